@@ -1,0 +1,22 @@
+// The services of the runs for a front end without a window: no progress
+// display, the sort made at once, nothing to enable.
+#pragma once
+
+#include "runs/services.h"
+
+namespace balsorine {
+
+class ServicesConsole : public ServicesFenetre {
+ public:
+  void DebutProgression(int) override {}
+  void AvancerProgression() override {}
+  void FinProgression() override {}
+  void AfficherTri() override;
+  void ActiverApresExecution() override {}
+  void ActiverApresConvergence() override {}
+};
+
+// Installs one ServicesConsole for the process.
+void InstallerServicesConsole();
+
+}  // namespace balsorine

@@ -1,0 +1,63 @@
+#include "engine/erreurs.h"
+
+#include <cerrno>
+
+#include "engine/etat.h"
+
+namespace balsorine {
+
+std::string TexteCause(int cause) {
+  switch (cause) {
+    case 0: return "";
+    case ENOENT: return "fichier ou dossier introuvable";
+    case EACCES:
+    case EPERM: return "accès refusé";
+    case ENOSPC: return "plus de place sur le disque";
+    case EDQUOT: return "quota de disque dépassé";
+    case EFBIG: return "fichier trop grand";
+    case EISDIR: return "c'est un dossier";
+    case ENOTDIR: return "un élément du chemin n'est pas un dossier";
+    case EROFS: return "système de fichiers en lecture seule";
+    case EIO: return "erreur matérielle d'entrée-sortie";
+    case EMFILE:
+    case ENFILE: return "trop de fichiers ouverts";
+    case ENAMETOOLONG: return "nom trop long";
+    case EEXIST: return "le fichier existe déjà";
+    case EBUSY: return "fichier occupé";
+    case ENOTEMPTY: return "dossier non vide";
+    case EINVAL: return "argument invalide";
+    case -1: return "fichier tronqué ou incomplet";
+    default: return "erreur système " + std::to_string(cause);
+  }
+}
+
+namespace {
+std::string Message(std::string_view operation, std::string_view fichier, int cause) {
+  std::string m = "Erreur d'entrée-sortie : échec de l'opération « ";
+  m += operation;
+  m += " » sur le fichier « ";
+  m += fichier;
+  m += " »";
+  if (cause != 0) {
+    m += " (";
+    m += TexteCause(cause);
+    m += ")";
+  }
+  m += ".";
+  return m;
+}
+}  // namespace
+
+ErreurES::ErreurES(std::string_view operation, std::string_view fichier, int cause)
+    : std::runtime_error(Message(operation, fichier, cause)), Operation(operation), Fichier(fichier), Cause(cause) {}
+
+void SignalerArret(std::string_view message) {
+  if (Etat.Signaler) Etat.Signaler(std::string(message));
+}
+
+void FermerTraceEtArreter(std::string_view texteBoite) {
+  Etat.FichierTrace.FermerSansErreur();
+  throw ArretFatal(std::string(texteBoite));
+}
+
+}  // namespace balsorine

@@ -1,0 +1,44 @@
+// The two kinds of error that leave the engine.
+//
+// ArretFatal: a broken limit or a failed consistency check. Before it is
+// thrown the site has called the message hook, written its trace lines and
+// closed the trace file; the front end shows TexteBoite in a modal error box
+// with one OK button and ends the program.
+//
+// ErreurES: a failed file operation. It names the operation and the file;
+// the front end reports it and the running command ends.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace balsorine {
+
+class ArretFatal : public std::runtime_error {
+ public:
+  explicit ArretFatal(const std::string& texteBoite) : std::runtime_error(texteBoite), TexteBoite(texteBoite) {}
+  std::string TexteBoite;
+};
+
+class ErreurES : public std::runtime_error {
+ public:
+  // Operation: "ouverture", "création", "lecture", "écriture", "positionnement",
+  // "fermeture", "suppression", "renommage". Cause: an errno value (0 for none).
+  ErreurES(std::string_view operation, std::string_view fichier, int cause);
+  std::string Operation;
+  std::string Fichier;
+  int Cause;
+};
+
+// French text of an errno value.
+std::string TexteCause(int cause);
+
+// Calls the message hook with the text when the hook is set (first step of a
+// fatal stop).
+void SignalerArret(std::string_view message);
+
+// Last steps of a fatal stop: closes the trace file, then throws ArretFatal.
+[[noreturn]] void FermerTraceEtArreter(std::string_view texteBoite);
+
+}  // namespace balsorine

@@ -1,0 +1,99 @@
+// The block file "fichier.pas": one record of 16204 bytes per server,
+// record i at byte offset i x 16204 holding server i. No header.
+//
+// Record layout (all integers signed 32-bit little-endian):
+//
+//   offset  size   field
+//   0       32     Cles[1..4], 8 bytes each: length byte (0..7), 7 characters
+//   32      4      NbCles
+//   36      4      NbIntervalles
+//   40      160    intervalle[1..10], 16 bytes each: inf (8, as a key), sup (8)
+//   200     16000  Arbre.Noeuds[1..2000], 8 bytes each: Feuille (byte),
+//                  Digit (byte), 2 unused bytes, Adresse (int32)
+//   16200   4      Arbre.NbNoeuds
+//
+// Entries beyond NbCles, NbIntervalles and NbNoeuds, the characters beyond a
+// key's length and the unused node bytes are not meaningful: a record is
+// written in full (zeros there) when it is appended, and later writes of it
+// send only its meaningful part. docs/formats.md has a worked example.
+//
+// Reads are served from a copy of the records kept in memory, which every
+// write keeps equal to the file. The copy is dropped at the start of each run
+// (OuvrirSessionBlocs), so that a file changed or truncated between runs is
+// read again and its faults are reported.
+//
+// LireBloc and EcrireBloc move no counter: the callers count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "engine/types.h"
+
+namespace balsorine {
+
+namespace disque {
+constexpr size_t TailleCle = 8;
+constexpr size_t TailleIntervalle = 2 * TailleCle;
+constexpr size_t TailleNoeud = 8;
+constexpr size_t OffsetCles = 0;
+constexpr size_t OffsetNbCles = OffsetCles + CapaciteCase * TailleCle;
+constexpr size_t OffsetNbIntervalles = OffsetNbCles + 4;
+constexpr size_t OffsetIntervalles = OffsetNbIntervalles + 4;
+constexpr size_t OffsetNoeuds = OffsetIntervalles + MaxIntervalles * TailleIntervalle;
+constexpr size_t OffsetNbNoeuds = OffsetNoeuds + MaxNoeuds * TailleNoeud;
+constexpr size_t TailleBloc = OffsetNbNoeuds + 4;
+
+static_assert(OffsetNbCles == 32);
+static_assert(OffsetNbIntervalles == 36);
+static_assert(OffsetIntervalles == 40);
+static_assert(OffsetNoeuds == 200);
+static_assert(OffsetNbNoeuds == 16200);
+static_assert(TailleBloc == 16204);
+
+constexpr size_t OffsetNoeud(int i) { return OffsetNoeuds + static_cast<size_t>(i - 1) * TailleNoeud; }
+constexpr size_t OffsetIntervalle(int k) { return OffsetIntervalles + static_cast<size_t>(k - 1) * TailleIntervalle; }
+constexpr size_t OffsetCle(int k) { return OffsetCles + static_cast<size_t>(k - 1) * TailleCle; }
+constexpr int64_t OffsetRecord(int numero) { return static_cast<int64_t>(numero) * static_cast<int64_t>(TailleBloc); }
+}  // namespace disque
+
+// Encodes the whole record of B (zeros where nothing is meaningful).
+void EncoderBloc(const TBloc& B, uint8_t* record);
+// Decodes a record into B; only the meaningful entries of B are set.
+// False when a count is out of its range (a damaged record).
+bool DecoderBloc(const uint8_t* record, TBloc& B);
+
+// Copies the meaningful part of a block (the rest of dest is kept).
+void CopierBloc(TBloc& dest, const TBloc& src);
+
+// The open block file and its in-memory copy.
+struct TFichierBlocs {
+  int fd = -1;
+  std::filesystem::path chemin;
+  int nbRecords = 0;            // records in the file
+  std::vector<TBloc> copie;     // copie[i]: server i, when charge[i]
+  std::vector<bool> charge;
+
+  TFichierBlocs() = default;
+  TFichierBlocs(const TFichierBlocs&) = delete;
+  TFichierBlocs& operator=(const TFichierBlocs&) = delete;
+  ~TFichierBlocs();
+  void Fermer() noexcept;
+};
+
+// DernierServeur := 0; creates "fichier.pas" anew in the working directory,
+// sets Bloc to the empty server 0 and writes it as record 0.
+void CreerFichierBlocs();
+// DernierServeur := DernierServeur + 1; returns the new number.
+int NouveauServeur();
+// Reads record Numero into B.
+void LireBloc(int Numero, TBloc& B);
+// Writes B as record Numero.
+void EcrireBloc(int Numero, const TBloc& B);
+// Start of a run on an existing file: drops the in-memory copy and checks
+// that the file still holds DernierServeur + 1 records.
+void OuvrirSessionBlocs();
+
+}  // namespace balsorine

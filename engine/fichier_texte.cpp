@@ -1,0 +1,185 @@
+#include "engine/fichier_texte.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/codage.h"
+#include "engine/erreurs.h"
+
+namespace balsorine {
+
+namespace {
+constexpr size_t TailleTampon = 1 << 16;
+}
+
+std::string NomFichier(const std::filesystem::path& chemin) { return chemin.filename().string(); }
+
+std::string Reel(double v, int w) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%*.2f", w, v);
+  return b;
+}
+
+// ---- writing
+
+TFichierEcriture::~TFichierEcriture() { FermerSansErreur(); }
+
+void TFichierEcriture::Creer(const std::filesystem::path& chemin) {
+  FermerSansErreur();
+  chemin_ = chemin;
+  tampon_.clear();
+  tampon_.reserve(TailleTampon + 256);
+  errno = 0;
+  f_ = std::fopen(chemin.c_str(), "wb");
+  if (!f_) throw ErreurES("création", NomFichier(chemin), errno);
+}
+
+void TFichierEcriture::Envoyer(const char* p, size_t n) {
+  if (n == 0) return;
+  errno = 0;
+  if (std::fwrite(p, 1, n, f_) != n) {
+    const int e = errno ? errno : EIO;
+    tampon_.clear();
+    throw ErreurES("écriture", NomFichier(chemin_), e);
+  }
+}
+
+void TFichierEcriture::Vider() {
+  if (!f_) return;
+  std::string t;
+  t.swap(tampon_);
+  Envoyer(t.data(), t.size());
+  t.clear();
+  tampon_.swap(t);
+  errno = 0;
+  if (std::fflush(f_) != 0) throw ErreurES("écriture", NomFichier(chemin_), errno ? errno : EIO);
+}
+
+void TFichierEcriture::Ecrire(std::string_view texte) {
+  if (!f_) return;
+  VersCp1252(texte, tampon_);
+  if (tampon_.size() >= TailleTampon) Vider();
+}
+
+void TFichierEcriture::FinLigne() {
+  if (!f_) return;
+  tampon_.append("\r\n", 2);
+  if (tampon_.size() >= TailleTampon) Vider();
+}
+
+void TFichierEcriture::Fermer() {
+  if (!f_) return;
+  try {
+    Vider();
+  } catch (...) {
+    std::fclose(f_);
+    f_ = nullptr;
+    throw;
+  }
+  std::FILE* f = f_;
+  f_ = nullptr;
+  errno = 0;
+  if (std::fclose(f) != 0) throw ErreurES("fermeture", NomFichier(chemin_), errno ? errno : EIO);
+}
+
+void TFichierEcriture::FermerSansErreur() noexcept {
+  try {
+    Fermer();
+  } catch (...) {
+  }
+  if (f_) {
+    std::fclose(f_);
+    f_ = nullptr;
+  }
+  tampon_.clear();
+}
+
+// ---- reading
+
+TFichierLecture::~TFichierLecture() { FermerSansErreur(); }
+
+void TFichierLecture::Ouvrir(const std::filesystem::path& chemin) {
+  FermerSansErreur();
+  chemin_ = chemin;
+  tampon_.clear();
+  pos_ = 0;
+  fin_ = false;
+  errno = 0;
+  f_ = std::fopen(chemin.c_str(), "rb");
+  if (!f_) throw ErreurES("ouverture", NomFichier(chemin), errno);
+}
+
+void TFichierLecture::Fermer() {
+  if (!f_) return;
+  std::FILE* f = f_;
+  f_ = nullptr;
+  if (std::fclose(f) != 0) throw ErreurES("fermeture", NomFichier(chemin_), errno ? errno : EIO);
+}
+
+void TFichierLecture::FermerSansErreur() noexcept {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+}
+
+bool TFichierLecture::Remplir() {
+  if (fin_ || !f_) return false;
+  if (pos_ > 0) {
+    tampon_.erase(0, pos_);
+    pos_ = 0;
+  }
+  char b[TailleTampon];
+  errno = 0;
+  const size_t n = std::fread(b, 1, sizeof b, f_);
+  if (n < sizeof b) {
+    if (std::ferror(f_)) throw ErreurES("lecture", NomFichier(chemin_), errno ? errno : EIO);
+    fin_ = true;
+  }
+  tampon_.append(b, n);
+  return n > 0;
+}
+
+bool TFichierLecture::Fin() {
+  if (!f_) throw ErreurES("lecture", NomFichier(chemin_), EINVAL);
+  while (pos_ >= tampon_.size()) {
+    if (!Remplir()) return true;
+  }
+  return false;
+}
+
+std::string TFichierLecture::LireLigne() {
+  if (!f_) throw ErreurES("lecture", NomFichier(chemin_), EINVAL);
+  size_t lf;
+  while ((lf = tampon_.find('\n', pos_)) == std::string::npos) {
+    if (!Remplir()) break;
+  }
+  std::string_view ligne;
+  if (lf == std::string::npos) {
+    ligne = std::string_view(tampon_).substr(pos_);
+    pos_ = tampon_.size();
+  } else {
+    ligne = std::string_view(tampon_).substr(pos_, lf - pos_);
+    pos_ = lf + 1;
+  }
+  if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
+  return DepuisCp1252(ligne);
+}
+
+bool DecouperLigneDonnees(std::string_view ligne, int& client, std::string& reste) {
+  size_t i = 0;
+  while (i < ligne.size() && (ligne[i] == ' ' || ligne[i] == '\t')) ++i;
+  const size_t debut = i;
+  if (i < ligne.size() && (ligne[i] == '+' || ligne[i] == '-')) ++i;
+  const size_t chiffres = i;
+  long long v = 0;
+  while (i < ligne.size() && ligne[i] >= '0' && ligne[i] <= '9') {
+    if (v < 1000000000LL) v = v * 10 + (ligne[i] - '0');
+    ++i;
+  }
+  if (i == chiffres) return false;
+  if (ligne[debut] == '-') v = -v;
+  client = static_cast<int>(v);
+  reste.assign(ligne.substr(i));
+  return true;
+}
+
+}  // namespace balsorine

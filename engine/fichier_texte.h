@@ -1,0 +1,111 @@
+// Text files of the working directory: Windows-1252, lines ended by CR LF.
+//
+// TFichierEcriture buffers what it writes and sends it to the file when its
+// buffer is full and when it is closed; every run and every fatal stop closes
+// its files, so a file is complete up to any stop. Writing to a file that is
+// not open does nothing (the range query runs with no trace file open).
+//
+// TFichierLecture reads a whole line at a time; it accepts lines ended by
+// CR LF or LF alone, and a last line without a line end.
+#pragma once
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace balsorine {
+
+// A real in fixed notation with 2 decimals, right-aligned to at least w
+// characters.
+std::string Reel(double v, int w);
+
+class TFichierEcriture {
+ public:
+  TFichierEcriture() = default;
+  TFichierEcriture(const TFichierEcriture&) = delete;
+  TFichierEcriture& operator=(const TFichierEcriture&) = delete;
+  ~TFichierEcriture();
+
+  // Creates the file anew (an existing one is replaced).
+  void Creer(const std::filesystem::path& chemin);
+  void Fermer();
+  // Closes without reporting an error: for the clean-up after a failure.
+  void FermerSansErreur() noexcept;
+  bool Ouvert() const { return f_ != nullptr; }
+  // Sends the buffer to the file.
+  void Vider();
+
+  void Ecrire(std::string_view texte);
+  void Ecrire(const std::string& texte) { Ecrire(std::string_view(texte)); }
+  void Ecrire(const char* texte) { Ecrire(std::string_view(texte)); }
+  void Ecrire(char c) { Ecrire(std::string_view(&c, 1)); }
+  template <typename E, typename = std::enable_if_t<std::is_integral_v<E> && !std::is_same_v<E, char> && !std::is_same_v<E, bool>>>
+  void Ecrire(E n) {
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, n);
+    Ecrire(std::string_view(b, static_cast<size_t>(r.ptr - b)));
+  }
+  // Ends the current line (CR LF).
+  void FinLigne();
+
+  // Writes the parts one after the other, with nothing between them.
+  template <typename... A>
+  void Ecrire(const A&... parties) requires(sizeof...(A) > 1) {
+    (Ecrire(parties), ...);
+  }
+  // Writes the parts and ends the line.
+  template <typename... A>
+  void Ligne(const A&... parties) {
+    (Ecrire(parties), ...);
+    FinLigne();
+  }
+
+  const std::filesystem::path& Chemin() const { return chemin_; }
+
+ private:
+  void Envoyer(const char* p, size_t n);
+  std::FILE* f_ = nullptr;
+  std::filesystem::path chemin_;
+  std::string tampon_;
+};
+
+class TFichierLecture {
+ public:
+  TFichierLecture() = default;
+  TFichierLecture(const TFichierLecture&) = delete;
+  TFichierLecture& operator=(const TFichierLecture&) = delete;
+  ~TFichierLecture();
+
+  // Opens the file for reading from its first line.
+  void Ouvrir(const std::filesystem::path& chemin);
+  void Fermer();
+  void FermerSansErreur() noexcept;
+  bool Ouvert() const { return f_ != nullptr; }
+  // True when no line remains.
+  bool Fin();
+  // Reads the next line (without its line end), as UTF-8 text.
+  std::string LireLigne();
+
+  const std::filesystem::path& Chemin() const { return chemin_; }
+
+ private:
+  bool Remplir();
+  std::FILE* f_ = nullptr;
+  std::filesystem::path chemin_;
+  std::string tampon_;
+  size_t pos_ = 0;
+  bool fin_ = false;
+};
+
+// Reads a data line "client blank key": the integer after any blanks, then
+// the rest of the line with its leading blank. False when the line does not
+// begin with an integer.
+bool DecouperLigneDonnees(std::string_view ligne, int& client, std::string& reste);
+
+// Name of a file for the error messages: its last component.
+std::string NomFichier(const std::filesystem::path& chemin);
+
+}  // namespace balsorine

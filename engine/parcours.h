@@ -1,0 +1,45 @@
+// The node stack, the path string and the trie walk.
+//
+// ParcoursArbre walks a trie in compact preorder form (see types.h) to the
+// leaf that covers a key, keeping the digits of the current path on the
+// global stack Etat.Pile:
+//
+//   nodes  'm' 0 '|' 1        key "zz": push 'm'(1), leaf 2 bound "m|" < "zz",
+//          1   2  3  4        CheminInf := "m|", pop; push '|'(3), leaf 4
+//                             bound "||" >= "zz": IndM 4, IndD 3, CheminSup "||".
+//
+// Results: IndM the leaf, IndD the node index of the bottom digit on the
+// stack (root of the top-level subtree holding the leaf), CheminSup the
+// leaf's bound, CheminInf the bound of the leaf passed just before ("_" for
+// the first leaf). The key lies in (CheminInf, CheminSup].
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/types.h"
+
+namespace balsorine {
+
+void InitialiserPile(TPile& P);
+bool PileVide(const TPile& P);
+bool PilePleine(const TPile& P);
+// Fatal stop " Pile saturée" / "Pile saturé" on a full stack.
+void Empiler(TPile& P, TElementPile E);
+// Fatal stop " Pile vide" / "Pile vide" on an empty stack.
+void Depiler(TPile& P, TElementPile& E);
+int PremierIndice(const TPile& P);
+// Digits of the stack, bottom first, followed by '|'.
+std::string Chemin(const TPile& P);
+
+void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                   std::string& CheminInf);
+
+// S without its last character against C: number of leading equal positions.
+void PrefixeCommun(std::string_view S, std::string_view C, int& N);
+// S without its last character against C: Prefixe when S prefixes C, else
+// Indice := the node index of the stack digit at the first difference.
+// Reads the global stack as the last walk left it.
+void DivergencePile(std::string_view S, std::string_view C, bool& Prefixe, int& Indice);
+
+}  // namespace balsorine

@@ -1,0 +1,49 @@
+#include "engine/trace.h"
+
+#include "engine/etat.h"
+
+namespace balsorine {
+
+void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) {
+  f.FinLigne();
+  for (int i = 1; i <= N; ++i) {
+    if (i % 100 == 0) f.FinLigne();
+    const TNoeud& n = Noeuds[i];
+    if (!n.EstFeuille())
+      f.Ecrire(n.Digit);
+    else if (n.Adresse == Nil)
+      f.Ecrire("Nil");
+    else
+      f.Ecrire(n.Adresse);
+    f.Ecrire(' ');
+  }
+  f.FinLigne();
+}
+
+void EcrireServeur(TFichierEcriture& f, int Numero, const TBloc& B) {
+  f.FinLigne();
+  f.Ligne("Serveur ", Numero);
+  f.Ligne("Nombre de clés : ", B.NbCles);
+  f.Ecrire("Case : ");
+  for (int k = 1; k <= B.NbCles; ++k) f.Ecrire(B.Cles[k].Texte(), "  ");
+  f.FinLigne();
+  f.Ecrire("Arbre  : ");
+  for (int i = 1; i <= B.Arbre.NbNoeuds; ++i) {
+    const TNoeud& n = B.Arbre.Noeuds[i];
+    if (!n.EstFeuille())
+      f.Ecrire(n.Digit, ' ');
+    else if (n.Adresse == Nil)
+      f.Ecrire("Nil  ");
+    else
+      f.Ecrire(n.Adresse, ' ');
+  }
+  f.FinLigne();
+  f.Ligne("Nombre d'intervalles : ", B.NbIntervalles);
+  for (int k = 1; k <= B.NbIntervalles; ++k)
+    f.Ligne("Intervalle : ", '>', B.intervalle[k].inf.Texte(), "  ,   <=", B.intervalle[k].sup.Texte());
+}
+
+void EcrireArbre(const TNoeuds& Noeuds, int N) { EcrireArbre(Etat.FichierTrace, Noeuds, N); }
+void EcrireServeur(int Numero, const TBloc& B) { EcrireServeur(Etat.FichierTrace, Numero, B); }
+
+}  // namespace balsorine

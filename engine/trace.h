@@ -1,0 +1,31 @@
+// The two dumps of the trace file. Neither tests the Trace switch.
+//
+// EcrireArbre(Noeuds, N): ends the current line, then writes nodes 1..N,
+// each followed by one blank (a digit node as its digit, a Nil leaf as
+// "Nil", another leaf as its server), ending the line before node 100, 200,
+// ... and after the last node. The initial trie gives "| 0 ".
+//
+// EcrireServeur(Numero, B), for server 0 after a first split on 'm':
+//
+//   (end of the current line)
+//   Serveur 0
+//   Nombre de clés : 3
+//   Case : aaur  aygr  ayyihi  
+//   Arbre  : m 0 | 1 
+//   Nombre d'intervalles : 1
+//   Intervalle : >_______  ,   <=m|
+#pragma once
+
+#include "engine/fichier_texte.h"
+#include "engine/types.h"
+
+namespace balsorine {
+
+void EcrireArbre(const TNoeuds& Noeuds, int N);
+void EcrireServeur(int Numero, const TBloc& B);
+
+// The same dumps into any text file.
+void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N);
+void EcrireServeur(TFichierEcriture& f, int Numero, const TBloc& B);
+
+}  // namespace balsorine

@@ -1,0 +1,114 @@
+// The records of the engine: keys, trie nodes, tries, intervals, server
+// blocks and the node stack.
+//
+// Arrays of the data model are indexed from 1, as the algorithms count
+// them; Tab1 keeps that indexing without an unused cell.
+//
+// Trie invariants (a trie is a node sequence in compact preorder form):
+//  1. Reading nodes 1..NbNoeuds left to right, a digit node pushes its digit;
+//     a leaf stands for the keys up to its path (the digits on the stack)
+//     followed by '|', and after a leaf the walk stops or pops one digit.
+//  2. Leaf bounds increase strictly from left to right: a key belongs to the
+//     first leaf whose bound is greater than or equal to it.
+//  3. A trie holds as many leaves as digit nodes, and the stack is never
+//     empty at a leaf: every leaf closes exactly one digit.
+//  4. The last top-level subtree begins with the digit '|' and the last
+//     leaf has the bound "||", above every key.
+//  5. The initial trie is '|' 0: every key goes to server 0.
+//
+// Example: 'm' 0 '|' 1 sends every key up to "m|" to server 0 and every
+// other key to server 1.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/limites.h"
+
+namespace balsorine {
+
+// Array indexed from 1 to N.
+template <typename T, int N>
+struct Tab1 {
+  T d[N];
+  T& operator[](int i) {
+    assert(i >= 1 && i <= N);
+    return d[i - 1];
+  }
+  const T& operator[](int i) const {
+    assert(i >= 1 && i <= N);
+    return d[i - 1];
+  }
+  static constexpr int Taille = N;
+};
+
+// A key held in a fixed-size field: a length byte and 7 characters.
+// Storing a longer string keeps its first 7 characters.
+struct TCle {
+  uint8_t Longueur = 0;
+  char Car[LongueurCle] = {};
+
+  std::string_view Texte() const { return std::string_view(Car, Longueur); }
+  std::string Chaine() const { return std::string(Texte()); }
+  void Affecter(std::string_view s) {
+    Longueur = static_cast<uint8_t>(s.size() < LongueurCle ? s.size() : LongueurCle);
+    for (int i = 0; i < Longueur; ++i) Car[i] = s[i];
+  }
+};
+
+struct TNoeud {
+  uint8_t Feuille = 0;  // 0 digit node, 1 leaf
+  char Digit = 0;       // meaningful in a digit node
+  int32_t Adresse = 0;  // meaningful in a leaf: a server, or Nil
+
+  bool EstFeuille() const { return Feuille != 0; }
+};
+
+inline TNoeud NoeudDigit(char c) { return TNoeud{0, c, 0}; }
+inline TNoeud NoeudFeuille(int32_t adresse) { return TNoeud{1, 0, adresse}; }
+
+using TNoeuds = Tab1<TNoeud, MaxNoeuds>;
+
+struct TArbre {
+  TNoeuds Noeuds{};
+  int32_t NbNoeuds = 0;
+};
+
+// A key k lies in the interval when inf < k <= sup.
+struct TIntervalle {
+  TCle inf;
+  TCle sup;
+};
+
+struct TBloc {
+  Tab1<TCle, CapaciteCase> Cles{};
+  int32_t NbCles = 0;
+  int32_t NbIntervalles = 0;
+  Tab1<TIntervalle, MaxIntervalles> intervalle{};
+  TArbre Arbre;
+};
+
+struct TElementPile {
+  char Digit = 0;
+  int32_t Indice = 0;
+};
+
+struct TPile {
+  int32_t Sommet = 0;
+  Tab1<TElementPile, MaxPile> Elements{};
+};
+
+// True when node i is a digit node.
+inline bool EstDigit(const TNoeuds& Noeuds, int i) { return Noeuds[i].Feuille == 0; }
+
+// Sets the trie to the two nodes '|' 0; the other nodes are left as they are.
+void ImageInitiale(TArbre& T);
+
+// True when the key lies in (inf, sup], compared byte by byte.
+inline bool DansIntervalle(const TIntervalle& I, std::string_view Cle) {
+  return I.inf.Texte() < Cle && Cle <= I.sup.Texte();
+}
+
+}  // namespace balsorine

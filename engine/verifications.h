@@ -1,0 +1,23 @@
+// The consistency checks. Each writes what it finds to the trace, whatever
+// the Trace switch says, and stops the program at the first fault.
+//
+// VerifierArbre: a transformed client trie is well formed (lists its leaves).
+// VerifierDoubles: no two leaves of a transformed client trie name one server.
+// VerifierPartition: walks the servers in ascending key order from server 0
+//   through the servers' own tries, lists each one, and checks that each
+//   range begins where the one before ended. The walk keeps its levels on an
+//   explicit stack: a chain of hundreds of servers does not grow the call
+//   stack.
+#pragma once
+
+#include <string>
+
+#include "engine/types.h"
+
+namespace balsorine {
+
+void VerifierArbre(TArbre T, int N);
+void VerifierDoubles(const TArbre& T, int N);
+void VerifierPartition(int Serveur, std::string& Max);
+
+}  // namespace balsorine

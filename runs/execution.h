@@ -1,0 +1,39 @@
+// The execution run: generate the key data file, sort it when asked,
+// insert every key through its client into a file that starts with one
+// empty server, then write the statistics, the listing of all clients and
+// servers, and the partition walk.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/fichier_texte.h"
+
+namespace balsorine {
+
+// 32-bit linear congruential generator of the keys:
+// seed := seed x 134775813 + 1 (mod 2^32); a draw below n is the high 32
+// bits of the 64-bit product of the new seed and n.
+struct TGenerateur {
+  uint32_t Graine = 0;
+  uint32_t Tirer(uint32_t n);
+};
+
+// Seed of every later key generation: a given value, or none for the clock
+// (milliseconds since midnight, UTC).
+void FixerGraine(std::optional<uint32_t> graine);
+uint32_t GraineHorloge();
+
+void GenererDonnees();
+void Executer();
+
+// The seven-line run header.
+void EcrireEntete(TFichierEcriture& f);
+// Chargement := NbClesGenerees x 100 / (4 x (DernierServeur + 1)).
+void CalculerChargement();
+// The statistics block to FichierNotes. For the search run, line 11 has a
+// blank before its colon and two empty lines come before the load line.
+void EcrireStatistiques(bool recherche);
+
+}  // namespace balsorine
