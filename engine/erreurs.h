@@ -31,6 +31,15 @@ class ErreurES : public std::runtime_error {
   int Cause;
 };
 
+// A key that no server can hold: outside the letters 'a'..'z' at an
+// insertion, or met by a multicast that finds no server (a range query's key
+// below or above the whole key space). Nothing has been written when it is
+// thrown; the front end reports it and the command ends.
+class ErreurCle : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // French text of an errno value.
 std::string TexteCause(int cause);
 

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "engine/fichier_texte.h"
 #include "engine/types.h"
 
 namespace balsorine {
@@ -19,5 +20,15 @@ namespace balsorine {
 void VerifierArbre(TArbre T, int N);
 void VerifierDoubles(const TArbre& T, int N);
 void VerifierPartition(int Serveur, std::string& Max);
+
+// A server as the partition walk lists it (also used by the range query):
+//   (empty line)
+//   Serveur 3    Nombre de clés : 2
+//   Intervalle( 1) : 
+//   >m|  ,   <=r|
+//   nab  
+//   pqr  
+//   (empty line)
+void EcrireServeurListe(TFichierEcriture& f, int Numero, const TBloc& B);
 
 }  // namespace balsorine
