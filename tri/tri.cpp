@@ -1,10 +1,235 @@
 #include "tri/tri.h"
 
-#include <stdexcept>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "engine/erreurs.h"
+#include "engine/etat.h"
 
 namespace balsorine {
 
-void TrierFichier(const ProgressionTri&) { throw std::logic_error("tri à venir"); }
-int NbMonotonies() { return 0; }
+TEtatTri EtatTri;
+
+namespace {
+
+constexpr const char* NomDonnees = "d_fdon1.pas";
+constexpr const char* NomResultat = "res.pas";
+
+// Bounds of the merge's search: "_" sorts below every letter, "|" above.
+// Generated lines are plain ASCII, so comparing the program's text compares
+// the bytes of the file.
+constexpr std::string_view BorneBasseTri = "_";
+constexpr std::string_view BorneHauteTri = "|";
+
+bool Croissant() { return Etat.OrdreInsertion == 1; }
+
+// Runs the merge steps work on: none when the count is out of 1..5.
+int NbTetes() {
+  const int n = EtatTri.NbMonotonies;
+  return n >= 1 && n <= MaxMonotonies ? n : 0;
+}
+
+// Reads the data file once before anything is written, so that a file the
+// sort cannot handle is refused while every file is still as it was.
+void VerifierDonnees() {
+  TFichierLecture donnees;
+  donnees.Ouvrir(CheminDe(NomDonnees));
+  int n = 0;
+  while (!donnees.Fin()) {
+    const std::string ligne = donnees.LireLigne();
+    if (++n > MaxLignesTri) {
+      throw ErreurTri("Tri impossible : le fichier « " + std::string(NomDonnees) + " » compte plus de " +
+                      std::to_string(MaxLignesTri) + " lignes ; le tri en range au plus " +
+                      std::to_string(MaxMonotonies) + " monotonies de " + std::to_string(TailleMonotonie) +
+                      " lignes.");
+    }
+    if (ligne.find(' ') == std::string::npos) {
+      throw ErreurTri("Tri impossible : la ligne " + std::to_string(n) + " du fichier « " + NomDonnees + " » (« " +
+                      ligne + " ») n'a pas de blanc entre le client et la clé.");
+    }
+    // The merge finds its heads between "_" and "|": a line outside would
+    // never be chosen.
+    const std::string tri = LigneDeTri(ligne);
+    if (!(BorneBasseTri < tri && tri < BorneHauteTri)) {
+      throw ErreurTri("Tri impossible : la ligne " + std::to_string(n) + " du fichier « " + NomDonnees + " » (« " +
+                      ligne + " ») a une clé qui ne se range pas entre « _ » et « | ».");
+    }
+  }
+  donnees.Fermer();
+}
+
+// Exchange sort of entries 1..n of the run table. Pass i carries the
+// smallest (ascending) or largest (descending) of entries i..n down to
+// entry i; equal entries are never exchanged.
+void TrierMonotonie(int n) {
+  auto& t = EtatTri.Monotonie;
+  const bool croissant = Croissant();
+  for (int i = 1; i <= n - 1; ++i) {
+    for (int j = n; j >= i + 1; --j) {
+      if (croissant ? t[j - 1] > t[j] : t[j - 1] < t[j]) std::swap(t[j - 1], t[j]);
+    }
+  }
+}
+
+void EcrireMonotonie(int k, int n) {
+  TFichierEcriture f;
+  f.Creer(CheminMonotonie(k));
+  for (int i = 1; i <= n; ++i) f.Ligne(EtatTri.Monotonie[i]);
+  f.Fermer();
+}
+
+}  // namespace
+
+int NbMonotonies() { return EtatTri.NbMonotonies; }
+
+// The run files are written and read back under one spelling, "Fichier"
+// and the digit: file names are case-sensitive here, so "fichier1" would be
+// another file.
+std::filesystem::path CheminMonotonie(int k) {
+  const std::string nom = "Fichier" + std::to_string(k);
+  return CheminDe(nom.c_str());
+}
+
+std::string LigneDeTri(std::string_view ligne) {
+  const size_t p = ligne.find(' ');
+  const std::string_view client = ligne.substr(0, p);
+  const std::string_view cle = p == std::string_view::npos ? std::string_view() : ligne.substr(p + 1);
+  std::string tri;
+  tri.reserve(ligne.size() + 1);
+  tri.append(cle).append(1, ' ').append(client);
+  return tri;
+}
+
+// The client part is the text before the data line's first blank and holds
+// no blank, so the blank put before it is the sort line's last one: cutting
+// there gives back the data line exactly, even for a key part with blanks.
+// For the lines of a generated file (one blank) it is also the first blank.
+std::string LigneDeDonnees(std::string_view ligneDeTri) {
+  const size_t p = ligneDeTri.rfind(' ');
+  const std::string_view cle = ligneDeTri.substr(0, p);
+  const std::string_view client = p == std::string_view::npos ? std::string_view() : ligneDeTri.substr(p + 1);
+  std::string ligne;
+  ligne.reserve(ligneDeTri.size() + 1);
+  ligne.append(client).append(1, ' ').append(cle);
+  return ligne;
+}
+
+void CreerMonotonies() {
+  EtatTri.NbMonotonies = 0;
+  VerifierDonnees();
+  TFichierLecture donnees;
+  donnees.Ouvrir(CheminDe(NomDonnees));
+  while (!donnees.Fin()) {
+    int n = 0;
+    while (!donnees.Fin() && n < TailleMonotonie) EtatTri.Monotonie[++n] = LigneDeTri(donnees.LireLigne());
+    // Checked above; kept so that a file grown meanwhile cannot push the
+    // merge past its five heads.
+    if (EtatTri.NbMonotonies == MaxMonotonies) {
+      throw ErreurTri("Tri impossible : le fichier « " + std::string(NomDonnees) + " » a grandi pendant le tri.");
+    }
+    TrierMonotonie(n);
+    ++EtatTri.NbMonotonies;
+    EcrireMonotonie(EtatTri.NbMonotonies, n);
+  }
+  donnees.Fermer();
+}
+
+void OuvrirMonotonies() {
+  for (int i = 1; i <= NbTetes(); ++i) EtatTri.Fichiers[i].Ouvrir(CheminMonotonie(i));
+}
+
+void FermerMonotonies() {
+  for (int i = 1; i <= NbTetes(); ++i) EtatTri.Fichiers[i].Fermer();
+}
+
+void LireSuivant(int i) {
+  TFichierLecture& f = EtatTri.Fichiers[i];
+  EtatTri.Tetes[i] = f.Fin() ? std::string(FinMonotonie) : f.LireLigne();
+}
+
+int IndiceMin() {
+  std::string_view meilleure = BorneHauteTri;
+  int indice = 0;
+  for (int i = 1; i <= NbTetes(); ++i) {
+    const std::string& tete = EtatTri.Tetes[i];
+    if (tete < meilleure && tete != FinMonotonie) {
+      meilleure = tete;
+      indice = i;
+    }
+  }
+  return indice;
+}
+
+int IndiceMax() {
+  std::string_view meilleure = BorneBasseTri;
+  int indice = 0;
+  for (int i = 1; i <= NbTetes(); ++i) {
+    const std::string& tete = EtatTri.Tetes[i];
+    if (tete > meilleure && tete != FinMonotonie) {
+      meilleure = tete;
+      indice = i;
+    }
+  }
+  return indice;
+}
+
+bool ToutesEpuisees() {
+  for (int i = 1; i <= NbTetes(); ++i) {
+    if (EtatTri.Tetes[i] != FinMonotonie) return false;
+  }
+  return true;
+}
+
+void FusionnerMonotonies(const ProgressionTri& avancer) {
+  if (EtatTri.NbMonotonies < 0 || EtatTri.NbMonotonies > MaxMonotonies) {
+    throw ErreurTri("Tri impossible : " + std::to_string(EtatTri.NbMonotonies) + " monotonies à fusionner, au plus " +
+                    std::to_string(MaxMonotonies) + ".");
+  }
+  try {
+    OuvrirMonotonies();
+    TFichierEcriture resultat;
+    resultat.Creer(CheminDe(NomResultat));
+    for (int i = 1; i <= NbTetes(); ++i) LireSuivant(i);
+    const bool croissant = Croissant();
+    while (!ToutesEpuisees()) {
+      const int k = croissant ? IndiceMin() : IndiceMax();
+      if (k == 0) {
+        throw ErreurTri("Tri impossible : une ligne des monotonies ne se range pas entre « _ » et « | ».");
+      }
+      resultat.Ligne(LigneDeDonnees(EtatTri.Tetes[k]));
+      LireSuivant(k);
+      if (avancer) avancer();
+    }
+    resultat.Fermer();
+    FermerMonotonies();
+  } catch (...) {
+    for (int i = 1; i <= MaxMonotonies; ++i) EtatTri.Fichiers[i].FermerSansErreur();
+    throw;
+  }
+}
+
+void RemplacerFichier() {
+  namespace fs = std::filesystem;
+  const fs::path donnees = CheminDe(NomDonnees);
+  const fs::path resultat = CheminDe(NomResultat);
+  std::error_code ec;
+  // Without a merged file to put in its place the data file is kept.
+  const fs::file_status etat = fs::status(resultat, ec);
+  if (!fs::is_regular_file(etat)) {
+    const int cause = fs::is_directory(etat) ? EISDIR : (ec ? ec.value() : ENOENT);
+    throw ErreurES("renommage", NomResultat, cause);
+  }
+  const bool supprime = fs::remove(donnees, ec);
+  if (ec || !supprime) throw ErreurES("suppression", NomDonnees, ec ? ec.value() : ENOENT);
+  fs::rename(resultat, donnees, ec);
+  if (ec) throw ErreurES("renommage", NomResultat, ec.value());
+}
+
+void TrierFichier(const ProgressionTri& avancer) {
+  CreerMonotonies();
+  FusionnerMonotonies(avancer);
+  RemplacerFichier();
+}
 
 }  // namespace balsorine
