@@ -1,0 +1,198 @@
+#include "engine/adressage.h"
+
+#include "engine/algorithmes.h"
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/parcours.h"
+#include "engine/trace.h"
+#include "engine/verifications.h"
+
+namespace balsorine {
+
+namespace {
+
+// Index of the last interval of B that holds the key, 0 when none does.
+int IntervalleDe(const TBloc& B, std::string_view Cle) {
+  int trouve = 0;
+  for (int k = 1; k <= B.NbIntervalles; ++k)
+    if (DansIntervalle(B.intervalle[k], Cle)) trouve = k;
+  return trouve;
+}
+
+// The message to all servers: reads servers 0, 1, ... into Bloc2 until one
+// holds the key, then copies it into Bloc. The reads are not counted (the
+// caller counts the whole multicast as one read). When no server holds the
+// key (possible only for a key outside the letters), nothing is changed and
+// the call ends with ErreurCle: answering anyway would send the key to a
+// server that is not responsible for it.
+void Multicast(std::string_view Cle, int& Serveur, int& NumIntervalle) {
+  for (int s = 0; s <= Etat.DernierServeur; ++s) {
+    LireBloc(s, Etat.Bloc2);
+    const int k = IntervalleDe(Etat.Bloc2, Cle);
+    if (k != 0) {
+      CopierBloc(Etat.Bloc, Etat.Bloc2);
+      Serveur = s;
+      NumIntervalle = k;
+      return;
+    }
+  }
+  throw ErreurCle("Aucun serveur n'est responsable de la clé « " + std::string(Cle) +
+                  " » : elle est hors de l'espace des clés (lettres a à z).");
+}
+
+void LignesMulticast(const char* cause) {
+  if (!Etat.Trace) return;
+  Etat.FichierTrace.Ligne(cause);
+  Etat.FichierTrace.Ligne("Envoi d'un message parallele à tous les serveurs");
+}
+
+void DumpClient(const char* etiquette, int Client) {
+  Etat.FichierTrace.Ecrire(etiquette);
+  EcrireArbre(Etat.Clients[Client].Noeuds, Etat.Clients[Client].NbNoeuds);
+}
+
+void DumpServeur(const char* etiquette) {
+  Etat.FichierTrace.Ecrire(etiquette);
+  EcrireArbre(Etat.Bloc.Arbre.Noeuds, Etat.Bloc.Arbre.NbNoeuds);
+}
+
+// The checks after every transformation of a client's image.
+void ControlesApresAjustement(int Client) {
+  TFichierEcriture& T = Etat.FichierTrace;
+  const TArbre& A = Etat.Clients[Client];
+  T.Ligne("Vérification de la validité de l'arbre");
+  if (Etat.VerifArbres) VerifierArbre(A, A.NbNoeuds);
+  T.Ligne("Existe-t-il des doubles sur l'arbre transformé ?");
+  if (Etat.VerifDoubles) VerifierDoubles(A, A.NbNoeuds);
+  if (Client == 5)
+    Etat.FichierNotes.Ligne("Nombre de clés insérées :", Etat.NbClesInserees, "Nombre de noeuds dans l'arbre : ",
+                            A.NbNoeuds);
+  if (Etat.Trace) DumpClient("Arbre du client (après) :", Client);
+}
+
+}  // namespace
+
+void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int& Serveur, int& NumIntervalle,
+                     std::string& CheminInf) {
+  TFichierEcriture& T = Etat.FichierTrace;
+  const bool trace = Etat.Trace;
+  TArbre& A = Etat.Clients[Client];
+  TBloc& Bloc = Etat.Bloc;
+  std::string CheminSup;
+
+  // First walk of the client's image.
+  if (trace) T.Ligne("Application de QXV sur le client ", Client);
+  ParcoursArbre(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
+  NumIntervalle = 1;
+  Serveur = A.Noeuds[IndM].Adresse;
+  bool impasse = false;
+  if (trace) {
+    T.Ligne("Ind_d =", IndD, "  Ind_m=", IndM, "  Serveur = ", Serveur);
+    if (Serveur == Nil)
+      T.Ligne("Rencontre de NIL");
+    else
+      T.Ligne("Aller au serveur  ", Serveur);
+  }
+
+  // A Nil leaf: the client asks every server; it learns the server of its
+  // leaf when the key is in that server's bucket range.
+  if (Serveur == Nil) {
+    Etat.NbNils += 1;
+    Etat.NbMulticast += 1;
+    LignesMulticast("Nil");
+    Etat.NbLectures += 1;
+    Multicast(Cle, Serveur, NumIntervalle);
+    if (NumIntervalle == 1) A.Noeuds[IndM].Adresse = Serveur;
+    return;
+  }
+
+  // The addressing loop. Each pass ends the loop or applies Algorithm A
+  // once. Algorithm A can in principle lead a client back and forth between
+  // servers; after more passes than a chain through every server needs, the
+  // pass makes an impasse, whose multicast always finds the right server.
+  const int maxPasses = 2 * (Etat.DernierServeur + 1) + 8;
+  int passes = 0;
+  int ServeurPrecedent = Nil;
+  bool nil = false;
+  Etat.NbLectures += 1;
+  LireBloc(Serveur, Bloc);
+  while (!(DansIntervalle(Bloc.intervalle[1], Cle) || impasse || nil)) {
+    if (Bloc.Arbre.NbNoeuds == 2 || Serveur == ServeurPrecedent || passes >= maxPasses) {
+      // Impasse: the server cannot help; ask every server.
+      Etat.NbMulticast += 1;
+      LignesMulticast("Impasse");
+      Etat.NbLectures += 1;
+      impasse = true;
+      Etat.NbImpasses += 1;
+      Multicast(Cle, Serveur, NumIntervalle);
+      T.Ligne("Résultat du multicasting :", Serveur);
+      continue;
+    }
+
+    // Algorithm A: correct the image from the server's trie.
+    ++passes;
+    if (trace) {
+      T.Ligne("ALGORITHME A : Modifier l'arbre du client en fonction de l'arbre du serveur ", Serveur);
+      DumpClient("Arbre du client (avant) :", Client);
+      DumpServeur("Arbre du Serveur :");
+    }
+    Etat.NbTransformations += 1;
+    Etat.NbAlgoA += 1;
+    bool Modifie = false;
+    AlgorithmeA(Client, IndD, IndM, CheminSup, Modifie);
+    ControlesApresAjustement(Client);
+    ServeurPrecedent = Serveur;
+    if (!Modifie) continue;  // the next pass makes an impasse
+
+    T.Ligne("Vérification de la validité de l'arbre");
+    ParcoursArbre(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
+    Serveur = A.Noeuds[IndM].Adresse;
+    if (trace) {
+      T.Ligne("Application de QXV sur le nouvel arbre du client  ", Client);
+      T.Ligne("Ind_d =", IndD, "  Ind_m=", IndM);
+    }
+    if (Serveur != Nil && Serveur == ServeurPrecedent) continue;  // no read; impasse next
+    if (Serveur != Nil) {
+      if (trace) T.Ligne("Aller au serveur ", Serveur);
+      Etat.NbLectures += 1;
+      LireBloc(Serveur, Bloc);
+      continue;
+    }
+
+    // A Nil leaf after Algorithm A: the current server may keep the key's
+    // range as a further interval; else ask every server.
+    nil = true;
+    Serveur = ServeurPrecedent;
+    const int k = IntervalleDe(Bloc, Cle);
+    if (k != 0) {
+      NumIntervalle = k;
+      continue;
+    }
+    Etat.NbNils += 1;
+    Etat.NbMulticast += 1;
+    LignesMulticast("Nil");
+    Etat.NbLectures += 1;
+    Multicast(Cle, Serveur, NumIntervalle);
+    if (NumIntervalle == 1) A.Noeuds[IndM].Adresse = Serveur;
+  }
+
+  // Algorithm B after an impasse that found the key in a bucket's range.
+  if (impasse && NumIntervalle == 1) {
+    const std::string sup = Bloc.intervalle[1].sup.Chaine();
+    if (trace) {
+      T.Ligne("ALGORITHME B : Modifier l'arbre du client en fonction de la case ", Serveur, " et de la borne sup de ",
+              Serveur, " :", sup);
+      T.Ligne("ind_d=", IndD, "    ind_m=", IndM);
+      DumpClient("Arbre du client (avant) :", Client);
+      DumpServeur("Arbre du serveur :");
+    }
+    Etat.NbTransformations += 1;
+    Etat.NbAlgoB += 1;
+    AlgorithmeB(Client, Serveur, CheminSup, IndM, sup);
+    ControlesApresAjustement(Client);
+    if (trace) T.Ligne("ind_d=", IndD, "    ind_m=", IndM);
+  }
+}
+
+}  // namespace balsorine

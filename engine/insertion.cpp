@@ -1,0 +1,122 @@
+#include "engine/insertion.h"
+
+#include "engine/adressage.h"
+#include "engine/case.h"
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/parcours.h"
+#include "engine/trace.h"
+#include "engine/verifications.h"
+
+namespace balsorine {
+
+namespace {
+
+// The servers' intervals cover the keys made of the letters 'a'..'z'; a key
+// with any other character could fall outside every interval or put marks
+// into the tries. Such a key is refused before anything is changed.
+void ControlerCle(std::string_view Cle) {
+  bool lettres = !Cle.empty();
+  for (char c : Cle) lettres = lettres && c >= 'a' && c <= 'z';
+  if (!lettres)
+    throw ErreurCle("Clé « " + std::string(Cle) +
+                    " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
+}
+
+// A new server for the further interval NumIntervalle of server Serveur
+// (in Bloc): it takes the key and that interval, and the Nil leaves of the
+// old server and of the client now name it.
+void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int NumIntervalle, int IndM) {
+  TBloc& Bloc = Etat.Bloc;
+  TBloc& Bloc2 = Etat.Bloc2;
+  const int Nouveau = NouveauServeur();
+  Bloc2.Arbre.Noeuds[1] = NoeudDigit(Barre);
+  Bloc2.Arbre.Noeuds[2] = NoeudFeuille(Nouveau);
+  Bloc2.Arbre.NbNoeuds = 2;
+  Bloc2.NbCles = 1;
+  Bloc2.Cles[1].Affecter(Cle);
+  Bloc2.NbIntervalles = 1;
+  Bloc2.intervalle[1] = Bloc.intervalle[NumIntervalle];
+  Etat.NbEcritures += 1;
+  EcrireBloc(Nouveau, Bloc2);
+
+  int IndD2 = 0, IndM2 = 0;
+  std::string CheminSup, CheminInf;
+  ParcoursArbre(Bloc.Arbre.Noeuds, Cle, IndD2, IndM2, CheminSup, CheminInf);
+  Bloc.Arbre.Noeuds[IndM2].Adresse = Nouveau;
+  for (int k = NumIntervalle; k < Bloc.NbIntervalles; ++k) Bloc.intervalle[k] = Bloc.intervalle[k + 1];
+  Bloc.NbIntervalles -= 1;
+  Etat.NbEcritures += 1;
+  EcrireBloc(Serveur, Bloc);
+
+  Etat.Clients[Client].Noeuds[IndM].Adresse = Nouveau;
+}
+
+// The split of the full server Serveur (in Bloc) by a fifth key.
+void Eclater(int Client, std::string_view Cle, int Serveur) {
+  TFichierEcriture& T = Etat.FichierTrace;
+  std::string Milieu, C;
+  OrdonnerCinq(Cle, Milieu, C);
+  const int Nouveau = NouveauServeur();
+  RepartirCles(C);
+  if (Etat.Trace) T.Ligne("Serveur ", Serveur, " éclaté par le client ", Client);
+  int P = 0;
+  EclaterServeur(Cle, C, Nouveau, P);
+  PartagerIntervalles(C, P, Nouveau);
+  if (Etat.Trace) {
+    T.Ligne("Etat du serveur éclaté ", Serveur, " et du serveur nouvellement créé ", Nouveau);
+    EcrireServeur(Serveur, Etat.Bloc);
+    EcrireServeur(Nouveau, Etat.Bloc2);
+  }
+  Etat.NbEcritures += 2;
+  EcrireBloc(Serveur, Etat.Bloc);
+  EcrireBloc(Nouveau, Etat.Bloc2);
+  Etat.NbClesListees = 0;
+  if (Etat.VerifPartition) {
+    std::string Max;
+    VerifierPartition(0, Max);
+  }
+}
+
+}  // namespace
+
+void InsererCle(int Client, std::string_view CleLue) {
+  ControlerCle(CleLue);
+  // The key as the file holds it: a longer key is the same key as its first
+  // 7 characters, so that it is found again once stored.
+  const std::string_view Cle = CleLue.substr(0, LongueurCle);
+  TFichierEcriture& T = Etat.FichierTrace;
+  if (Etat.Trace) {
+    T.FinLigne();
+    T.Ligne("Insertion de la clé ", Cle, "  par le client ", Client);
+  }
+
+  int IndD = 0, IndM = 0, Serveur = 0, NumIntervalle = 0;
+  std::string CheminInf;
+  AppliquerClient(Client, Cle, IndD, IndM, Serveur, NumIntervalle, CheminInf);
+
+  if (NumIntervalle != 1) {
+    CreerServeurIntervalle(Client, Cle, Serveur, NumIntervalle, IndM);
+    return;
+  }
+  TBloc& Bloc = Etat.Bloc;
+  bool Existe = false;
+  int Position = 0;
+  RechercherCase(Bloc, Cle, Existe, Position);
+  if (Existe) {
+    T.Ligne("La cle ", Cle, " existe dans le serveur ", Serveur);
+    Etat.NbClesExistantes += 1;
+    return;
+  }
+  if (Bloc.NbCles < CapaciteCase) {
+    if (Etat.Trace) T.Ligne("Clé insérée dans le serveur ", Serveur);
+    InsererDansCase(Bloc, Cle, Position);
+    Etat.NbEcritures += 1;
+    EcrireBloc(Serveur, Bloc);
+    return;
+  }
+  Eclater(Client, Cle, Serveur);
+}
+
+}  // namespace balsorine
