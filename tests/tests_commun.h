@@ -63,4 +63,40 @@ inline std::vector<std::string> LireLignes(const std::filesystem::path& p) {
   return lignes;
 }
 
+// A trie written as in the dumps: one character a digit node, a bare
+// integer a leaf to that server, "Nil" a Nil leaf; e.g. "m 0 | 1".
+inline TArbre ArbreDe(const std::string& texte) {
+  TArbre T;
+  std::istringstream s(texte);
+  std::string mot;
+  int i = 0;
+  while (s >> mot) {
+    ++i;
+    if (mot == "Nil")
+      T.Noeuds[i] = NoeudFeuille(Nil);
+    else if (mot.size() == 1 && !(mot[0] >= '0' && mot[0] <= '9'))
+      T.Noeuds[i] = NoeudDigit(mot[0]);
+    else
+      T.Noeuds[i] = NoeudFeuille(std::stoi(mot));
+  }
+  T.NbNoeuds = i;
+  return T;
+}
+
+// The trie written back in the same form.
+inline std::string TexteArbre(const TArbre& T) {
+  std::string r;
+  for (int i = 1; i <= T.NbNoeuds; ++i) {
+    if (i > 1) r += ' ';
+    const TNoeud& n = T.Noeuds[i];
+    if (!n.EstFeuille())
+      r += n.Digit;
+    else if (n.Adresse == Nil)
+      r += "Nil";
+    else
+      r += std::to_string(n.Adresse);
+  }
+  return r;
+}
+
 }  // namespace balsorine::test
