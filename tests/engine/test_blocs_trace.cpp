@@ -1,0 +1,167 @@
+// The block file's bytes and the two dumps of the trace.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/codage.h"
+#include "engine/erreurs.h"
+#include "engine/fichier_blocs.h"
+#include "engine/trace.h"
+#include "tests_commun.h"
+
+using namespace balsorine;
+using balsorine::test::ArbreDe;
+
+namespace {
+
+int32_t EntierA(const std::string& o, size_t off) {
+  uint32_t u = 0;
+  for (int k = 3; k >= 0; --k) u = (u << 8) | static_cast<uint8_t>(o[off + static_cast<size_t>(k)]);
+  return static_cast<int32_t>(u);
+}
+
+std::string CleA(const std::string& o, size_t off) {
+  return o.substr(off + 1, static_cast<uint8_t>(o[off]));
+}
+
+TEST(FichierBlocs, ServeurZeroEtEnregistrementApresEclatement) {
+  test::DossierTemporaire d;
+  CreerFichierBlocs();
+  std::string o = test::LireOctets(d / "fichier.pas");
+  ASSERT_EQ(o.size(), 16204u);
+  EXPECT_EQ(EntierA(o, 32), 0);
+  EXPECT_EQ(EntierA(o, 36), 1);
+  EXPECT_EQ(CleA(o, 40), "_______");
+  EXPECT_EQ(CleA(o, 48), "|||||||");
+  EXPECT_EQ(o[200], 0);  // '|' digit node
+  EXPECT_EQ(o[201], '|');
+  EXPECT_EQ(o[208], 1);  // leaf to server 0
+  EXPECT_EQ(EntierA(o, 212), 0);
+  EXPECT_EQ(EntierA(o, 16200), 2);
+
+  // Server 0 after a split on 'm' with three keys, then server 1 appended,
+  // then server 0 written again with a longer trie and a Nil leaf.
+  TBloc B;
+  B.NbCles = 3;
+  B.Cles[1].Affecter("aaur");
+  B.Cles[2].Affecter("aygr");
+  B.Cles[3].Affecter("ayyihi");
+  B.NbIntervalles = 2;
+  B.intervalle[1].inf.Affecter("_______");
+  B.intervalle[1].sup.Affecter("m|");
+  B.intervalle[2].inf.Affecter("n|");
+  B.intervalle[2].sup.Affecter("abcdefghij");  // cut to 7 when stored
+  B.Arbre = ArbreDe("m 0 | 1");
+  TBloc B1;
+  B1.NbIntervalles = 1;
+  B1.intervalle[1].inf.Affecter("m|");
+  B1.intervalle[1].sup.Affecter("|||||||");
+  B1.Arbre = ArbreDe("| 1");
+  EcrireBloc(0, B);
+  EcrireBloc(1, B1);
+  B.Arbre = ArbreDe("m a 0 2 n Nil | 1");
+  EcrireBloc(0, B);
+
+  o = test::LireOctets(d / "fichier.pas");
+  ASSERT_EQ(o.size(), 2u * 16204u);
+  EXPECT_EQ(CleA(o, 0), "aaur");
+  EXPECT_EQ(CleA(o, 8), "aygr");
+  EXPECT_EQ(CleA(o, 16), "ayyihi");
+  EXPECT_EQ(EntierA(o, 32), 3);
+  EXPECT_EQ(EntierA(o, 36), 2);
+  EXPECT_EQ(CleA(o, 40), "_______");
+  EXPECT_EQ(CleA(o, 48), "m|");
+  EXPECT_EQ(CleA(o, 56), "n|");
+  EXPECT_EQ(CleA(o, 64), "abcdefg");
+  EXPECT_EQ(EntierA(o, 16200), 8);
+  const struct {
+    int noeud;
+    uint8_t feuille;
+    char digit;
+    int32_t adresse;
+  } noeuds[] = {{1, 0, 'm', 0}, {2, 0, 'a', 0}, {3, 1, 0, 0}, {4, 1, 0, 2}, {5, 0, 'n', 0}, {6, 1, 0, -1}, {7, 0, '|', 0}, {8, 1, 0, 1}};
+  for (const auto& n : noeuds) {
+    const size_t off = 200 + static_cast<size_t>(n.noeud - 1) * 8;
+    EXPECT_EQ(static_cast<uint8_t>(o[off]), n.feuille) << n.noeud;
+    if (n.feuille == 0)
+      EXPECT_EQ(o[off + 1], n.digit) << n.noeud;
+    else
+      EXPECT_EQ(EntierA(o, off + 4), n.adresse) << n.noeud;
+  }
+  EXPECT_EQ(static_cast<uint8_t>(o[16204 + 200]), 0);
+  EXPECT_EQ(o[16204 + 201], '|');
+  EXPECT_EQ(EntierA(o, 16204 + 16200), 2);
+
+  // Reading back gives the same meaningful content.
+  TBloc L;
+  LireBloc(0, L);
+  EXPECT_EQ(test::TexteArbre(L.Arbre), "m a 0 2 n Nil | 1");
+  EXPECT_EQ(L.intervalle[2].sup.Texte(), "abcdefg");
+}
+
+TEST(FichierBlocs, UnFichierTronqueEntreDeuxSessionsEstSignale) {
+  test::DossierTemporaire d;
+  CreerFichierBlocs();
+  TBloc B = Etat.Bloc;
+  EcrireBloc(NouveauServeur(), B);
+  std::filesystem::resize_file(d / "fichier.pas", 16204 + 100);
+  try {
+    OuvrirSessionBlocs();
+    FAIL() << "no error";
+  } catch (const ErreurES& e) {
+    EXPECT_EQ(e.Fichier, "fichier.pas");
+    EXPECT_NE(std::string(e.what()).find("fichier.pas"), std::string::npos);
+  }
+}
+
+std::string DumpDans(const std::function<void()>& ecrire) {
+  test::DossierTemporaire d;
+  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.FichierTrace.Ecrire("Client 1");
+  ecrire();
+  Etat.FichierTrace.Fermer();
+  return test::LireOctets(d / "d_fres.pas");
+}
+
+TEST(Dumps, EcrireArbre) {
+  EXPECT_EQ(DumpDans([] { EcrireArbre(ArbreDe("| 0").Noeuds, 2); }), "Client 1\r\n| 0 \r\n");
+  EXPECT_EQ(DumpDans([] { EcrireArbre(ArbreDe("a 12 | Nil").Noeuds, 4); }), "Client 1\r\na 12 | Nil \r\n");
+
+  // 250 nodes: lines of 99, 100 and 51 nodes.
+  TArbre T;
+  for (int i = 1; i <= 250; ++i) T.Noeuds[i] = NoeudFeuille(i % 10);
+  const std::string o = DumpDans([&] { EcrireArbre(T.Noeuds, 250); });
+  std::vector<size_t> longueurs;
+  size_t debut = o.find("\r\n") + 2;
+  for (size_t f; (f = o.find("\r\n", debut)) != std::string::npos; debut = f + 2) longueurs.push_back(f - debut);
+  EXPECT_EQ(longueurs, (std::vector<size_t>{99 * 2, 100 * 2, 51 * 2}));
+}
+
+TEST(Dumps, EcrireServeur) {
+  TBloc B;
+  B.NbCles = 3;
+  B.Cles[1].Affecter("aaur");
+  B.Cles[2].Affecter("aygr");
+  B.Cles[3].Affecter("ayyihi");
+  B.NbIntervalles = 1;
+  B.intervalle[1].inf.Affecter("_______");
+  B.intervalle[1].sup.Affecter("m|");
+  B.Arbre = ArbreDe("m 0 | 1");
+  EXPECT_EQ(DumpDans([&] { EcrireServeur(0, B); }),
+            VersCp1252("Client 1\r\nServeur 0\r\nNombre de clés : 3\r\nCase : aaur  aygr  ayyihi  \r\n"
+                       "Arbre  : m 0 | 1 \r\nNombre d'intervalles : 1\r\nIntervalle : >_______  ,   <=m|\r\n"));
+
+  TBloc V;
+  V.NbCles = 0;
+  V.NbIntervalles = 2;
+  V.intervalle[1].inf.Affecter("m|");
+  V.intervalle[1].sup.Affecter("nm|");
+  V.intervalle[2].inf.Affecter("n|");
+  V.intervalle[2].sup.Affecter("|");
+  V.Arbre = ArbreDe("n m 1 12 | Nil");
+  EXPECT_EQ(DumpDans([&] { EcrireServeur(1, V); }),
+            VersCp1252("Client 1\r\nServeur 1\r\nNombre de clés : 0\r\nCase : \r\nArbre  : n m 1 12 | Nil  \r\n"
+                       "Nombre d'intervalles : 2\r\nIntervalle : >m|  ,   <=nm|\r\nIntervalle : >n|  ,   <=|\r\n"));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The node stack, the path string and the trie walk.
+#include <gtest/gtest.h>
+
+#include "engine/codage.h"
+#include "engine/erreurs.h"
+#include "engine/parcours.h"
+#include "tests_commun.h"
+
+using namespace balsorine;
+using balsorine::test::ArbreDe;
+
+namespace {
+
+struct CasParcours {
+  const char* arbre;
+  const char* cle;
+  int indD, indM;
+  const char* cheminSup;
+  const char* cheminInf;
+};
+
+TEST(Parcours, TrouveLaFeuilleEtSesBornes) {
+  const CasParcours cas[] = {
+      {"| 0", "abc", 1, 2, "||", "_"},
+      {"| 0", "zzzzzzz", 1, 2, "||", "_"},
+      {"m 0 | 1", "zz", 3, 4, "||", "m|"},
+      {"m 0 | 1", "m", 1, 2, "m|", "_"},
+      {"m 0 | 1", "ma", 1, 2, "m|", "_"},   // extends the path: every letter is below '|'
+      {"m _ 0 1 | 2", "m", 1, 3, "m_|", "_"},  // compared unpadded: 'm' < 'm_|'
+      {"m _ 0 1 | 2", "maa", 1, 4, "m|", "m_|"},
+      {"a b 0 c 1 2 | 3", "ac", 1, 5, "ac|", "ab|"},
+      {"a b 0 c 1 2 | 3", "ad", 1, 6, "a|", "ac|"},
+      {"a b 0 c 1 2 | 3", "b", 7, 8, "||", "a|"},
+  };
+  for (const auto& c : cas) {
+    test::DossierTemporaire d;
+    const TArbre T = ArbreDe(c.arbre);
+    int IndD = 0, IndM = 0;
+    std::string Sup, Inf;
+    ParcoursArbre(T.Noeuds, c.cle, IndD, IndM, Sup, Inf);
+    EXPECT_EQ(IndD, c.indD) << c.arbre << " / " << c.cle;
+    EXPECT_EQ(IndM, c.indM) << c.arbre << " / " << c.cle;
+    EXPECT_EQ(Sup, c.cheminSup) << c.arbre << " / " << c.cle;
+    EXPECT_EQ(Inf, c.cheminInf) << c.arbre << " / " << c.cle;
+    EXPECT_EQ(Chemin(Etat.Pile), Sup);  // the stack holds the leaf's path
+  }
+}
+
+TEST(Parcours, PrefixeCommunEtDivergence) {
+  test::DossierTemporaire d;
+  struct {
+    const char* arbre;
+    const char* cle;  // walked first: leaves the stack on the path
+    const char* C;
+    int prefixe;
+    bool estPrefixe;
+    int indice;  // node of the stack digit where the path leaves C
+  } cas[] = {
+      {"m a 0 1 | 2", "ma", "mab", 2, true, 0},
+      {"m a 0 1 | 2", "ma", "ma", 2, true, 0},
+      {"m a 0 1 | 2", "ma", "mae", 2, true, 0},
+      {"| 0", "m", "m", 0, false, 1},
+      {"m a b 0 1 2 | 3", "mab", "maa", 2, false, 3},
+  };
+  for (const auto& c : cas) {
+    const TArbre T = ArbreDe(c.arbre);
+    int IndD, IndM;
+    std::string Sup, Inf;
+    ParcoursArbre(T.Noeuds, c.cle, IndD, IndM, Sup, Inf);
+    int N = -1;
+    PrefixeCommun(Chemin(Etat.Pile), c.C, N);
+    EXPECT_EQ(N, c.prefixe) << c.arbre << " " << c.C;
+    bool Prefixe = false;
+    int Indice = -7;
+    DivergencePile(Chemin(Etat.Pile), c.C, Prefixe, Indice);
+    EXPECT_EQ(Prefixe, c.estPrefixe) << c.arbre << " " << c.C;
+    const int attendu = c.estPrefixe ? -7 : c.indice;  // left unchanged when a prefix
+    EXPECT_EQ(Indice, attendu) << c.arbre << " " << c.C;
+  }
+}
+
+// A stack fault writes its trace line, closes the trace and stops.
+TEST(Parcours, FautesDePile) {
+  struct {
+    const char* nom;
+    void (*faute)();
+    const char* ligne;
+    const char* boite;
+  } cas[] = {
+      {"saturée",
+       [] {
+         // A path of 11 digits.
+         const TArbre T = ArbreDe("a a a a a a a a a a a 0 1 2 3 4 5 6 7 8 9 10 | 11");
+         int d, m;
+         std::string s, i;
+         ParcoursArbre(T.Noeuds, "a", d, m, s, i);
+       },
+       " Pile saturée", "Pile saturé"},
+      {"vide",
+       [] {
+         TPile P;
+         InitialiserPile(P);
+         TElementPile E;
+         Depiler(P, E);
+       },
+       " Pile vide", "Pile vide"},
+  };
+  for (const auto& c : cas) {
+    test::DossierTemporaire d;
+    Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+    Etat.FichierTrace.Ligne("avant");
+    std::vector<std::string> hook;
+    Etat.Signaler = [&](const std::string& s) { hook.push_back(s); };
+    try {
+      c.faute();
+      ADD_FAILURE() << c.nom << ": no stop";
+    } catch (const ArretFatal& e) {
+      EXPECT_EQ(e.TexteBoite, c.boite);
+    }
+    EXPECT_FALSE(Etat.FichierTrace.Ouvert());
+    EXPECT_TRUE(hook.empty());  // stack faults name no hook message
+    EXPECT_EQ(test::LireLignes(d / "d_fres.pas"), (std::vector<std::string>{"avant", VersCp1252(c.ligne)}));
+  }
+}
+
+TEST(Parcours, PileDeDixChiffresSuffit) {
+  test::DossierTemporaire d;
+  const TArbre T = ArbreDe("a a a a a a a a a a 0 1 2 3 4 5 6 7 8 9 | 10");
+  int IndD, IndM;
+  std::string Sup, Inf;
+  ParcoursArbre(T.Noeuds, "aaaaaaaaaa", IndD, IndM, Sup, Inf);
+  EXPECT_EQ(IndM, 11);
+  EXPECT_EQ(Sup, "aaaaaaaaaa|");
+}
+
+}  // namespace
