@@ -2,6 +2,10 @@
 // insert every key through its client into a file that starts with one
 // empty server, then write the statistics, the listing of all clients and
 // servers, and the partition walk.
+//
+// Also the pieces that the search and convergence runs share with it: the
+// run header, the statistics block, the load of the servers, and the
+// reading of a data line.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,9 @@ struct TGenerateur {
 void FixerGraine(std::optional<uint32_t> graine);
 uint32_t GraineHorloge();
 
+// Writes "d_fdon1.pas": NbClesGenerees lines "client blank key", each drawn
+// as length, letters, client. Calls DebutProgression, AvancerProgression
+// per line and FinProgression (also when it fails).
 void GenererDonnees();
 void Executer();
 
@@ -35,5 +42,14 @@ void CalculerChargement();
 // The statistics block to FichierNotes. For the search run, line 11 has a
 // blank before its colon and two empty lines come before the load line.
 void EcrireStatistiques(bool recherche);
+
+// Reads the next line of FichierDonnees into the client number and the rest
+// of the line (with its leading blank). False at the end of the file. A line
+// that does not begin with an integer raises ErreurES.
+bool LireLigneDonnees(int& client, std::string& reste);
+
+// Closes FichierDonnees, FichierTrace and FichierNotes without reporting an
+// error: the clean-up of a run that fails.
+void FermerFichiersRun() noexcept;
 
 }  // namespace balsorine

@@ -1,17 +1,25 @@
 // The range query: all keys between two keys, listed through the servers in
 // key order, into "d_freq.pas".
+//
+// The client addresses the lower key; from the server it reaches, the query
+// lists the keys of that server and of the servers that follow in key
+// order, found through the servers' own tries (RequeteParcours) or, where
+// that chain ends, by a scan of all servers for the one whose range begins
+// where the last range ended. It stops at a key at or above the upper key,
+// or at the top of the key space.
+//
+// Keys are compared as typed, neither padded nor cut. The addressing's
+// trace lines go nowhere (no trace file is open during a query).
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include "runs/options.h"  // DecouperRequete, the text of the query's field
 
 namespace balsorine {
 
+// On a broken partition: its lines in "d_freq.pas", the file closed, then
+// ArretFatal("ERREUR sur partition !!!").
 void RequeteIntervalle(int Client, const std::string& CleBasse, const std::string& CleHaute);
-
-// The text of the range-query field: "key1-key2", split at the first hyphen,
-// blanks kept. Returns the refusal message, or nothing when accepted.
-std::optional<std::string> DecouperRequete(std::string_view texte, std::string& CleDebut, std::string& CleFin);
 
 }  // namespace balsorine

@@ -1,0 +1,89 @@
+#include "runs/convergence.h"
+
+#include <string>
+
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/insertion.h"
+#include "engine/trace.h"
+#include "runs/execution.h"
+#include "runs/listage.h"
+#include "runs/services.h"
+
+namespace balsorine {
+
+namespace {
+constexpr int ClientConvergent = 5;
+}
+
+void Convergence() {
+  OuvrirSessionBlocs();
+  Etat.TypeExecution = 2;
+  ImageInitiale(Etat.Clients[ClientConvergent]);
+  try {
+    Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
+    Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+    Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+    TFichierEcriture& trace = Etat.FichierTrace;
+    EcrireEntete(Etat.FichierNotes);
+    Etat.FichierNotes.Ligne("Convergence");
+    EcrireEntete(trace);
+    trace.Ligne("Convergence");
+
+    Etat.NbClesExistantes = 0;
+    Etat.NbMulticast = 0;
+    Etat.NbImpasses = 0;
+    Etat.NbNoeudsTransferes = 0;
+    Etat.NbTransformations = 0;
+    Etat.NbAlgoA = 0;
+    Etat.NbAlgoB = 0;
+    Etat.NbClesInserees = 0;
+    Etat.NbNils = 0;
+
+    std::string message;
+    for (;;) {
+      // The count moves before the line is read: the addressing writes it in
+      // the convergence lines, 1 for the first key.
+      if (Etat.FichierDonnees.Fin()) break;
+      Etat.NbClesInserees += 1;
+      LireLigneDonnees(Etat.ClientCourant, Etat.CleCourante);
+      if (Etat.Signaler) {
+        message.assign(std::to_string(Etat.ClientCourant));
+        message.append("  ");
+        message.append(Etat.CleCourante);
+        Etat.Signaler(message);
+      }
+      Etat.CleCourante.erase(0, 1);
+      Etat.NbLectures = 0;
+      Etat.NbEcritures = 0;
+      InsererCle(ClientConvergent, Etat.CleCourante);
+      if (Etat.Trace) {
+        trace.Ligne(" STAT +++Nombre de lectures =", Etat.NbLectures);
+        trace.Ligne(" STAT +++Nombre d'écritures =", Etat.NbEcritures);
+      }
+    }
+
+    CalculerChargement();
+    EcrireStatistiques(false);
+    ListerClientsServeurs();
+
+    trace.FinLigne();
+    trace.Ecrire("Client ", ClientConvergent);
+    const TArbre& image = Etat.Clients[ClientConvergent];
+    EcrireArbre(image.Noeuds, image.NbNoeuds);
+    trace.FinLigne();
+    trace.FinLigne();
+
+    if (Etat.Signaler) Etat.Signaler("Fin avec succès");
+    Services().ActiverApresConvergence();
+
+    Etat.FichierDonnees.Fermer();
+    Etat.FichierTrace.Fermer();
+    Etat.FichierNotes.Fermer();
+  } catch (...) {
+    FermerFichiersRun();
+    throw;
+  }
+}
+
+}  // namespace balsorine

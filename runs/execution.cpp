@@ -1,0 +1,184 @@
+#include "runs/execution.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/insertion.h"
+#include "engine/verifications.h"
+#include "runs/listage.h"
+#include "runs/services.h"
+
+namespace balsorine {
+
+namespace {
+
+std::optional<uint32_t> graineFixee;
+
+const char* const TexteOrdre[] = {"Insertions aléatoires", "Insertions triées croissant",
+                                  "Insertions triées décroissant"};
+
+}  // namespace
+
+uint32_t TGenerateur::Tirer(uint32_t n) {
+  Graine = Graine * 134775813u + 1u;
+  return static_cast<uint32_t>((static_cast<uint64_t>(Graine) * n) >> 32);
+}
+
+void FixerGraine(std::optional<uint32_t> graine) { graineFixee = graine; }
+
+uint32_t GraineHorloge() {
+  using namespace std::chrono;
+  // The system clock counts UTC time from a midnight, 86 400 000 ms a day.
+  const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  constexpr long long Jour = 24LL * 60 * 60 * 1000;
+  return static_cast<uint32_t>(((ms % Jour) + Jour) % Jour);
+}
+
+void GenererDonnees() {
+  ServicesFenetre& services = Services();
+  services.DebutProgression(Etat.NbClesGenerees);
+  TFichierEcriture f;
+  try {
+    f.Creer(CheminDe("d_fdon1.pas"));
+    TGenerateur g{graineFixee ? *graineFixee : GraineHorloge()};
+    char cle[LongueurCle];
+    for (int ligne = 0; ligne < Etat.NbClesGenerees; ++ligne) {
+      const uint32_t longueur = 3 + g.Tirer(5);
+      for (uint32_t k = 0; k < longueur; ++k) cle[k] = static_cast<char>('a' + g.Tirer(26));
+      const uint32_t client = 1 + g.Tirer(4);
+      f.Ligne(client, ' ', std::string_view(cle, longueur));
+      services.AvancerProgression();
+    }
+    f.Fermer();
+  } catch (...) {
+    f.FermerSansErreur();
+    services.FinProgression();
+    throw;
+  }
+  services.FinProgression();
+}
+
+void EcrireEntete(TFichierEcriture& f) {
+  f.Ligne("Scalable Distributed Balsorine");
+  f.Ligne("Variante 1 : Client Trees, Server trees");
+  f.Ligne("KORVANIX ");
+  f.FinLigne();
+  f.Ligne("Nombre de clés insérés : ", Etat.NbClesGenerees);
+  f.Ligne("Capacité des cases     : ", CapaciteCase);
+  if (Etat.OrdreInsertion >= 0 && Etat.OrdreInsertion <= 2) f.Ligne(TexteOrdre[Etat.OrdreInsertion]);
+}
+
+void CalculerChargement() {
+  Etat.Chargement = Etat.NbClesGenerees * 100.0 / (CapaciteCase * (Etat.DernierServeur + 1.0));
+}
+
+void EcrireStatistiques(bool recherche) {
+  TFichierEcriture& f = Etat.FichierNotes;
+  for (int c = 1; c <= NbClientsExecution; ++c)
+    f.Ligne("Nombre de noeuds créés sur l'arbre du client ", c, " : ", Etat.Clients[c].NbNoeuds, "/", MaxNoeuds);
+  f.Ligne("Nombre de multicast :", Etat.NbMulticast);
+  f.Ligne("Nombre d'impasses :", Etat.NbImpasses);
+  f.Ligne("Nombre de nils rencontrés :", Etat.NbNils);
+  f.Ligne("Nombre d'appels à l'algorithme A :", Etat.NbAlgoA);
+  f.Ligne("Nombre d'appels à l'algorithme B :", Etat.NbAlgoB);
+  f.Ligne("Nombre de transformations des arbres des clients :", Etat.NbTransformations);
+  f.Ligne(recherche ? "Nombre total de noeuds transférés :" : "Nombre total de noeuds transférés:",
+          Etat.NbNoeudsTransferes);
+  if (Etat.NbTransformations != 0)
+    f.Ligne("Nombre moyen de noeuds transférés :",
+            Reel(static_cast<double>(Etat.NbNoeudsTransferes) / Etat.NbTransformations, 5));
+  f.FinLigne();
+  if (recherche) f.FinLigne();
+  f.Ligne("Chargement des serveurs : ", Reel(Etat.Chargement, 4), " %");
+}
+
+bool LireLigneDonnees(int& client, std::string& reste) {
+  TFichierLecture& f = Etat.FichierDonnees;
+  if (f.Fin()) return false;
+  if (!DecouperLigneDonnees(f.LireLigne(), client, reste)) throw ErreurES("lecture", NomFichier(f.Chemin()), EINVAL);
+  return true;
+}
+
+void FermerFichiersRun() noexcept {
+  Etat.FichierDonnees.FermerSansErreur();
+  Etat.FichierTrace.FermerSansErreur();
+  Etat.FichierNotes.FermerSansErreur();
+}
+
+void Executer() {
+  Etat.TypeExecution = 0;
+  GenererDonnees();
+  if (Etat.OrdreInsertion != 0) Services().AfficherTri();
+
+  Etat.NbClients = NbClientsExecution;
+  for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);
+
+  try {
+    Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
+    Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+    Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+    EcrireEntete(Etat.FichierNotes);
+    EcrireEntete(Etat.FichierTrace);
+
+    Etat.DernierServeur = 0;
+    CreerFichierBlocs();
+
+    Etat.NbClesExistantes = 0;
+    Etat.NbMulticast = 0;
+    Etat.NbImpasses = 0;
+    Etat.NbNoeudsTransferes = 0;
+    Etat.NbTransformations = 0;
+    Etat.NbAlgoA = 0;
+    Etat.NbAlgoB = 0;
+    Etat.NbNils = 0;
+
+    TFichierEcriture& trace = Etat.FichierTrace;
+    std::string message;
+    while (LireLigneDonnees(Etat.ClientCourant, Etat.CleCourante)) {
+      // The data file is the program's own; a client outside 1..4 would
+      // index an image that does not insert.
+      if (Etat.ClientCourant < 1 || Etat.ClientCourant > NbClientsExecution)
+        throw ErreurES("lecture", "d_fdon1.pas", EINVAL);
+      if (Etat.Signaler) {
+        message.assign(std::to_string(Etat.ClientCourant));
+        message.append("  ");
+        message.append(Etat.CleCourante);
+        Etat.Signaler(message);
+      }
+      Etat.CleCourante.erase(0, 1);
+      Etat.NbLectures = 0;
+      Etat.NbEcritures = 0;
+      InsererCle(Etat.ClientCourant, Etat.CleCourante);
+      if (Etat.Trace) {
+        trace.Ligne(" STAT +++Nombre de lectures =", Etat.NbLectures);
+        trace.Ligne(" STAT +++Nombre d'écritures =", Etat.NbEcritures);
+      }
+    }
+
+    CalculerChargement();
+    EcrireStatistiques(false);
+    ListerClientsServeurs();
+
+    trace.FinLigne();
+    trace.Ligne("Listage du fichier en ordre croissant pour vérifier la partition");
+    Etat.NbClesListees = 0;
+    std::string Max;
+    VerifierPartition(0, Max);
+    trace.Ligne("Nombre de clés listés : ", Etat.NbClesListees);
+
+    if (Etat.Signaler) Etat.Signaler("Fin avec succès");
+    Services().ActiverApresExecution();
+
+    Etat.FichierDonnees.Fermer();
+    Etat.FichierTrace.Fermer();
+    Etat.FichierNotes.Fermer();
+  } catch (...) {
+    FermerFichiersRun();
+    throw;
+  }
+}
+
+}  // namespace balsorine

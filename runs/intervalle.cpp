@@ -1,0 +1,247 @@
+#include "runs/intervalle.h"
+
+#include <deque>
+#include <stdexcept>
+
+#include "engine/adressage.h"
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/parcours.h"
+
+namespace balsorine {
+
+namespace {
+
+// One server whose trie is being walked: the server listed by
+// RequeteParcours (or the first server of the query) and where its walk
+// stands. The levels replace the recursion of RequeteParcours: a chain of
+// servers split one from the other can be hundreds long.
+struct Niveau {
+  TBloc B;
+  int Serveur = 0;
+  TPile Pile{};
+  int Suivant = 1;         // next node of the walk
+  bool Arrete = false;     // the walk met the last leaf "||"
+  bool EnAttente = false;  // the last leaf named a server listed above this level
+};
+
+class Requete {
+ public:
+  Requete(const std::string& basse, const std::string& haute) : CleBasse(basse), CleHaute(haute) {}
+  void Executer(int Client);
+  TFichierEcriture Resultat;  // "d_freq.pas"
+
+ private:
+  void EcrireCle(std::string_view cle) { Resultat.Ligne(cle, "  "); }
+  void EntrerServeur(int Serveur);
+  void Parcourir();
+  [[noreturn]] void ErreurPartition(int Serveur, const TBloc& B);
+  // Scans for the server whose range begins at Max, until the query ends.
+  void Balayer();
+
+  const std::string& CleBasse;
+  const std::string& CleHaute;
+  bool Fini = false;
+  std::string Max;
+  std::string chemin_;
+  std::deque<Niveau> niveaux_;  // references stay valid as it grows
+  size_t profondeur_ = 0;       // levels in use
+};
+
+bool SupEgal(const TBloc& B, std::string_view P) {
+  for (int k = 1; k <= B.NbIntervalles; ++k)
+    if (B.intervalle[k].sup.Texte() == P) return true;
+  return false;
+}
+
+void Requete::ErreurPartition(int Serveur, const TBloc& B) {
+  Resultat.Ligne("!!!! PROBLEME !!!! ");
+  Resultat.Ligne("ERREUR sur PARTITION !!! ", " Serveur : ", Serveur);
+  Resultat.Ecrire(" max =", Max);
+  Resultat.Ecrire(" Bloc.intervalle[1].inf =", B.intervalle[1].inf.Texte());
+  Resultat.FermerSansErreur();
+  throw ArretFatal("ERREUR sur partition !!!");
+}
+
+// RequeteParcours up to its walk: reads the server, checks that its range
+// begins at Max, lists it with its keys up to CleHaute, and, unless the
+// query is over, adds a level for the walk of its trie.
+void Requete::EntrerServeur(int Serveur) {
+  if (niveaux_.size() <= profondeur_) niveaux_.emplace_back();
+  Niveau& N = niveaux_[profondeur_];
+  const TBloc& B = N.B;
+  LireBloc(Serveur, N.B);
+  if (B.intervalle[1].inf.Texte() != Max) ErreurPartition(Serveur, B);
+  Max.assign(B.intervalle[1].sup.Texte());
+
+  Resultat.FinLigne();
+  Resultat.Ligne("Serveur ", Serveur, "    Nombre de clés : ", B.NbCles);
+  Resultat.Ligne("Intervalle(", B.NbIntervalles < 10 && B.NbIntervalles >= 0 ? " " : "", B.NbIntervalles, ") : ");
+  for (int k = 1; k <= B.NbIntervalles; ++k)
+    Resultat.Ligne('>', B.intervalle[k].inf.Texte(), "  ,   <=", B.intervalle[k].sup.Texte());
+  // Keys below CleBasse are not filtered here: the servers after the first
+  // one hold none.
+  for (int k = 1; k <= B.NbCles; ++k) {
+    const std::string_view cle = B.Cles[k].Texte();
+    if (cle > CleHaute) {
+      Fini = true;
+    } else {
+      EcrireCle(cle);
+      if (cle == CleHaute) Fini = true;
+    }
+  }
+  Resultat.FinLigne();
+  if (Max == BorneHaute) Fini = true;
+  if (Fini) return;
+
+  N.Serveur = Serveur;
+  InitialiserPile(N.Pile);
+  N.Suivant = 1;
+  N.Arrete = false;
+  N.EnAttente = false;
+  ++profondeur_;
+}
+
+// The trie walks of the levels in use, deepest first; a leaf naming another
+// server enters it (one level more), and the walk of the level below goes on
+// when that server's walk is over. Fini ends every level at once.
+void Requete::Parcourir() {
+  TElementPile e;
+  while (profondeur_ > 0) {
+    Niveau& N = niveaux_[profondeur_ - 1];
+    if (N.EnAttente) {
+      N.EnAttente = false;
+      if (!Fini) Depiler(N.Pile, e);
+    }
+    if (N.Arrete || Fini || N.Suivant > N.B.Arbre.NbNoeuds) {
+      --profondeur_;
+      continue;
+    }
+    const int i = N.Suivant++;
+    const TNoeud noeud = N.B.Arbre.Noeuds[i];
+    if (!noeud.EstFeuille()) {
+      Empiler(N.Pile, TElementPile{noeud.Digit, i});
+      continue;
+    }
+    if (noeud.Adresse == Nil) {
+      chemin_ = Chemin(N.Pile);
+      if (chemin_ == "||")
+        N.Arrete = true;
+      else if (SupEgal(N.B, chemin_))
+        Max = chemin_;  // a range this server keeps without keys
+    } else if (noeud.Adresse != N.Serveur) {
+      N.EnAttente = true;
+      EntrerServeur(noeud.Adresse);
+      continue;
+    }
+    if (!N.Arrete && !Fini) Depiler(N.Pile, e);
+  }
+}
+
+void Requete::Balayer() {
+  TBloc& Bloc2 = Etat.Bloc2;
+  while (!Fini) {
+    int serveur = -1;
+    int indice = 0;
+    for (int s = 0; s <= Etat.DernierServeur && serveur < 0; ++s) {
+      LireBloc(s, Bloc2);
+      for (int k = 1; k <= Bloc2.NbIntervalles; ++k)
+        if (Bloc2.intervalle[k].inf.Texte() == Max) indice = k;
+      if (indice > 0) serveur = s;
+    }
+    if (serveur < 0) {
+      // Cannot happen while the servers' intervals cover the key space
+      // without gaps; the answer says where the listing stopped.
+      Resultat.Ligne("Aucun serveur ne commence à ", Max);
+      return;
+    }
+    CopierBloc(Etat.Bloc, Bloc2);
+    const std::string precedent = Max;
+    if (indice == 1) {
+      EntrerServeur(serveur);
+      Parcourir();
+    } else {
+      Max.assign(Bloc2.intervalle[indice].sup.Texte());  // a range without keys is passed over
+    }
+    if (Max == BorneHaute || Max == "|") Fini = true;
+    if (!Fini && Max <= precedent) {
+      // Only damaged intervals (an upper bound not above its lower bound)
+      // could bring the scans back to where they were.
+      Resultat.Ligne("Aucun serveur ne commence après ", precedent);
+      return;
+    }
+  }
+}
+
+void Requete::Executer(int Client) {
+  Resultat.Creer(CheminDe("d_freq.pas"));
+  Fini = false;
+
+  int IndD = 0, IndM = 0, ServeurDepart = -1, IntervalleDepart = 0;
+  std::string CheminInf;
+  try {
+    AppliquerClient(Client, CleBasse, IndD, IndM, ServeurDepart, IntervalleDepart, CheminInf);
+  } catch (const ErreurCle&) {
+    // No server holds a lower key outside the key space. At or below
+    // "_______" every key is above it: the listing starts with the first
+    // range. Above "|||||||" no key can be listed.
+    if (CleBasse <= BorneBasse) {
+      Max = BorneBasse;
+      Balayer();
+    } else if (CleBasse <= BorneHaute) {
+      throw;  // a key inside the key space that no server holds
+    }
+    Resultat.Fermer();
+    return;
+  }
+  const TBloc& Bloc = Etat.Bloc;
+
+  if (IntervalleDepart == 1) {
+    Max.assign(Bloc.intervalle[1].sup.Texte());
+    for (int k = 1; k <= Bloc.NbCles; ++k) {
+      const std::string_view cle = Bloc.Cles[k].Texte();
+      if (CleBasse <= cle && cle <= CleHaute) EcrireCle(cle);
+      if (cle >= CleHaute) Fini = true;
+    }
+    Resultat.FinLigne();
+  } else {
+    Max.assign(Bloc.intervalle[IntervalleDepart].sup.Texte());
+  }
+  if (Max == BorneHaute) Fini = true;
+
+  // The first server's own trie names the servers split off from it. When
+  // the lower key lies in a further interval of that server, the trie also
+  // names servers below that interval, whose ranges do not begin at Max:
+  // the listing then goes on from Max through the scans alone.
+  if (!Fini && IntervalleDepart == 1) {
+    if (niveaux_.empty()) niveaux_.emplace_back();
+    Niveau& N = niveaux_[0];
+    CopierBloc(N.B, Bloc);
+    N.Serveur = ServeurDepart;
+    InitialiserPile(N.Pile);
+    N.Suivant = 1;
+    N.Arrete = false;
+    N.EnAttente = false;
+    profondeur_ = 1;
+    Parcourir();
+  }
+  Balayer();
+  Resultat.Fermer();
+}
+
+}  // namespace
+
+void RequeteIntervalle(int Client, const std::string& CleBasse, const std::string& CleHaute) {
+  if (Client < 1 || Client > NbClientsExecution) throw std::invalid_argument("client de la requête hors de 1..4");
+  OuvrirSessionBlocs();
+  Requete requete(CleBasse, CleHaute);
+  try {
+    requete.Executer(Client);
+  } catch (...) {
+    requete.Resultat.FermerSansErreur();
+    throw;
+  }
+}
+
+}  // namespace balsorine

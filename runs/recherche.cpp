@@ -1,0 +1,83 @@
+#include "runs/recherche.h"
+
+#include <string>
+
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/insertion.h"
+#include "runs/execution.h"
+#include "runs/listage.h"
+
+namespace balsorine {
+
+void Rechercher(int Client) {
+  TFichierEcriture& trace = Etat.FichierTrace;
+  trace.FinLigne();
+  trace.Ligne("Recherche par le client ", Client);
+  const std::string numero = std::to_string(Client);
+  if (Etat.Signaler) Etat.Signaler("Recherche par le client " + numero);
+
+  Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
+  Etat.TotalLectures = 0;
+  Etat.TotalEcritures = 0;
+  Etat.NbClesExistantes = 0;
+
+  TFichierEcriture& notes = Etat.FichierNotes;
+  notes.FinLigne();
+  notes.Ligne(">>> Statistiques client ", Client);
+
+  Etat.NbMulticast = 0;
+  Etat.NbImpasses = 0;
+  Etat.NbNoeudsTransferes = 0;
+  Etat.NbTransformations = 0;
+  Etat.NbAlgoA = 0;
+  Etat.NbAlgoB = 0;
+  Etat.NbNils = 0;
+
+  // Every line is searched by this client, whatever client the line names.
+  int clientLigne = 0;
+  std::string reste;
+  std::string message;
+  while (LireLigneDonnees(clientLigne, reste)) {
+    const std::string_view cle = std::string_view(reste).substr(reste.empty() ? 0 : 1);
+    Etat.NbLectures = 0;
+    Etat.NbEcritures = 0;
+    if (Etat.Signaler) {
+      message.assign(numero);
+      message.append("  ");
+      message.append(cle);
+      Etat.Signaler(message);
+    }
+    InsererCle(Client, cle);
+    Etat.TotalLectures += Etat.NbLectures;
+    Etat.TotalEcritures += Etat.NbEcritures;
+  }
+
+  CalculerChargement();
+  EcrireStatistiques(true);
+}
+
+void Verifier() {
+  OuvrirSessionBlocs();
+  Etat.TypeExecution = 1;
+  try {
+    Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
+    Etat.FichierTrace.Creer(CheminDe("d_frech.pas"));
+    Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+    for (int c = 1; c <= Etat.NbClients; ++c) {
+      Rechercher(c);
+      const double moyenne = static_cast<double>(Etat.TotalLectures + Etat.TotalEcritures) / Etat.NbClesGenerees;
+      Etat.FichierTrace.Ligne("Nombre de moyen d'accès : ", Reel(moyenne, 5));
+      Etat.FichierTrace.Ligne("Nombre de clés existantes :", Etat.NbClesExistantes);
+    }
+    ListerClientsServeurs();
+    Etat.FichierDonnees.Fermer();
+    Etat.FichierTrace.Fermer();
+    Etat.FichierNotes.Fermer();
+  } catch (...) {
+    FermerFichiersRun();
+    throw;
+  }
+}
+
+}  // namespace balsorine
