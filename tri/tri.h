@@ -76,8 +76,9 @@ void OuvrirMonotonies();
 void FermerMonotonies();
 // Next line of run i into Tetes[i], or FinMonotonie at the end of the run.
 void LireSuivant(int i);
-// Run whose head is the smallest (largest) one that is not exhausted; among
-// equal heads the lowest run number. 0 when there is none.
+// Run whose head is the smallest one below "|" (the largest one above "_")
+// that is not exhausted; among equal heads the lowest run number. 0 when
+// there is none.
 int IndiceMin();
 int IndiceMax();
 bool ToutesEpuisees();
