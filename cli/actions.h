@@ -1,0 +1,45 @@
+// The normal mode of balsorine-cli: the actions in the order given, in one
+// process, the engine's state kept between them as the window keeps it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+
+namespace balsorine::console {
+
+// Exit statuses.
+enum Statut { Fait = 0, Refuse = 1, ErreurEntreeSortie = 2, ArretMoteur = 3 };
+
+// A working folder that cannot be made.
+class ErreurDossier : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Creates the folder when it is missing; ErreurDossier when it cannot be
+// made or is not a folder.
+void PreparerDossier(const std::filesystem::path& dossier);
+
+// The switches and the key count, into the engine's state, as the window
+// copies its options when "&Exécuter" is accepted.
+void AppliquerReglages(const Reglages& r);
+
+struct Commande {
+  Reglages reglages;
+  std::optional<uint32_t> Graine;
+  std::filesystem::path Dossier = ".";
+  bool Silencieux = false;
+  std::vector<Action> Actions;
+};
+
+// Runs the checked command; returns the exit status, with the message of a
+// failure on standard error.
+int ExecuterCommande(const Commande& c);
+
+}  // namespace balsorine::console

@@ -1,0 +1,156 @@
+#include "cli/arguments.h"
+
+#include <charconv>
+
+#include "runs/options.h"
+
+namespace balsorine::console {
+
+namespace {
+
+std::string Guillemets(std::string_view t) { return "« " + std::string(t) + " »"; }
+
+// The comma-separated parts of a list; an empty text gives one empty part.
+std::vector<std::string_view> Parties(std::string_view texte) {
+  std::vector<std::string_view> parties;
+  size_t d = 0;
+  for (;;) {
+    const size_t v = texte.find(',', d);
+    if (v == std::string_view::npos) {
+      parties.push_back(texte.substr(d));
+      return parties;
+    }
+    parties.push_back(texte.substr(d, v - d));
+    d = v + 1;
+  }
+}
+
+// Decimal digits only, the whole text, within 0..max.
+bool LireNaturel(std::string_view t, uint64_t max, uint64_t& v) {
+  if (t.empty() || t.size() > 19) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size() && v <= max;
+}
+
+constexpr const char* ListeActions = "executer, verifier, convergence, intervalle C TEXTE ou rapport";
+
+}  // namespace
+
+Refus LireOrdre(std::string_view texte, int& ordre) {
+  for (int i = 0; i < 3; ++i)
+    if (texte == NomsOrdres[i]) {
+      ordre = i;
+      return std::nullopt;
+    }
+  return "Ordre inconnu " + Guillemets(texte) + " : donnez aleatoires, croissant ou decroissant.";
+}
+
+Refus LireGraine(std::string_view texte, uint32_t& graine) {
+  uint64_t v = 0;
+  if (!LireNaturel(texte, UINT32_MAX, v))
+    return "Graine invalide " + Guillemets(texte) + " : donnez un entier de 0 à 4294967295.";
+  graine = static_cast<uint32_t>(v);
+  return std::nullopt;
+}
+
+Refus LireActions(const std::vector<std::string>& mots, std::vector<Action>& actions) {
+  actions.clear();
+  if (mots.empty()) return std::string("Aucune action : donnez ") + ListeActions + ".";
+  bool execute = false;
+  for (size_t i = 0; i < mots.size(); ++i) {
+    const std::string& m = mots[i];
+    Action a{Action::Executer, 0, {}, {}};
+    if (m == "executer") {
+      execute = true;
+    } else if (m == "verifier") {
+      a.genre = Action::Verifier;
+    } else if (m == "convergence") {
+      a.genre = Action::Convergence;
+    } else if (m == "rapport") {
+      a.genre = Action::Rapport;
+    } else if (m == "intervalle") {
+      a.genre = Action::Intervalle;
+      if (i + 2 >= mots.size())
+        return std::string("L'action intervalle attend un client (1 à 4) et un texte clé1-clé2.");
+      const std::string& c = mots[i + 1];
+      if (c.size() != 1 || c[0] < '1' || c[0] > '4')
+        return "Client invalide " + Guillemets(c) + " pour intervalle : donnez 1, 2, 3 ou 4.";
+      a.Client = c[0] - '0';
+      if (Refus r = DecouperRequete(mots[i + 2], a.CleDebut, a.CleFin)) return r;
+      i += 2;
+    } else {
+      return "Action inconnue " + Guillemets(m) + " : donnez " + ListeActions + ".";
+    }
+    if (!execute && (a.genre == Action::Verifier || a.genre == Action::Convergence || a.genre == Action::Intervalle))
+      return "L'action " + Guillemets(m) + " demande une exécution achevée : mettez executer avant elle dans la même commande.";
+    actions.push_back(std::move(a));
+  }
+  return std::nullopt;
+}
+
+Refus LireListeCles(std::string_view texte, std::vector<int>& cles) {
+  cles.clear();
+  for (std::string_view p : Parties(texte)) {
+    int n = 0;
+    if (Refus r = LireNombreCles(p, n)) return r;
+    cles.push_back(n);
+  }
+  return std::nullopt;
+}
+
+Refus LireListeOrdres(std::string_view texte, std::vector<int>& ordres) {
+  ordres.clear();
+  for (std::string_view p : Parties(texte)) {
+    int o = 0;
+    if (Refus r = LireOrdre(p, o)) return r;
+    ordres.push_back(o);
+  }
+  return std::nullopt;
+}
+
+Refus LireListeGraines(std::string_view texte, std::vector<uint32_t>& graines) {
+  graines.clear();
+  for (std::string_view p : Parties(texte)) {
+    const size_t tiret = p.find('-');
+    uint32_t a = 0, b = 0;
+    if (tiret == std::string_view::npos) {
+      if (Refus r = LireGraine(p, a)) return r;
+      b = a;
+    } else {
+      if (Refus r = LireGraine(p.substr(0, tiret), a)) return r;
+      if (Refus r = LireGraine(p.substr(tiret + 1), b)) return r;
+      if (a > b)
+        return "Plage de graines vide " + Guillemets(p) + " : la première graine doit être au plus la seconde.";
+    }
+    if (uint64_t(b) - a + 1 + graines.size() > MaxCellules)
+      return "Trop de graines : au plus " + std::to_string(MaxCellules) + ".";
+    for (uint64_t g = a; g <= b; ++g) graines.push_back(static_cast<uint32_t>(g));
+  }
+  return std::nullopt;
+}
+
+Refus LireEtapes(std::string_view texte, bool& verifier, bool& convergence) {
+  verifier = convergence = false;
+  for (std::string_view p : Parties(texte)) {
+    if (p == "executer") continue;
+    if (p == "verifier")
+      verifier = true;
+    else if (p == "convergence")
+      convergence = true;
+    else
+      return "Étape inconnue " + Guillemets(p) + " : donnez executer, verifier ou convergence.";
+  }
+  return std::nullopt;
+}
+
+Refus LireJobs(std::string_view texte, int& jobs) {
+  uint64_t v = 0;
+  if (!LireNaturel(texte, MaxJobs, v) || v == 0)
+    return "Nombre de processus invalide " + Guillemets(texte) + " : donnez un entier de 1 à " + std::to_string(MaxJobs) + ".";
+  jobs = static_cast<int>(v);
+  return std::nullopt;
+}
+
+}  // namespace balsorine::console

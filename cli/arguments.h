@@ -1,0 +1,61 @@
+// What the command line of balsorine-cli asks for, checked before anything
+// runs. Every check returns the refusal message (French, shown on standard
+// error with exit status 1), or nothing when the text is accepted.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace balsorine::console {
+
+using Refus = std::optional<std::string>;
+
+// The switches of an execution run, as the options of the window.
+struct Reglages {
+  int NbCles = 100;
+  int Ordre = 0;  // 0 aleatoires, 1 croissant, 2 decroissant
+  bool Trace = false;
+  bool Arbres = false;
+  bool Partition = false;
+  bool Doubles = false;
+};
+
+// One action of the normal mode.
+struct Action {
+  enum Genre { Executer, Verifier, Convergence, Intervalle, Rapport } genre;
+  int Client = 0;               // intervalle: 1..4
+  std::string CleDebut, CleFin;  // intervalle: the two keys as typed
+};
+
+// Names of the three orders, by OrdreInsertion.
+inline constexpr const char* NomsOrdres[3] = {"aleatoires", "croissant", "decroissant"};
+
+// "aleatoires", "croissant" or "decroissant".
+Refus LireOrdre(std::string_view texte, int& ordre);
+
+// A seed: decimal digits, 0..4294967295.
+Refus LireGraine(std::string_view texte, uint32_t& graine);
+
+// The actions in the order given; intervalle takes the client and the text
+// of the range-query field. verifier, convergence and intervalle need an
+// executer before them.
+Refus LireActions(const std::vector<std::string>& mots, std::vector<Action>& actions);
+
+// Comma-separated lists of the experiment mode.
+Refus LireListeCles(std::string_view texte, std::vector<int>& cles);
+Refus LireListeOrdres(std::string_view texte, std::vector<int>& ordres);
+// Seeds and ranges "a-b" (a <= b), e.g. "1-20" or "3,7,10-12".
+Refus LireListeGraines(std::string_view texte, std::vector<uint32_t>& graines);
+// Among executer, verifier, convergence (executer is always made first).
+Refus LireEtapes(std::string_view texte, bool& verifier, bool& convergence);
+// A count of parallel processes, 1..MaxJobs.
+inline constexpr int MaxJobs = 1024;
+Refus LireJobs(std::string_view texte, int& jobs);
+
+// Largest grid the experiment mode accepts.
+inline constexpr size_t MaxCellules = 1000000;
+
+}  // namespace balsorine::console

@@ -1,0 +1,225 @@
+// balsorine-cli: the runs of the simulator without a window, for scripts and
+// reproducible experiments. Everything on the command line is checked before
+// anything runs.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/actions.h"
+#include "cli/arguments.h"
+#include "cli/experience.h"
+#include "cli/services_console.h"
+#include "runs/options.h"
+
+using namespace balsorine;
+using namespace balsorine::console;
+
+namespace {
+
+constexpr const char* Aide = R"(Utilisation :
+  balsorine-cli [OPTIONS] ACTION [ACTION...]
+  balsorine-cli experience [OPTIONS D'EXPÉRIENCE]
+
+Options :
+  --cles TEXTE      nombre de clés, vérifié comme le champ de la fenêtre
+                    (1 à 3000) ; 100 par défaut
+  --ordre ORDRE     aleatoires | croissant | decroissant ; aleatoires par défaut
+  --trace           trace détaillée
+  --arbres          vérification des arbres
+  --partition       vérification de la partition
+  --doubles         recherche des doubles
+  --graine S        graine du générateur de clés (0 à 4294967295) au lieu de
+                    l'horloge : mêmes options et actions, mêmes octets
+  --dossier DOSSIER dossier de travail de tous les fichiers (créé s'il manque) ;
+                    le dossier courant par défaut
+  --silencieux      les lignes des exécutions ne sont pas affichées
+                    (par défaut : une par ligne sur la sortie standard)
+  -h, --aide        cette aide
+
+Actions, dans l'ordre donné, dans un seul processus :
+  executer          génère les clés et les insère (« &Exécuter »)
+  verifier          tous les clients cherchent toutes les clés (« &Vérifier »)
+  convergence       un cinquième client insère toutes les clés (« Convergence »)
+  intervalle C TEXTE
+                    requête à intervalle pour le client C (1 à 4), TEXTE de la
+                    forme clé1-clé2 (coupé au premier tiret) ; un TEXTE qui
+                    commence par un tiret se donne après --
+  rapport           écrit le rapport clients / serveurs Cl_serv.pas
+  verifier, convergence et intervalle demandent un executer avant eux.
+
+Statut de sortie : 0 fait ; 1 entrée refusée (message sur la sortie d'erreur,
+rien n'est lancé) ; 2 erreur d'entrée-sortie (le message nomme le fichier) ;
+3 arrêt fatal du moteur (le texte de la boîte d'erreur sur la sortie d'erreur).
+
+Expérience (balsorine-cli experience --aide pour le détail).
+)";
+
+constexpr const char* AideExperience = R"(Utilisation :
+  balsorine-cli experience [OPTIONS]
+
+Une grille de simulations indépendantes (nombre de clés x ordre x graine) ;
+chaque cellule tourne dans un processus à elle, dans un dossier de travail à
+elle, et donne une ligne CSV. Les lignes sont écrites dans l'ordre de la
+grille : le fichier est le même quel que soit --jobs.
+
+Options :
+  --cles LISTE      nombres de clés, séparés par des virgules (100 par défaut)
+  --ordre LISTE     parmi aleatoires, croissant, decroissant (aleatoires)
+  --graines LISTE   graines et plages, par exemple 1-20 ou 3,7,10-12 (1)
+  --etapes LISTE    parmi executer, verifier, convergence ; executer est
+                    toujours faite en premier (executer par défaut)
+  --arbres --partition --doubles
+                    les vérifications, pour toutes les cellules
+  --jobs N          processus en parallèle (par défaut le nombre de cœurs)
+  --sortie FICHIER  le CSV (par défaut la sortie standard)
+  --garder DOSSIER  garde les fichiers de chaque cellule dans
+                    DOSSIER/cles<N>_<ordre>_graine<S> (sinon des dossiers
+                    temporaires, supprimés)
+  -h, --aide        cette aide
+
+Colonnes : cles, ordre, graine, serveurs, chargement, multicast, impasses,
+nils, algo_a, algo_b, transformations, noeuds_transferes,
+noeuds_client1..4 (les compteurs de l'exécution) ; avec verifier :
+acces_moyen_client1..4 ; avec convergence : conv_transformations,
+conv_derniere_cle (numéro de ligne de la dernière ligne de convergence, 0 s'il
+n'y en a pas), conv_noeuds (taille finale de l'image du client 5) ; statut :
+ok, ou le texte de l'arrêt fatal ou de l'erreur d'entrée-sortie qui a arrêté
+la cellule (les colonnes des étapes non achevées restent vides).
+
+Une barre de progression s'affiche sur la sortie d'erreur quand c'est un
+terminal. Statut de sortie : 0 grille faite (quels que soient les statuts des
+cellules) ; 1 entrée refusée ; 2 erreur d'entrée-sortie sur --sortie ou
+--garder.
+)";
+
+int Refuser(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return Refuse;
+}
+
+// French text of the errors the argument library reports itself.
+std::string TexteErreurArguments(const CLI::ParseError& e) {
+  const std::string quoi = e.what();
+  const std::string nom = e.get_name();
+  if (nom == "ArgumentMismatch") {
+    const size_t deuxPoints = quoi.find(':');
+    return "L'option " + quoi.substr(0, deuxPoints) + " attend une valeur.";
+  }
+  if (nom == "ConversionError") return "Valeur refusée pour une option (" + quoi + ").";
+  if (nom == "ExtrasError") return "Argument inattendu (" + quoi + ").";
+  return "Ligne de commande refusée (" + quoi + ").";
+}
+
+// The first argument the parser did not place: an unknown option.
+std::string TexteReste(const std::vector<std::string>& reste) {
+  const std::string& r = reste.front();
+  if (!r.empty() && r[0] == '-') return "Option inconnue « " + r + " » (balsorine-cli --aide).";
+  return "Argument inattendu « " + r + " » (balsorine-cli --aide).";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"", "balsorine-cli"};
+  app.set_help_flag();
+  app.allow_extras();
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+  bool aide = false;
+  std::string cles = "100", ordre = "aleatoires", graine, dossier = ".";
+  Commande commande;
+  std::vector<std::string> mots;
+  app.add_flag("-h,--aide,--help", aide);
+  std::vector<CLI::Option*> optionsNormales{
+      app.add_option("--cles", cles),
+      app.add_option("--ordre", ordre),
+      app.add_flag("--trace", commande.reglages.Trace),
+      app.add_flag("--arbres", commande.reglages.Arbres),
+      app.add_flag("--partition", commande.reglages.Partition),
+      app.add_flag("--doubles", commande.reglages.Doubles),
+      app.add_option("--graine", graine),
+      app.add_option("--dossier", dossier),
+      app.add_flag("--silencieux", commande.Silencieux),
+  };
+  app.add_option("actions", mots);
+
+  CLI::App* sousCommande = app.add_subcommand("experience");
+  sousCommande->set_help_flag();
+  sousCommande->allow_extras();
+  bool aideExperience = false;
+  Experience x;
+  std::string xCles = "100", xOrdres = "aleatoires", xGraines = "1", xEtapes = "executer", xJobs, xSortie, xGarder;
+  sousCommande->add_flag("-h,--aide,--help", aideExperience);
+  sousCommande->add_option("--cles", xCles);
+  sousCommande->add_option("--ordre", xOrdres);
+  sousCommande->add_option("--graines", xGraines);
+  sousCommande->add_option("--etapes", xEtapes);
+  sousCommande->add_flag("--arbres", x.Arbres);
+  sousCommande->add_flag("--partition", x.Partition);
+  sousCommande->add_flag("--doubles", x.Doubles);
+  CLI::Option* oJobs = sousCommande->add_option("--jobs", xJobs);
+  CLI::Option* oSortie = sousCommande->add_option("--sortie", xSortie);
+  CLI::Option* oGarder = sousCommande->add_option("--garder", xGarder);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return Refuser(TexteErreurArguments(e));
+  }
+
+  if (sousCommande->parsed()) {
+    if (aideExperience) {
+      std::fputs(AideExperience, stdout);
+      return Fait;
+    }
+    if (!sousCommande->remaining().empty()) return Refuser(TexteReste(sousCommande->remaining()));
+    if (!app.remaining().empty()) return Refuser(TexteReste(app.remaining()));
+    for (CLI::Option* o : optionsNormales)
+      if (o->count() > 0)
+        return Refuser("L'option " + o->get_name() + " ne s'emploie pas avant experience : donnez les options de l'expérience après le mot experience.");
+    if (!mots.empty()) return Refuser("« experience » ne se combine pas avec des actions.");
+
+    if (Refus r = LireListeCles(xCles, x.Cles)) return Refuser(*r);
+    if (Refus r = LireListeOrdres(xOrdres, x.Ordres)) return Refuser(*r);
+    if (Refus r = LireListeGraines(xGraines, x.Graines)) return Refuser(*r);
+    if (Refus r = LireEtapes(xEtapes, x.Verifier, x.Convergence)) return Refuser(*r);
+    if (oJobs->count() > 0) {
+      if (Refus r = LireJobs(xJobs, x.Jobs)) return Refuser(*r);
+    } else {
+      const long coeurs = ::sysconf(_SC_NPROCESSORS_ONLN);
+      x.Jobs = coeurs < 1 ? 1 : coeurs > MaxJobs ? MaxJobs : static_cast<int>(coeurs);
+    }
+    if (x.Cles.size() * x.Ordres.size() * x.Graines.size() > MaxCellules)
+      return Refuser("Grille trop grande : au plus " + std::to_string(MaxCellules) + " cellules.");
+    if (oSortie->count() > 0) {
+      if (xSortie.empty()) return Refuser("L'option --sortie attend un nom de fichier.");
+      x.Sortie = xSortie;
+    }
+    if (oGarder->count() > 0) {
+      if (xGarder.empty()) return Refuser("L'option --garder attend un nom de dossier.");
+      x.Garder = xGarder;
+    }
+    InstallerServicesConsole();
+    return LancerExperience(x);
+  }
+
+  if (aide) {
+    std::fputs(Aide, stdout);
+    return Fait;
+  }
+  if (!app.remaining().empty()) return Refuser(TexteReste(app.remaining()));
+  if (Refus r = LireNombreCles(cles, commande.reglages.NbCles)) return Refuser(*r);
+  if (Refus r = LireOrdre(ordre, commande.reglages.Ordre)) return Refuser(*r);
+  if (!graine.empty() || optionsNormales[6]->count() > 0) {
+    uint32_t s = 0;
+    if (Refus r = LireGraine(graine, s)) return Refuser(*r);
+    commande.Graine = s;
+  }
+  if (dossier.empty()) return Refuser("L'option --dossier attend un nom de dossier.");
+  commande.Dossier = dossier;
+  if (Refus r = LireActions(mots, commande.Actions)) return Refuser(*r);
+  return ExecuterCommande(commande);
+}
