@@ -1,0 +1,292 @@
+// The execution run: the key generator, the files of a run in the three
+// orders, the statistics, the listing and the final partition walk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/erreurs.h"
+#include "outils_runs.h"
+#include "runs/services.h"
+
+using namespace balsorine;
+using namespace balsorine::test;
+
+namespace {
+
+// The services of the window, recorded: each call as a word.
+class ServicesEnregistres : public ServicesConsole {
+ public:
+  void DebutProgression(int n) override { appels.push_back("Debut " + std::to_string(n)); }
+  void AvancerProgression() override { ++avances; }
+  void FinProgression() override { appels.push_back("Fin " + std::to_string(avances)); }
+  void AfficherTri() override {
+    appels.push_back("Tri");
+    ServicesConsole::AfficherTri();
+  }
+  void ActiverApresExecution() override { appels.push_back("Activer"); }
+  std::vector<std::string> appels;
+  int avances = 0;
+};
+
+const std::string Separateur = R"(///////\\\\\\\)";
+
+}  // namespace
+
+TEST(Generateur, PremieresLignesCalculeesALaMain) {
+  // Seed 1000. Each step: seed := seed x 134775813 + 1 mod 2^32, then the
+  // draw below n is (seed x n) >> 32.
+  //   1000 x 134775813 + 1 = 134775813001 = 31 x 2^32 + 1631826825
+  //   length: 1631826825 x 5 = 8159134125 >> 32 = 1        -> 3 + 1 = 4
+  //   letter: seed 3006080430 x 26 = 78158091180 >> 32 = 18  -> 's'
+  //   letter: seed 1690268775 x 26 = 43946988150 >> 32 = 10  -> 'k'
+  //   letter: seed 2331664900 x 26 = 60623287400 >> 32 = 14  -> 'o'
+  //   letter: seed   26081813 x 26 =   678127138 >> 32 = 0   -> 'a'
+  //   client: seed 3043014250 x 4  = 12172057000 >> 32 = 2   -> 1 + 2 = 3
+  // Line 1 is "3 skoa". The next draws, the same way:
+  //   length 1816279059 x 5 >> 32 = 2 -> 5; letters 15 20 19 22 6 -> "putwg";
+  //   client 1527608045 x 4 >> 32 = 1 -> 2: line 2 is "2 putwg";
+  //   length 3052237474 x 5 >> 32 = 3 -> 6; letters 16 7 14 3 0 2 -> "qhodac";
+  //   client 831807685 x 4 >> 32 = 0 -> 1: line 3 is "1 qhodac".
+  Session s;
+  Etat.NbClesGenerees = 3;
+  FixerGraine(1000);
+  GenererDonnees();
+  EXPECT_EQ(s.Octets("d_fdon1.pas"), "3 skoa\r\n2 putwg\r\n1 qhodac\r\n");
+
+  // The same seed gives the same file every time; the generator itself.
+  GenererDonnees();
+  EXPECT_EQ(s.Octets("d_fdon1.pas"), "3 skoa\r\n2 putwg\r\n1 qhodac\r\n");
+  TGenerateur g{1000};
+  EXPECT_EQ(g.Tirer(5), 1u);
+  EXPECT_EQ(g.Graine, 1631826825u);
+}
+
+TEST(Generateur, FormeDesLignesEtGraineDeLHorloge) {
+  Session s;
+  Etat.NbClesGenerees = 3000;
+  FixerGraine(std::nullopt);
+  const uint32_t avant = GraineHorloge();
+  EXPECT_LT(avant, 86400000u);
+  GenererDonnees();
+  const auto d = s.Donnees();
+  ASSERT_EQ(d.size(), 3000u);
+  std::set<int> clients;
+  std::set<size_t> longueurs;
+  for (auto& [c, k] : d) {
+    clients.insert(c);
+    longueurs.insert(k.size());
+    for (char x : k) ASSERT_TRUE(x >= 'a' && x <= 'z') << k;
+  }
+  EXPECT_EQ(clients, (std::set<int>{1, 2, 3, 4}));
+  EXPECT_EQ(longueurs, (std::set<size_t>{3, 4, 5, 6, 7}));
+  const std::string o = s.Octets("d_fdon1.pas");
+  EXPECT_EQ(o.substr(o.size() - 2), "\r\n");
+  EXPECT_EQ(o.find("\r\n\r\n"), std::string::npos);
+}
+
+TEST(Generateur, FinDeProgressionAussiSurEchec) {
+  Session s;
+  ServicesEnregistres services;
+  InstallerServices(&services);
+  Etat.Dossier = s.dossier / "absent";
+  Etat.NbClesGenerees = 10;
+  EXPECT_THROW(GenererDonnees(), ErreurES);
+  EXPECT_EQ(services.appels, (std::vector<std::string>{"Debut 10", "Fin 0"}));
+  InstallerServicesConsole();
+}
+
+// The edge cases of a run, for each order: 1 and 4 keys make no split, 5
+// distinct keys exactly one, 3000 keys many (descending stops at the
+// interval limit).
+TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
+  struct Cas {
+    int cles;
+    int ordre;
+  };
+  const Cas cas[] = {{1, 0}, {1, 1}, {1, 2}, {4, 0}, {4, 1}, {4, 2}, {5, 0}, {5, 1}, {5, 2}, {3000, 0}, {3000, 1}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE("cles " + std::to_string(c.cles) + ", ordre " + std::to_string(c.ordre));
+    Session s;
+    s.Executer({c.cles, c.ordre, false, false, 7});
+    const auto donnees = s.Donnees();
+    ASSERT_EQ(donnees.size(), static_cast<size_t>(c.cles));
+    if (c.ordre == 1) {
+      EXPECT_TRUE(std::is_sorted(donnees.begin(), donnees.end(),
+                                 [](auto& a, auto& b) { return a.second < b.second; }));
+    }
+    if (c.ordre == 2) {
+      EXPECT_TRUE(std::is_sorted(donnees.begin(), donnees.end(),
+                                 [](auto& a, auto& b) { return a.second > b.second; }));
+    }
+
+    const auto notes = s.Lignes("d_notes.pas");
+    const auto trace = s.Lignes("d_fres.pas");
+    EXPECT_EQ(Tranche(notes, 0, 7), Entete(c.cles, c.ordre));
+    EXPECT_EQ(Tranche(trace, 0, 7), Entete(c.cles, c.ordre));
+
+    const size_t distinctes = s.ClesDistinctes().size();
+    if (c.cles <= 4) {
+      EXPECT_EQ(Etat.DernierServeur, 0);
+      for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(notes[6 + k], Cp("Nombre de noeuds créés sur l'arbre du client ") + std::to_string(k) + " : 2/2000");
+    }
+    if (c.cles == 5 && distinctes == 5) {
+      EXPECT_EQ(Etat.DernierServeur, 1);
+    }
+    EXPECT_EQ(std::filesystem::file_size(s.dossier / "fichier.pas"), (Etat.DernierServeur + 1) * 16204u);
+    EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
+
+    // Statistics: the load line, line 12 only after a transformation.
+    EXPECT_EQ(notes.back(), "Chargement des serveurs : " + Reel(c.cles * 100.0 / (4 * (Etat.DernierServeur + 1)), 4) + " %");
+    EXPECT_EQ(notes[notes.size() - 2], "");
+    const size_t moyen = Compter(notes, Cp("Nombre moyen de noeuds transférés :"));
+    EXPECT_EQ(moyen, Etat.NbTransformations != 0 ? 1u : 0u);
+    EXPECT_EQ(notes.size(), 7 + 11 + moyen + 2);
+
+    // Listing, then the partition walk over every stored key.
+    const size_t clients = Trouver(trace, "Les clients");
+    ASSERT_NE(clients, std::string::npos);
+    EXPECT_EQ(trace[clients - 1], Separateur);
+    EXPECT_EQ(Compter(trace, "Client "), 4u);
+    EXPECT_EQ(Compter(trace, "Serveur "), 2u * (Etat.DernierServeur + 1));  // the dump and the walk
+    EXPECT_EQ(Compter(trace, Cp(" Nombre total de clés : ") + std::to_string(distinctes)), 1u);
+    EXPECT_EQ(Compter(trace, Cp(" Nombre de clés existantes : ") + std::to_string(c.cles - distinctes)), 1u);
+    const size_t listage = Trouver(trace, Cp("Listage du fichier en ordre croissant pour vérifier la partition"));
+    ASSERT_NE(listage, std::string::npos);
+    EXPECT_EQ(trace[listage - 1], "");
+    EXPECT_EQ(trace.back(), Cp("Nombre de clés listés : ") + std::to_string(distinctes));
+    EXPECT_EQ(Compter(trace, " STAT +++"), 0u);
+  }
+}
+
+TEST(Execution, ChargementPourTroisEtCinqCles) {
+  struct Cas {
+    int cles;
+    const char* ligne;
+  };
+  for (const Cas& c : {Cas{3, "Chargement des serveurs : 75.00 %"}, Cas{5, "Chargement des serveurs : 62.50 %"}}) {
+    Session s;
+    s.Executer({c.cles, 0, false, false, 7});
+    ASSERT_EQ(s.ClesDistinctes().size(), static_cast<size_t>(c.cles));
+    EXPECT_EQ(s.Lignes("d_notes.pas").back(), c.ligne);
+    EXPECT_DOUBLE_EQ(Etat.Chargement, c.cles == 3 ? 75.0 : 62.5);
+  }
+}
+
+TEST(Execution, DecroissantSArreteALaLimiteDesIntervalles) {
+  Session s;
+  std::vector<std::string> messages;
+  Etat.Signaler = [&](const std::string& m) { messages.push_back(m); };
+  try {
+    s.Executer({3000, 2, false, false, 7});
+    FAIL() << "descending insertions of 3000 keys pass the 10-interval limit";
+  } catch (const ArretFatal& e) {
+    EXPECT_EQ(e.TexteBoite, "max d'intervalles dépassé!!!");
+  }
+  // Roughly a thousand keys were inserted; the files are complete up to the
+  // stop and closed.
+  EXPECT_GT(messages.size(), 500u);
+  EXPECT_LT(messages.size(), 2000u);
+  EXPECT_FALSE(Etat.FichierTrace.Ouvert());
+  EXPECT_FALSE(Etat.FichierNotes.Ouvert());
+  EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
+  EXPECT_EQ(s.Lignes("d_notes.pas"), Entete(3000, 2));
+  EXPECT_EQ(Tranche(s.Lignes("d_fres.pas"), 0, 7), Entete(3000, 2));
+}
+
+TEST(Execution, LignesSTATAvecLaTraceSeulement) {
+  for (bool trace : {true, false}) {
+    Session s;
+    s.Executer({300, 0, trace, false, 11});
+    const auto l = s.Lignes("d_fres.pas");
+    EXPECT_EQ(Compter(l, " STAT +++Nombre de lectures ="), trace ? 300u : 0u);
+    EXPECT_EQ(Compter(l, Cp(" STAT +++Nombre d'écritures =")), trace ? 300u : 0u);
+    if (trace) {
+      // After each key's own lines: the next key's lines start with an
+      // empty line and "Insertion de la clé ".
+      const size_t i = Trouver(l, " STAT +++Nombre de lectures =1");
+      ASSERT_NE(i, std::string::npos);
+      EXPECT_EQ(l[i + 1].rfind(Cp(" STAT +++Nombre d'écritures ="), 0), 0u);
+      EXPECT_EQ(Compter(l, Cp("Insertion de la clé ")), 300u);
+    }
+  }
+}
+
+TEST(Execution, TraceEtVerificationsSurTroisMilleCles) {
+  Session s;
+  s.Executer({3000, 0, true, true, 5});
+  const auto l = s.Lignes("d_fres.pas");
+  EXPECT_EQ(Compter(l, " STAT +++Nombre de lectures ="), 3000u);
+  EXPECT_EQ(l.back(), Cp("Nombre de clés listés : ") + std::to_string(s.ClesDistinctes().size()));
+  const auto notes = s.Lignes("d_notes.pas");
+  ASSERT_GT(Etat.NbTransformations, 0);
+  EXPECT_EQ(Compter(notes, Cp("Nombre moyen de noeuds transférés :") +
+                               Reel(double(Etat.NbNoeudsTransferes) / Etat.NbTransformations, 5)),
+            1u);
+}
+
+TEST(Execution, MessagesEtServicesDansLOrdre) {
+  for (int ordre : {0, 1}) {
+    Session s;
+    ServicesEnregistres services;
+    InstallerServices(&services);
+    std::vector<std::string> messages;
+    Etat.Signaler = [&](const std::string& m) { messages.push_back(m); };
+    s.Executer({6, ordre, false, false, 1000});
+    Etat.Signaler = nullptr;
+    InstallerServicesConsole();
+
+    std::vector<std::string> attendus = {"Debut 6", "Fin 6"};
+    if (ordre) attendus.push_back("Tri");
+    attendus.push_back("Activer");
+    EXPECT_EQ(services.appels, attendus);
+    // One line per key, client and key three blanks apart, then the end.
+    std::vector<std::string> lignes;
+    for (auto& [c, k] : s.Donnees()) lignes.push_back(std::to_string(c) + "   " + k);
+    lignes.push_back("Fin avec succès");
+    EXPECT_EQ(messages, lignes);
+
+    // Without a hook the run writes the same files.
+    const std::string trace = s.Octets("d_fres.pas"), notes = s.Octets("d_notes.pas");
+    s.Executer({6, ordre, false, false, 1000});
+    EXPECT_EQ(s.Octets("d_fres.pas"), trace);
+    EXPECT_EQ(s.Octets("d_notes.pas"), notes);
+  }
+}
+
+TEST(Execution, DeuxiemeExecutionIndependante) {
+  Session s;
+  s.Executer({3000, 0, false, false, 3});
+  ASSERT_GT(Etat.DernierServeur, 100);
+  Etat.Clients[5] = test::ArbreDe("m 7 | 9");
+  Etat.NbClesExistantes = 99;
+
+  s.Executer({3, 0, false, false, 4});
+  EXPECT_EQ(Etat.DernierServeur, 0);
+  EXPECT_EQ(std::filesystem::file_size(s.dossier / "fichier.pas"), 16204u);
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(TexteArbre(Etat.Clients[c]), "| 0");
+  EXPECT_EQ(TexteArbre(Etat.Clients[5]), "m 7 | 9");
+  EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
+  const auto l = s.Lignes("d_fres.pas");
+  EXPECT_EQ(Compter(l, Cp(" Nombre de clés existantes : 0")), 1u);
+  EXPECT_EQ(Compter(l, "Serveur "), 2u);
+  EXPECT_EQ(s.Lignes("d_notes.pas").back(), "Chargement des serveurs : 75.00 %");
+}
+
+TEST(Execution, CleEnDoubleStockeeUneFois) {
+  Session s;
+  // Seeds until the generation of 40 lines repeats a key: found by trying,
+  // with the generator itself.
+  uint32_t graine = 0;
+  for (;; ++graine) {
+    Etat.NbClesGenerees = 40;
+    FixerGraine(graine);
+    GenererDonnees();
+    if (s.ClesDistinctes().size() < 40) break;
+  }
+  s.Executer({40, 0, false, false, graine});
+  const size_t distinctes = s.ClesDistinctes().size();
+  EXPECT_EQ(Etat.NbClesExistantes, static_cast<int>(40 - distinctes));
+  EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
+  EXPECT_EQ(Compter(s.Lignes("d_fres.pas"), Cp(" Nombre de clés existantes : ") + std::to_string(40 - distinctes)), 1u);
+}
