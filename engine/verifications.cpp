@@ -114,6 +114,7 @@ void VerifierPartition(int Serveur, std::string& Max) {
     TNiveau& n = *niveaux[profondeur++];
     n.Serveur = s;
     n.i = 1;
+    n.depiler = false;
     InitialiserPile(n.P);
     LireBloc(s, n.B);
     if (s != 0 && n.B.intervalle[1].inf.Texte() != Max) PartitionRompue(s, Max, n.B);
