@@ -108,16 +108,20 @@ std::string TexteErreurArguments(const CLI::ParseError& e) {
     const size_t deuxPoints = quoi.find(':');
     return "L'option " + quoi.substr(0, deuxPoints) + " attend une valeur.";
   }
-  if (nom == "ConversionError") return "Valeur refusée pour une option (" + quoi + ").";
+  if (nom == "ConversionError") {
+    const std::string prefixe = "Could not convert: ";
+    const std::string v = quoi.rfind(prefixe, 0) == 0 ? quoi.substr(prefixe.size()) : quoi;
+    return "Valeur refusée pour une option : « " + v + " ».";
+  }
   if (nom == "ExtrasError") return "Argument inattendu (" + quoi + ").";
   return "Ligne de commande refusée (" + quoi + ").";
 }
 
 // The first argument the parser did not place: an unknown option.
-std::string TexteReste(const std::vector<std::string>& reste) {
+std::string TexteReste(const std::vector<std::string>& reste, const char* aide) {
   const std::string& r = reste.front();
-  if (!r.empty() && r[0] == '-') return "Option inconnue « " + r + " » (balsorine-cli --aide).";
-  return "Argument inattendu « " + r + " » (balsorine-cli --aide).";
+  if (!r.empty() && r[0] == '-') return "Option inconnue « " + r + " » (" + aide + ").";
+  return "Argument inattendu « " + r + " » (" + aide + ").";
 }
 
 }  // namespace
@@ -175,8 +179,8 @@ int main(int argc, char** argv) {
       std::fputs(AideExperience, stdout);
       return Fait;
     }
-    if (!sousCommande->remaining().empty()) return Refuser(TexteReste(sousCommande->remaining()));
-    if (!app.remaining().empty()) return Refuser(TexteReste(app.remaining()));
+    if (!sousCommande->remaining().empty()) return Refuser(TexteReste(sousCommande->remaining(), "balsorine-cli experience --aide"));
+    if (!app.remaining().empty()) return Refuser(TexteReste(app.remaining(), "balsorine-cli --aide"));
     for (CLI::Option* o : optionsNormales)
       if (o->count() > 0)
         return Refuser("L'option " + o->get_name() + " ne s'emploie pas avant experience : donnez les options de l'expérience après le mot experience.");
@@ -210,7 +214,7 @@ int main(int argc, char** argv) {
     std::fputs(Aide, stdout);
     return Fait;
   }
-  if (!app.remaining().empty()) return Refuser(TexteReste(app.remaining()));
+  if (!app.remaining().empty()) return Refuser(TexteReste(app.remaining(), "balsorine-cli --aide"));
   if (Refus r = LireNombreCles(cles, commande.reglages.NbCles)) return Refuser(*r);
   if (Refus r = LireOrdre(ordre, commande.reglages.Ordre)) return Refuser(*r);
   if (!graine.empty() || optionsNormales[6]->count() > 0) {
