@@ -178,20 +178,24 @@ void Requete::Executer(int Client) {
   Resultat.Creer(CheminDe("d_freq.pas"));
   Fini = false;
 
+  // Every trie path ends below "||": a lower key above it finds no leaf in
+  // the client's image (its walk would run off the trie), and no stored key,
+  // made of letters, lies at or above it. The answer is empty.
+  if (CleBasse > std::string_view("||")) {
+    Resultat.Fermer();
+    return;
+  }
+
   int IndD = 0, IndM = 0, ServeurDepart = -1, IntervalleDepart = 0;
   std::string CheminInf;
   try {
     AppliquerClient(Client, CleBasse, IndD, IndM, ServeurDepart, IntervalleDepart, CheminInf);
   } catch (const ErreurCle&) {
-    // No server holds a lower key outside the key space. At or below
-    // "_______" every key is above it: the listing starts with the first
-    // range. Above "|||||||" no key can be listed.
-    if (CleBasse <= BorneBasse) {
-      Max = BorneBasse;
-      Balayer();
-    } else if (CleBasse <= BorneHaute) {
-      throw;  // a key inside the key space that no server holds
-    }
+    // No server holds a lower key at or below "_______": every key is above
+    // it, and the listing starts with the first range.
+    if (CleBasse > BorneBasse) throw;  // a key of the key space that no server holds
+    Max = BorneBasse;
+    Balayer();
     Resultat.Fermer();
     return;
   }
