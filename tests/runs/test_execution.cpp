@@ -290,3 +290,21 @@ TEST(Execution, CleEnDoubleStockeeUneFois) {
   EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
   EXPECT_EQ(Compter(s.Lignes("d_fres.pas"), Cp(" Nombre de clés existantes : ") + std::to_string(40 - distinctes)), 1u);
 }
+
+// Three distinct keys, trace off: the whole result file, line by line.
+TEST(Execution, FichierResultatDeTroisCles) {
+  Session s;
+  s.Executer({3, 0, false, false, 1000});  // "3 skoa", "2 putwg", "1 qhodac"
+  std::vector<std::string> attendu = Entete(3, 0);
+  attendu.insert(attendu.end(), {Separateur, "Les clients"});
+  for (int c = 1; c <= 4; ++c) attendu.insert(attendu.end(), {"", "Client " + std::to_string(c), "| 0 ", "", ""});
+  for (const char* l : {"", "Les serveurs ", "", "Serveur 0", "Nombre de clés : 3", "Case : putwg  qhodac  skoa  ",
+                        "Arbre  : | 0 ", "Nombre d'intervalles : 1", "Intervalle : >_______  ,   <=|||||||",
+                        " Nombre total de clés : 3", " Nombre de clés existantes : 0", "",
+                        "Listage du fichier en ordre croissant pour vérifier la partition", "",
+                        "Serveur 0    Nombre de clés : 3", "Intervalle( 1) : ", ">_______  ,   <=|||||||", "putwg  ",
+                        "qhodac  ", "skoa  ", "", "Nombre de clés listés : 3"})
+    attendu.push_back(Cp(l));
+  EXPECT_EQ(s.Lignes("d_fres.pas"), attendu);
+  EXPECT_EQ(s.Octets("d_fres.pas").substr(s.Octets("d_fres.pas").size() - 2), "\r\n");
+}
