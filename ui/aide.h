@@ -1,0 +1,79 @@
+// The help of the program: its help file and a small help viewer.
+//
+// The help file lies at the program's path with the extension ".hlp". It
+// is a UTF-8 text file of pages:
+//
+//   # a comment line (not shown)
+//   @sommaire Title               the contents page
+//   @rubrique 5 Title             topic number 5
+//   body lines
+//
+// In a body, paragraphs are separated by empty lines; a line beginning with
+// "- " is an item of a list; *text* is shown in bold; [5] is a link to topic
+// 5, shown under its title. The contents page also lists every topic.
+//
+// The window asks the viewer three things: open a numbered topic, open the
+// contents, and quit (which closes the help window).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace balsorine {
+
+struct PageAide {
+  QString Titre;
+  QStringList Lignes;
+};
+
+struct TFichierAide {
+  PageAide Sommaire;
+  std::map<int, PageAide> Rubriques;
+};
+
+// Reads a help file; nothing, with the reason in erreur, when it cannot be
+// read or holds no page.
+std::optional<TFichierAide> LireFichierAide(const QString& chemin, QString& erreur);
+
+// The page as HTML: the contents for numero 0, else topic numero (which
+// must exist).
+QString PageEnHtml(const TFichierAide& aide, int numero);
+
+// The help file of the program: its path with the extension replaced by
+// ".hlp".
+QString CheminFichierAide(const QString& cheminProgramme);
+
+class FenetreAide;
+
+class Aide {
+ public:
+  explicit Aide(QString fichier);
+  ~Aide();
+  Aide(const Aide&) = delete;
+  Aide& operator=(const Aide&) = delete;
+
+  const QString& Fichier() const { return fichier_; }
+  // Show a topic, or the contents, in the help window (created when
+  // needed); a missing file or topic is reported in an error box.
+  void OuvrirRubrique(int numero, QWidget* parent);
+  void OuvrirSommaire(QWidget* parent);
+  // Closes the help window, if it is open.
+  void Quitter();
+
+  // The page shown: -1 when the help window is closed, 0 the contents.
+  int PageAffichee() const;
+  QWidget* Fenetre() const;
+
+ private:
+  bool Afficher(int numero, QWidget* parent);
+  QString fichier_;
+  std::unique_ptr<FenetreAide> fenetre_;
+};
+
+}  // namespace balsorine

@@ -1,0 +1,789 @@
+#include "ui/fenetre_principale.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/codage.h"
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "runs/convergence.h"
+#include "runs/execution.h"
+#include "runs/intervalle.h"
+#include "runs/options.h"
+#include "runs/rapport.h"
+#include "runs/recherche.h"
+#include "ui/boites.h"
+#include "ui/dialogue_recherche.h"
+#include "ui/dialogue_tri.h"
+#include "ui/images.h"
+#include "ui/presentation.h"
+#include "ui/unit_intervalle.h"
+
+namespace balsorine {
+
+namespace {
+
+// Client area of the window (outer size 759 x 476 with a 4-pixel frame and a
+// 23-pixel caption), and the place of the tab control in it.
+constexpr int LargeurClient = 751;
+constexpr int HauteurClient = 449;
+constexpr int HauteurBarreOutils = 40;
+constexpr int HauteurBandeau = 41;
+constexpr int HauteurBarreEtat = 19;
+constexpr QRect PlaceOnglets(32, 80, 689, 337);
+constexpr int MargeDroiteOnglets = LargeurClient - (32 + 689);
+constexpr int MargeBasOnglets = HauteurClient - HauteurBarreEtat - (80 + 337);
+constexpr int LargeursPanneaux[3] = {150, 150, 200};
+
+const char* const ProprieteContexte = "ContexteAide";
+
+// The hourglass over the work of a handler; the former cursor comes back
+// when the work ends, also by an error.
+class Sablier {
+ public:
+  Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~Sablier() { QApplication::restoreOverrideCursor(); }
+  Sablier(const Sablier&) = delete;
+  Sablier& operator=(const Sablier&) = delete;
+};
+
+QFont PolicePixels(const QFont& base, int pixels, bool gras) {
+  QFont f = base;
+  f.setPixelSize(pixels);
+  f.setBold(gras);
+  return f;
+}
+
+void Colorer(QWidget* w, const QColor& fond, const QColor& texte = QColor()) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, fond);
+  if (texte.isValid()) p.setColor(QPalette::WindowText, texte);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+// The file of the working folder, its name matched without regard to case.
+std::filesystem::path CheminFichier(const char* nom) {
+  const std::filesystem::path exact = CheminDe(nom);
+  std::error_code ec;
+  if (std::filesystem::exists(exact, ec)) return exact;
+  const QString cherche = QString::fromUtf8(nom).toCaseFolded();
+  for (const auto& entree : std::filesystem::directory_iterator(Etat.Dossier, ec)) {
+    if (QString::fromStdString(entree.path().filename().string()).toCaseFolded() == cherche) return entree.path();
+  }
+  return exact;
+}
+
+std::string LireOctets(const std::filesystem::path& chemin, const char* nom) {
+  std::FILE* f = std::fopen(chemin.c_str(), "rb");
+  if (!f) throw ErreurES("ouverture", nom, errno);
+  std::string octets;
+  char tampon[1 << 16];
+  size_t n;
+  while ((n = std::fread(tampon, 1, sizeof tampon, f)) > 0) octets.append(tampon, n);
+  const bool echec = std::ferror(f) != 0;
+  const int cause = errno;
+  std::fclose(f);
+  if (echec) throw ErreurES("lecture", nom, cause);
+  return octets;
+}
+
+}  // namespace
+
+QString TexteDeFichier(std::string_view octets) {
+  // CR LF (or LF alone) ends a line; the last line end is not a line.
+  std::string lignes;
+  lignes.reserve(octets.size());
+  for (size_t i = 0; i < octets.size(); ++i) {
+    if (octets[i] == '\r' && i + 1 < octets.size() && octets[i + 1] == '\n') continue;
+    lignes.push_back(octets[i]);
+  }
+  if (!lignes.empty() && lignes.back() == '\n') lignes.pop_back();
+  if (!lignes.empty() && lignes.back() == '\r') lignes.pop_back();
+  std::string utf8;
+  utf8.reserve(lignes.size() + lignes.size() / 8);
+  DepuisCp1252(lignes, utf8);
+  return Texte(utf8);
+}
+
+// One run under way: the other runs are ignored, the line sink is installed
+// as Etat.Signaler when asked, and everything is put back when it returns,
+// also by an error.
+class TForm1::GardeRun {
+ public:
+  GardeRun(TForm1& f, bool signaler) : f_(f) {
+    f_.enCours_ = true;
+    f_.chronoLignes_.start();
+    if (signaler) Etat.Signaler = [&f](const std::string& ligne) { f.AjouterLigne(ligne); };
+  }
+  ~GardeRun() {
+    Etat.Signaler = nullptr;
+    f_.ViderLignes(false);
+    f_.enCours_ = false;
+    if (f_.ongletDiffere_) {
+      // A tab shown during the run is loaded once the handler has returned.
+      f_.ongletDiffere_ = false;
+      QMetaObject::invokeMethod(
+          &f_, [p = &f_] { p->PageControl1Change(p->PageControl1->currentIndex()); }, Qt::QueuedConnection);
+    }
+  }
+  GardeRun(const GardeRun&) = delete;
+  GardeRun& operator=(const GardeRun&) = delete;
+
+ private:
+  TForm1& f_;
+};
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), aide_(CheminFichierAide(QCoreApplication::applicationFilePath())) {
+  CreerBarreOutils();
+  CreerBandeau();
+  CreerOnglets();
+  CreerOptions();
+  CreerBarreEtat();
+  CreerMenuContextuel();
+  CreerRecherche();
+  CreerRaccourcis();
+  FormCreate();
+
+  Form13 = new TForm13(this);
+  Form10 = new TForm10(this);
+  InstallerServices(this);
+}
+
+TForm1::~TForm1() {
+  // FormDestroy.
+  Etat.Signaler = nullptr;
+  InstallerServices(nullptr);
+  delete BarreProgression;
+  BarreProgression = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Building the window.
+
+void TForm1::CreerBarreOutils() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Distributed Balsorine"));
+  setWindowIcon(Icone(Pictogramme::Programme));
+  setFont(PolicePixels(font(), 11, false));
+
+  auto* centre = new QWidget(this);
+  centre->setObjectName(QStringLiteral("ZoneClient"));
+  setCentralWidget(centre);
+  centre->installEventFilter(this);
+
+  ControlBar1 = new QWidget(centre);
+  ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
+  ControlBar1->setAttribute(Qt::WA_StyledBackground);
+  ControlBar1->setStyleSheet(QStringLiteral(
+      "#ControlBar1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfbfd, stop:1 #e2e5ec);"
+      " border-bottom: 1px solid #a9afbd; }"));
+
+  auto bouton = [this](const char* nom, const QString& texte, int x, int largeur, Pictogramme image,
+                       const QString& conseil, bool actif, void (TForm1::*clic)()) {
+    auto* b = new QPushButton(Icone(image), texte, ControlBar1);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setGeometry(x, (HauteurBarreOutils - 32) / 2, largeur, 32);
+    b->setIconSize(QSize(18, 18));
+    b->setToolTip(conseil);
+    b->setEnabled(actif);
+    if (clic) connect(b, &QPushButton::clicked, this, clic);
+    return b;
+  };
+  BitBtn2 = bouton("BitBtn2", QStringLiteral("&Exécuter"), 11, 94, Pictogramme::Executer,
+                   QStringLiteral("Générer un fichier aléatoire de (Client, Clé) et les insérer"), true,
+                   &TForm1::BitBtn2Click);
+  BitBtn6 = bouton("BitBtn6", QStringLiteral("&Vérifier"), 118, 81, Pictogramme::Verifier,
+                   QStringLiteral("Rechercher toutes les clés par tous les clients"), false, &TForm1::BitBtn6Click);
+  BitBtn3 = bouton("BitBtn3", QStringLiteral("&Trace complète"), 212, 123, Pictogramme::TraceComplete,
+                   QStringLiteral("Montrer le mécanisme de construction"), false, &TForm1::BitBtn3Click);
+  BitBtn7 = bouton("BitBtn7", QStringLiteral("Convergence"), 348, 109, Pictogramme::Convergence,
+                   QStringLiteral("Ajouter un nouveau client et inserer toutes les clés du fichier."), false,
+                   &TForm1::BitBtn7Click);
+  BitBtn8 = bouton("BitBtn8", QStringLiteral("Requête à intervalle"), 470, 143, Pictogramme::RequeteIntervalle,
+                   QStringLiteral("Toutes les clés entre deuc clés données."), false, &TForm1::BitBtn8Click);
+
+  SpeedButton2 = new QToolButton(ControlBar1);
+  SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+  SpeedButton2->setGeometry(626, (HauteurBarreOutils - 32) / 2, 35, 32);
+  SpeedButton2->setIcon(Icone(Pictogramme::Aide));
+  SpeedButton2->setIconSize(QSize(20, 20));
+  SpeedButton2->setFocusPolicy(Qt::NoFocus);
+  SpeedButton2->setAutoRaise(true);
+  SpeedButton2->setToolTip(QStringLiteral("Aide"));
+  connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+
+  BitBtn1 = bouton("BitBtn1", QStringLiteral("Quitter"), 674, 71, Pictogramme::Quitter, QString(), true, nullptr);
+  connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TForm1::CreerBandeau() {
+  Panel1 = new QLabel(QStringLiteral("Distributed Balsorine  ( QXV*)"), centralWidget());
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setAlignment(Qt::AlignCenter);
+  Panel1->setFont(PolicePixels(font(), 19, true));
+  Panel1->setAttribute(Qt::WA_StyledBackground);
+  Panel1->setStyleSheet(QStringLiteral(
+      "#Panel1 { color: black; border-top: 1px solid #ffffff; border-bottom: 1px solid #24408f;"
+      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8fb0ff, stop:1 #4f7cf0); }"));
+}
+
+QPlainTextEdit* TForm1::CreerBoite(QWidget* onglet, const char* nom, int contexte) {
+  auto* boite = new QPlainTextEdit(onglet);
+  boite->setObjectName(QString::fromLatin1(nom));
+  boite->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  boite->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // The boxes only show files: no undo history for tens of megabytes.
+  boite->setUndoRedoEnabled(false);
+  QFont police(QStringLiteral("DejaVu Sans Mono"));
+  police.setStyleHint(QFont::Monospace);
+  police.setPixelSize(12);
+  boite->setFont(police);
+  boite->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(boite, &QPlainTextEdit::customContextMenuRequested, this,
+          [this, boite](const QPoint& p) { PopupMenu1->exec(boite->viewport()->mapToGlobal(p)); });
+  FixerContexteAide(boite, contexte);
+  auto* l = new QVBoxLayout(onglet);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(boite);
+  return boite;
+}
+
+void TForm1::CreerOnglets() {
+  PageControl1 = new QTabWidget(centralWidget());
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setGeometry(PlaceOnglets);
+  PageControl1->tabBar()->setAttribute(Qt::WA_Hover);
+  PageControl1->setStyleSheet(QStringLiteral(
+      "QTabWidget::pane { border: 1px solid #9aa3b5; top: -1px; background: palette(window); }"
+      "QTabBar::tab { padding: 4px 12px; margin-right: 1px; border: 1px solid #9aa3b5;"
+      " border-top-left-radius: 3px; border-top-right-radius: 3px;"
+      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfe, stop:1 #dde1e9); }"
+      "QTabBar::tab:selected { background: palette(window); border-bottom-color: palette(window); }"
+      "QTabBar::tab:!selected { margin-top: 2px; }"
+      "QTabBar::tab:hover:!selected { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+      " stop:0 #f4f8ff, stop:1 #c7d8fb); color: #10307a; }"));
+
+  auto onglet = [this](const char* nom, const QString& titre) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(nom));
+    PageControl1->addTab(page, titre);
+    return page;
+  };
+  TabSheet1 = onglet("TabSheet1", QStringLiteral("Présentation"));
+  TabSheet2 = onglet("TabSheet2", QStringLiteral("Exécution"));
+  TabSheet3 = onglet("TabSheet3", QStringLiteral("Données"));
+  TabSheet4 = onglet("TabSheet4", QStringLiteral("Clients / Serveurs"));
+  TabSheet5 = onglet("TabSheet5", QStringLiteral("Notes techniques"));
+  TabSheet6 = onglet("TabSheet6", QStringLiteral("Options et paramètres"));
+
+  // The presentation picture, centred; scroll bars when the tab is smaller.
+  CadreImage1 = new QScrollArea(TabSheet1);
+  CadreImage1->setObjectName(QStringLiteral("CadreImage1"));
+  CadreImage1->setFrameShape(QFrame::NoFrame);
+  CadreImage1->setAlignment(Qt::AlignCenter);
+  Image1 = new QLabel;
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setPixmap(ImagePresentation());
+  Image1->adjustSize();
+  CadreImage1->setWidget(Image1);
+  auto* l = new QVBoxLayout(TabSheet1);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(CadreImage1);
+
+  RichEdit1 = CreerBoite(TabSheet2, "RichEdit1", 2);
+  RichEdit2 = CreerBoite(TabSheet3, "RichEdit2", 5);
+  RichEdit3 = CreerBoite(TabSheet4, "RichEdit3", 6);
+  RichEdit4 = CreerBoite(TabSheet5, "RichEdit4", 7);
+}
+
+void TForm1::CreerOptions() {
+  QWidget* page = TabSheet6;
+  const QFont gras13 = PolicePixels(font(), 13, true);
+
+  Label1 = new QLabel(QStringLiteral("Nombre de clés :"), page);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setFont(gras13);
+  Label1->setGeometry(32, 26, 130, 21);
+  Edit1 = new QLineEdit(QStringLiteral("100"), page);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setGeometry(168, 26, 81, 21);
+  Label1->setBuddy(Edit1);
+
+  CheckBox1 = new QCheckBox(QStringLiteral("Trace"), page);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox1->setFont(gras13);
+  CheckBox1->setGeometry(290, 26, 120, 21);
+
+  RadioGroup1 = new QGroupBox(QStringLiteral("Insertions "), page);
+  RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+  RadioGroup1->setGeometry(32, 72, 217, 113);
+  Colorer(RadioGroup1, QColor(176, 176, 255));
+  ItemsInsertion = new QButtonGroup(this);
+  const QString items[3] = {QStringLiteral("aléatoires"), QStringLiteral("triées croissant"),
+                            QStringLiteral("triées décroissant")};
+  for (int i = 0; i < 3; ++i) {
+    auto* r = new QRadioButton(items[i], RadioGroup1);
+    r->setObjectName(QStringLiteral("Insertion%1").arg(i));
+    r->setGeometry(16, 26 + i * 26, 190, 21);
+    ItemsInsertion->addButton(r, i);
+  }
+  ItemsInsertion->button(0)->setChecked(true);
+
+  GroupBox1 = new QGroupBox(QStringLiteral("Vérifications"), page);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  GroupBox1->setGeometry(272, 72, 161, 113);
+  Colorer(GroupBox1, QColor(202, 149, 255));
+  auto verification = [this](const char* nom, const QString& texte, int rang) {
+    auto* c = new QCheckBox(texte, GroupBox1);
+    c->setObjectName(QString::fromLatin1(nom));
+    c->setGeometry(16, 26 + rang * 26, 130, 21);
+    return c;
+  };
+  CheckBox2 = verification("CheckBox2", QStringLiteral("Arbres"), 0);
+  CheckBox3 = verification("CheckBox3", QStringLiteral("Partition"), 1);
+  CheckBox4 = verification("CheckBox4", QStringLiteral("Doubles"), 2);
+
+  // The fixed limits of the engine, for information.
+  const QFont gras = PolicePixels(font(), 11, true);
+  auto information = [&](const char* nom, const QString& texte, int rang) {
+    auto* s = new QLabel(texte, page);
+    s->setObjectName(QString::fromLatin1(nom));
+    s->setFont(gras);
+    s->setMargin(4);
+    Colorer(s, QColor(0, 0, 128), Qt::white);
+    s->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    s->setGeometry(456, 80 + rang * 36, 212, 24);
+    return s;
+  };
+  StaticText1 = information("StaticText1", QStringLiteral("Capacité de la case  du fichier  :  4"), 0);
+  StaticText3 = information("StaticText3", QStringLiteral("Nombre de clients  :  4"), 1);
+  StaticText2 = information("StaticText2", QStringLiteral("Nombre Maximal de noeuds  : 2000"), 2);
+
+  setTabOrder(Edit1, CheckBox1);
+  setTabOrder(CheckBox1, ItemsInsertion->button(0));
+  setTabOrder(ItemsInsertion->button(0), CheckBox2);
+  setTabOrder(CheckBox2, CheckBox3);
+  setTabOrder(CheckBox3, CheckBox4);
+}
+
+void TForm1::CreerBarreEtat() {
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setFixedHeight(HauteurBarreEtat);
+  setStatusBar(StatusBar1);
+  int x = 0;
+  for (int i = 0; i < 3; ++i) {
+    Panneaux[i] = new QLabel(StatusBar1);
+    Panneaux[i]->setObjectName(QStringLiteral("Panneau%1").arg(i + 1));
+    Panneaux[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panneaux[i]->setIndent(3);
+    Panneaux[i]->setGeometry(x, 1, LargeursPanneaux[i] - 2, HauteurBarreEtat - 2);
+    x += LargeursPanneaux[i];
+  }
+}
+
+void TForm1::CreerMenuContextuel() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  Copier1 = PopupMenu1->addAction(QStringLiteral("Copier"), this, &TForm1::Copier1Click);
+  PopupMenu1->addSeparator();
+  Chercher1 = PopupMenu1->addAction(QStringLiteral("Chercher"), this, &TForm1::Chercher1Click);
+  PopupMenu1->addSeparator();
+  Imprimer1 = PopupMenu1->addAction(QStringLiteral("Imprimer"), this, &TForm1::Imprimer1Click);
+  PopupMenu1->addSeparator();
+  Aide1 = PopupMenu1->addAction(QStringLiteral("Aide"), this, &TForm1::Aide1Click);
+  Copier1->setObjectName(QStringLiteral("Copier1"));
+  Chercher1->setObjectName(QStringLiteral("Chercher1"));
+  Imprimer1->setObjectName(QStringLiteral("Imprimer1"));
+  Aide1->setObjectName(QStringLiteral("Aide1"));
+}
+
+void TForm1::CreerRecherche() {
+  FindDialog1 = new DialogueRecherche(this);
+  FindDialog1->SurSuivant = [this] { FindDialog1Find(); };
+}
+
+void TForm1::CreerRaccourcis() {
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  f1->setContext(Qt::WindowShortcut);
+  connect(f1, &QShortcut::activated, this, &TForm1::AideContextuelle);
+}
+
+void TForm1::FormCreate() {
+  FixerContexteAide(this, 8);
+  PageControl1->setCurrentWidget(TabSheet1);
+  connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
+
+  // The progress bar over the third panel of the status bar.
+  BarreProgression = new QProgressBar(StatusBar1);
+  BarreProgression->setObjectName(QStringLiteral("BarreProgression"));
+  BarreProgression->setTextVisible(false);
+  BarreProgression->setGeometry(LargeursPanneaux[0] + LargeursPanneaux[1] + 4, 4, LargeursPanneaux[2],
+                                HauteurBarreEtat - 6);
+  BarreProgression->setStyleSheet(QStringLiteral(
+      "QProgressBar { border: none; background: transparent; }"
+      "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5fa2ff, stop:1 #2560d8); }"));
+  BarreProgression->setRange(0, 100);
+  BarreProgression->setValue(0);
+
+  setMinimumSize(LargeurClient, 300);
+  resize(LargeurClient, HauteurClient);
+  if (const QScreen* ecran = QGuiApplication::primaryScreen()) {
+    const QRect r = ecran->availableGeometry();
+    move(r.center() - QPoint(LargeurClient / 2, HauteurClient / 2));
+  }
+}
+
+bool TForm1::eventFilter(QObject* objet, QEvent* evenement) {
+  if (objet == centralWidget() && evenement->type() == QEvent::Resize) Disposer();
+  return QMainWindow::eventFilter(objet, evenement);
+}
+
+// The tool bar and the banner take the whole width; the tab control keeps
+// its margins when the window is resized.
+void TForm1::Disposer() {
+  const int w = centralWidget()->width(), h = centralWidget()->height();
+  ControlBar1->setGeometry(0, 0, w, HauteurBarreOutils);
+  Panel1->setGeometry(0, HauteurBarreOutils, w, HauteurBandeau);
+  PageControl1->setGeometry(PlaceOnglets.left(), PlaceOnglets.top(),
+                            std::max(200, w - PlaceOnglets.left() - MargeDroiteOnglets),
+                            std::max(120, h - PlaceOnglets.top() - MargeBasOnglets));
+  PageControl1->raise();
+}
+
+// ---------------------------------------------------------------------------
+// Errors, files and the line sink.
+
+bool TForm1::Proteger(const std::function<void()>& travail) {
+  try {
+    travail();
+    return true;
+  } catch (const ArretFatal& e) {
+    arrete_ = true;
+    MontrerErreur(this, e.TexteBoite);
+    TerminerProgramme(1);
+  } catch (const std::exception& e) {
+    MontrerErreur(this, std::string_view(e.what()));
+  } catch (...) {
+    MontrerErreur(this, QStringLiteral("Erreur inattendue."));
+  }
+  return false;
+}
+
+void TForm1::Charger(QPlainTextEdit* boite, const char* nom) {
+  const QString texte = TexteDeFichier(LireOctets(CheminFichier(nom), nom));
+  boite->setPlainText(texte);
+}
+
+void TForm1::AjouterLigne(const std::string& texte) {
+  lignes_.append(Texte(texte));
+  if (!enCours_ || chronoLignes_.elapsed() >= DelaiLignes) ViderLignes(enCours_);
+}
+
+void TForm1::ViderLignes(bool repeindre) {
+  if (lignes_.isEmpty()) return;
+  RichEdit1->appendPlainText(lignes_.join(QLatin1Char('\n')));
+  lignes_.clear();
+  chronoLignes_.restart();
+  // Let the box and the window repaint; no input is taken during a run.
+  if (repeindre) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---------------------------------------------------------------------------
+// Services of the runs.
+
+void TForm1::DebutProgression(int n) {
+  Panneaux[1]->setText(QString::number(n));
+  BarreProgression->setRange(0, n);
+  BarreProgression->setValue(0);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  sablierProgression_ = true;
+}
+
+void TForm1::AvancerProgression() {
+  BarreProgression->setValue(BarreProgression->value() + 1);
+  QCoreApplication::processEvents();
+}
+
+void TForm1::FinProgression() {
+  if (DelaiFinProgression > 0) QThread::msleep(static_cast<unsigned long>(DelaiFinProgression));
+  BarreProgression->setValue(0);
+  if (sablierProgression_) {
+    sablierProgression_ = false;
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void TForm1::AfficherTri() { Form10->Montrer(); }
+
+void TForm1::ActiverApresExecution() {
+  BitBtn8->setEnabled(true);
+  BitBtn6->setEnabled(true);
+  BitBtn7->setEnabled(true);
+  if (Etat.Trace) BitBtn3->setEnabled(true);
+}
+
+void TForm1::ActiverApresConvergence() {
+  BitBtn8->setEnabled(true);
+  BitBtn6->setEnabled(true);
+  if (Etat.Trace) BitBtn3->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// The runs.
+
+void TForm1::BitBtn2Click() {
+  if (Occupe()) return;
+  int n = 0;
+  if (auto refus = LireNombreCles(Edit1->text().toStdString(), n)) {
+    MontrerErreur(this, *refus);
+    Edit1->selectAll();
+    Edit1->setFocus();
+    return;
+  }
+  Etat.NbClesGenerees = n;
+  Etat.OrdreInsertion = ItemsInsertion->checkedId();
+  Etat.Trace = CheckBox1->isChecked();
+  Etat.VerifArbres = CheckBox2->isChecked();
+  Etat.VerifPartition = CheckBox3->isChecked();
+  Etat.VerifDoubles = CheckBox4->isChecked();
+
+  BitBtn3->setEnabled(Etat.Trace);
+  BitBtn8->setEnabled(false);
+  PageControl1->setCurrentWidget(TabSheet2);
+  RichEdit1->clear();
+  FixerContexteAide(RichEdit1, 2);
+  RichEdit2->clear();
+  RichEdit3->clear();
+  RichEdit4->clear();
+
+  Proteger([this] {
+    GardeRun run(*this, true);
+    Executer();
+  });
+}
+
+void TForm1::BitBtn3Click() {
+  if (Occupe()) return;
+  Sablier sablier;
+  PageControl1->setCurrentWidget(TabSheet2);
+  FixerContexteAide(RichEdit1, 4);
+  Proteger([this] { Charger(RichEdit1, "d_fres.pas"); });
+}
+
+void TForm1::BitBtn6Click() {
+  if (Occupe()) return;
+  Sablier sablier;
+  PageControl1->setCurrentWidget(TabSheet2);
+  FixerContexteAide(RichEdit1, 3);
+  Proteger([this] {
+    {
+      GardeRun run(*this, true);
+      Verifier();
+    }
+    Charger(RichEdit1, "d_frech.pas");
+  });
+}
+
+void TForm1::BitBtn7Click() {
+  if (Occupe()) return;
+  Sablier sablier;
+  PageControl1->setCurrentWidget(TabSheet2);
+  RichEdit1->clear();
+  Proteger([this] {
+    GardeRun run(*this, true);
+    Convergence();
+  });
+}
+
+void TForm1::BitBtn8Click() {
+  if (Occupe()) return;
+  Form13->exec();
+  if (Etat.RequeteAnnulee) return;
+  Sablier sablier;
+  PageControl1->setCurrentWidget(TabSheet2);
+  const int client = Form13->Client();
+  Proteger([this, client] {
+    {
+      GardeRun run(*this, false);
+      RequeteIntervalle(client, Etat.CleDebut, Etat.CleFin);
+    }
+    Charger(RichEdit1, "d_freq.pas");
+  });
+}
+
+void TForm1::SpeedButton2Click() { aide_.OuvrirSommaire(this); }
+
+// ---------------------------------------------------------------------------
+// The tabs.
+
+void TForm1::PageControl1Change(int index) {
+  QWidget* page = PageControl1->widget(index);
+  if (page != TabSheet3 && page != TabSheet4 && page != TabSheet5) return;
+  if (Occupe()) {
+    ongletDiffere_ = enCours_;
+    return;
+  }
+  if (page == TabSheet3) TabSheet3Show();
+  if (page == TabSheet4) TabSheet4Show();
+  if (page == TabSheet5) TabSheet5Show();
+}
+
+void TForm1::TabSheet3Show() {
+  Sablier sablier;
+  if (Proteger([this] { Charger(RichEdit2, "d_fdon1.pas"); })) RichEdit2->setFocus();
+}
+
+void TForm1::TabSheet4Show() {
+  Sablier sablier;
+  if (Proteger([this] {
+        RapportClientsServeurs();
+        Charger(RichEdit3, "cl_serv.pas");
+      }))
+    RichEdit3->setFocus();
+}
+
+void TForm1::TabSheet5Show() {
+  Sablier sablier;
+  QCoreApplication::processEvents();
+  Proteger([this] { Charger(RichEdit4, "d_notes.pas"); });
+}
+
+// ---------------------------------------------------------------------------
+// The text tools.
+
+int TForm1::OngletActif() const { return PageControl1->currentIndex() + 1; }
+
+QPlainTextEdit* TForm1::BoiteOnglet(int onglet) const {
+  switch (onglet) {
+    case 2: return RichEdit1;
+    case 3: return RichEdit2;
+    case 4: return RichEdit3;
+    case 5: return RichEdit4;
+    default: return nullptr;
+  }
+}
+
+void TForm1::Copier1Click() {
+  if (QPlainTextEdit* boite = BoiteOnglet(OngletActif())) boite->copy();
+}
+
+void TForm1::Chercher1Click() {
+  FindDialog1->show();
+  FindDialog1->raise();
+  FindDialog1->activateWindow();
+}
+
+void TForm1::Imprimer1Click() {
+  QPlainTextEdit* boite = BoiteOnglet(OngletActif());
+  if (!boite) return;
+  const QString titre = PageControl1->tabText(PageControl1->currentIndex());
+  const QPrinterInfo imprimante = QPrinterInfo::defaultPrinter();
+  if (imprimante.isNull()) {
+    MontrerErreur(this, QStringLiteral("Aucune imprimante par défaut n'est installée : le texte de l'onglet "
+                                       "« %1 » ne peut pas être imprimé.")
+                            .arg(titre));
+    return;
+  }
+  Sablier sablier;
+  QPrinter printer(imprimante, QPrinter::HighResolution);
+  printer.setDocName(titre);
+  boite->print(&printer);
+  if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+    MontrerErreur(this, QStringLiteral("L'impression de « %1 » sur l'imprimante « %2 » a échoué.")
+                            .arg(titre, imprimante.printerName()));
+}
+
+void TForm1::Aide1Click() {
+  if (QPlainTextEdit* boite = BoiteOnglet(OngletActif())) aide_.OuvrirRubrique(ContexteAide(boite), this);
+}
+
+void TForm1::FindDialog1Find() {
+  QPlainTextEdit* boite = BoiteOnglet(OngletActif());
+  if (!boite) return;
+  const QString cherche = FindDialog1->Texte();
+  QTextDocument::FindFlags options;
+  if (FindDialog1->RespecterCasse()) options |= QTextDocument::FindCaseSensitively;
+  if (FindDialog1->MotEntier()) options |= QTextDocument::FindWholeWords;
+
+  // Down: from the character after the selection start, so that a match at
+  // the caret is passed over. Up: the last match that begins before it.
+  const int debut = boite->textCursor().selectionStart();
+  QTextCursor trouve;
+  if (FindDialog1->VersLeBas())
+    trouve = boite->document()->find(cherche, debut + 1, options);
+  else if (debut > 0)
+    trouve = boite->document()->find(cherche, debut, options | QTextDocument::FindBackward);
+
+  if (!trouve.isNull()) {
+    boite->setFocus();
+    QTextCursor selection(boite->document());
+    selection.setPosition(trouve.selectionStart());
+    selection.setPosition(trouve.selectionStart() + static_cast<int>(cherche.size()), QTextCursor::KeepAnchor);
+    boite->setTextCursor(selection);
+  } else {
+    MontrerErreur(this, QStringLiteral("Impossible de trouver ") + QLatin1Char('"') + cherche + QLatin1Char('"') +
+                            QStringLiteral(" dans la suite du texte."));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Help and closing.
+
+int TForm1::ContexteAide(const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    const int c = w->property(ProprieteContexte).toInt();
+    if (c != 0) return c;
+  }
+  return 8;
+}
+
+void TForm1::FixerContexteAide(QWidget* w, int contexte) { w->setProperty(ProprieteContexte, contexte); }
+
+void TForm1::AideContextuelle() {
+  const QWidget* focus = QApplication::focusWidget();
+  aide_.OuvrirRubrique(ContexteAide(focus && isAncestorOf(focus) ? focus : this), this);
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  // A run under way keeps the window open until it returns.
+  if (enCours_) {
+    e->ignore();
+    return;
+  }
+  aide_.Quitter();
+  FindDialog1->close();
+  e->accept();
+}
+
+}  // namespace balsorine

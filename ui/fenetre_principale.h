@@ -1,0 +1,176 @@
+// The main window, TForm1: the options of a run, one button per run, six
+// tabs (the presentation picture, the output of the last run, the key data
+// file, the clients and servers report, the statistics notes, the options)
+// and a status bar with the progress of the key generation.
+//
+// It also serves the runs (ServicesFenetre): the progress display, the sort
+// dialog, the enabling of the follow-up buttons, and the line sink
+// AjouterLigne that it installs as Etat.Signaler around a run.
+//
+// Only one run at a time: while a run is under way (the key generation lets
+// the window process its events) the run buttons and the tabs that load or
+// rebuild a file are ignored; a tab shown meanwhile is loaded once the run
+// has returned.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "runs/services.h"
+#include "ui/aide.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+
+namespace balsorine {
+
+class DialogueRecherche;
+class TForm10;
+class TForm13;
+
+// The text of a file of the runs (Windows-1252 bytes, CR LF line ends) as
+// the box shows it: one line per file line, no final line end.
+QString TexteDeFichier(std::string_view octets);
+
+class TForm1 : public QMainWindow, public ServicesFenetre {
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The controls, under the names of the form.
+  QWidget* ControlBar1;
+  QPushButton* BitBtn2;  // "&Exécuter"
+  QPushButton* BitBtn6;  // "&Vérifier"
+  QPushButton* BitBtn3;  // "&Trace complète"
+  QPushButton* BitBtn7;  // "Convergence"
+  QPushButton* BitBtn8;  // "Requête à intervalle"
+  QToolButton* SpeedButton2;  // help
+  QPushButton* BitBtn1;  // "Quitter"
+  QLabel* Panel1;
+  QTabWidget* PageControl1;
+  QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6;
+  QScrollArea* CadreImage1;
+  QLabel* Image1;
+  QPlainTextEdit *RichEdit1, *RichEdit2, *RichEdit3, *RichEdit4;
+  QLabel* Label1;
+  QLineEdit* Edit1;
+  QCheckBox* CheckBox1;
+  QGroupBox* RadioGroup1;
+  QButtonGroup* ItemsInsertion;  // the items of RadioGroup1, ids 0..2
+  QGroupBox* GroupBox1;
+  QCheckBox *CheckBox2, *CheckBox3, *CheckBox4;
+  QLabel *StaticText1, *StaticText2, *StaticText3;
+  QStatusBar* StatusBar1;
+  QLabel* Panneaux[3];
+  QProgressBar* BarreProgression;
+  DialogueRecherche* FindDialog1;
+  QMenu* PopupMenu1;
+  QAction *Copier1, *Chercher1, *Imprimer1, *Aide1;
+  TForm13* Form13;
+  TForm10* Form10;
+
+  // Handlers.
+  void BitBtn2Click();
+  void BitBtn3Click();
+  void BitBtn6Click();
+  void BitBtn7Click();
+  void BitBtn8Click();
+  void SpeedButton2Click();
+  void TabSheet3Show();
+  void TabSheet4Show();
+  void TabSheet5Show();
+  void Copier1Click();
+  void Chercher1Click();
+  void Imprimer1Click();
+  void Aide1Click();
+  void FindDialog1Find();
+
+  // The line sink of the runs: appends a line to the "Exécution" box.
+  // During a run the lines are gathered and sent to the box in batches.
+  void AjouterLigne(const std::string& texte);
+
+  // ServicesFenetre.
+  void DebutProgression(int n) override;
+  void AvancerProgression() override;
+  void FinProgression() override;
+  void AfficherTri() override;
+  void ActiverApresExecution() override;
+  void ActiverApresConvergence() override;
+
+  // 1 "Présentation" .. 6 "Options et paramètres".
+  int OngletActif() const;
+  // The text box of a tab 2..5, else none.
+  QPlainTextEdit* BoiteOnglet(int onglet) const;
+  // The help topic of a control: its own context, else its parent's, else
+  // the window's 8.
+  static int ContexteAide(const QWidget* w);
+  static void FixerContexteAide(QWidget* w, int contexte);
+  // F1: the topic of the focused control.
+  void AideContextuelle();
+  Aide& AideProgramme() { return aide_; }
+
+  bool RunEnCours() const { return enCours_; }
+
+  // The pause of FinProgression, 1000 ms (shortened by the tests and the
+  // benchmarks).
+  int DelaiFinProgression = 1000;
+  // Longest time the lines of a run wait before they are shown.
+  int DelaiLignes = 100;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;  // FormClose
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+
+ private:
+  class GardeRun;
+
+  void CreerBarreOutils();
+  void CreerBandeau();
+  void CreerOnglets();
+  QPlainTextEdit* CreerBoite(QWidget* onglet, const char* nom, int contexte);
+  void CreerOptions();
+  void CreerBarreEtat();
+  void CreerMenuContextuel();
+  void CreerRecherche();
+  void CreerRaccourcis();
+  void FormCreate();
+  void Disposer();
+
+  void PageControl1Change(int index);
+  // Runs the work of a handler; an error is shown in an error box and ends
+  // the work; a fatal stop of the engine also ends the program. True when
+  // the work completed.
+  bool Proteger(const std::function<void()>& travail);
+  // Replaces the content of a box with a file of the working folder.
+  void Charger(QPlainTextEdit* boite, const char* nom);
+  void ViderLignes(bool repeindre);
+  // Is the window busy with a run (or stopped by a fatal error)?
+  bool Occupe() const { return enCours_ || arrete_; }
+
+  Aide aide_;
+  bool enCours_ = false;
+  bool arrete_ = false;
+  bool ongletDiffere_ = false;
+  bool sablierProgression_ = false;
+  QStringList lignes_;
+  QElapsedTimer chronoLignes_;
+};
+
+}  // namespace balsorine

@@ -1,0 +1,51 @@
+// The range-query dialog: two keys typed as "key1-key2" and the client of
+// the query. Created hidden at start-up and reused, so the field and the
+// client keep what the user left in them.
+//
+// Accepted: Etat.CleDebut and Etat.CleFin hold the two keys, and
+// Etat.RequeteAnnulee is false. "Annuler", Escape and the close box leave
+// Etat.RequeteAnnulee set and the keys of the last accepted query.
+#pragma once
+
+#include <QDialog>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace balsorine {
+
+class TForm13 : public QDialog {
+ public:
+  explicit TForm13(QWidget* parent = nullptr);
+
+  // The chosen client, 1 to 4.
+  int Client() const;
+  bool RequeteValidee() const { return RequeteValidee_; }
+
+  QLineEdit* Edit1;
+  QLabel* Label1;
+  QGroupBox* RadioGroup1;
+  QButtonGroup* ItemsClients;
+  QPushButton* Button1;
+  QPushButton* Button2;
+
+  void FormActivate();
+  void Button1Click();
+  void Button2Click();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void done(int resultat) override;
+  // FormKeyDown: the dialog sees each key before the focused control.
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+
+ private:
+  void FormClose();
+  bool RequeteValidee_ = false;
+};
+
+}  // namespace balsorine
