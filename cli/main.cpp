@@ -117,10 +117,19 @@ std::string TexteErreurArguments(const CLI::ParseError& e) {
   return "Ligne de commande refusée (" + quoi + ").";
 }
 
+// What the parser did not place, but the "--" that ends the options.
+std::vector<std::string> Reste(const CLI::App& app) {
+  std::vector<std::string> reste;
+  for (const std::string& r : app.remaining())
+    if (r != "--") reste.push_back(r);
+  return reste;
+}
+
 // The first argument the parser did not place: an unknown option.
 std::string TexteReste(const std::vector<std::string>& reste, const char* aide) {
   const std::string& r = reste.front();
-  if (!r.empty() && r[0] == '-') return "Option inconnue « " + r + " » (" + aide + ").";
+  if (!r.empty() && r[0] == '-')
+    return "Option inconnue « " + r + " » (" + aide + " ; un texte qui commence par un tiret se donne après --).";
   return "Argument inattendu « " + r + " » (" + aide + ").";
 }
 
@@ -179,8 +188,8 @@ int main(int argc, char** argv) {
       std::fputs(AideExperience, stdout);
       return Fait;
     }
-    if (!sousCommande->remaining().empty()) return Refuser(TexteReste(sousCommande->remaining(), "balsorine-cli experience --aide"));
-    if (!app.remaining().empty()) return Refuser(TexteReste(app.remaining(), "balsorine-cli --aide"));
+    if (!Reste(*sousCommande).empty()) return Refuser(TexteReste(Reste(*sousCommande), "balsorine-cli experience --aide"));
+    if (!Reste(app).empty()) return Refuser(TexteReste(Reste(app), "balsorine-cli --aide"));
     for (CLI::Option* o : optionsNormales)
       if (o->count() > 0)
         return Refuser("L'option " + o->get_name() + " ne s'emploie pas avant experience : donnez les options de l'expérience après le mot experience.");
@@ -214,7 +223,7 @@ int main(int argc, char** argv) {
     std::fputs(Aide, stdout);
     return Fait;
   }
-  if (!app.remaining().empty()) return Refuser(TexteReste(app.remaining(), "balsorine-cli --aide"));
+  if (!Reste(app).empty()) return Refuser(TexteReste(Reste(app), "balsorine-cli --aide"));
   if (Refus r = LireNombreCles(cles, commande.reglages.NbCles)) return Refuser(*r);
   if (Refus r = LireOrdre(ordre, commande.reglages.Ordre)) return Refuser(*r);
   if (!graine.empty() || optionsNormales[6]->count() > 0) {
