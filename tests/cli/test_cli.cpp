@@ -196,6 +196,21 @@ TEST_F(Cli, NombresDeClesAcceptes) {
   }
 }
 
+TEST_F(Cli, TexteQuiCommenceParUnTiretEtAide) {
+  // After "--" a range text may begin with a hyphen (an empty lower key).
+  const Resultat r = Actions({"--cles", "60", "--graine", "2", "--silencieux", "executer", "--", "intervalle", "1", "-m"});
+  EXPECT_EQ(r.statut, 0) << r.erreur;
+  EXPECT_GT(fs::file_size(Dans("travail") / "d_freq.pas"), 0u);
+  for (const char* aide : {"--aide", "-h"}) {
+    const Resultat a = Lancer({aide});
+    EXPECT_EQ(a.statut, 0);
+    EXPECT_EQ(a.sortie.rfind("Utilisation :", 0), 0u);
+  }
+  const Resultat a = Lancer({"experience", "--aide"});
+  EXPECT_EQ(a.statut, 0);
+  EXPECT_NE(a.sortie.find("--garder"), std::string::npos);
+}
+
 // ---- input/output errors: status 2, the message names the file or folder
 
 TEST_F(Cli, ErreursEntreeSortie) {
