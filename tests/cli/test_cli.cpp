@@ -223,6 +223,8 @@ TEST_F(Cli, ErreursEntreeSortie) {
   const Cas cas[] = {
       {{"--dossier", Dans("fichier").string(), "executer"}, "fichier"},
       {{"--dossier", (Dans("fichier") / "sous").string(), "executer"}, "sous"},
+      // A place where no folder can be made, even by root.
+      {{"--dossier", "/proc/balsorine-cli-test/travail", "executer"}, "/proc/balsorine-cli-test/travail"},
       {{"--dossier", Dans("bloque").string(), "--silencieux", "executer"}, "« d_fres.pas »"},
       // The report reads the result file of the last run: none yet.
       {{"--dossier", Dans("vide").string(), "rapport"}, "« d_fres.pas »"},
