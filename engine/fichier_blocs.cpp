@@ -61,10 +61,6 @@ void EncoderEntete(const TBloc& B, uint8_t* r) {
   }
 }
 
-void Positionner(int fd, int64_t offset) {
-  if (lseek(fd, offset, SEEK_SET) < 0) throw ErreurES("positionnement", NomFichierBlocs, errno);
-}
-
 void EcrireOctets(int fd, int64_t offset, const uint8_t* p, size_t n) {
   while (n > 0) {
     errno = 0;
@@ -104,23 +100,32 @@ void EncoderBloc(const TBloc& B, uint8_t* r) {
   PoserEntier(r + OffsetNbNoeuds, B.Arbre.NbNoeuds);
 }
 
-bool DecoderBloc(const uint8_t* r, TBloc& B) {
+namespace {
+// The head of a record (bytes 0..199) into B; false when a count is out of
+// its range.
+bool DecoderEntete(const uint8_t* r, TBloc& B) {
   using namespace disque;
   B.NbCles = LireEntier(r + OffsetNbCles);
   B.NbIntervalles = LireEntier(r + OffsetNbIntervalles);
-  B.Arbre.NbNoeuds = LireEntier(r + OffsetNbNoeuds);
-  if (B.NbCles < 0 || B.NbCles > CapaciteCase || B.NbIntervalles < 0 || B.NbIntervalles > MaxIntervalles ||
-      B.Arbre.NbNoeuds < 0 || B.Arbre.NbNoeuds > MaxNoeuds)
+  if (B.NbCles < 0 || B.NbCles > CapaciteCase || B.NbIntervalles < 0 || B.NbIntervalles > MaxIntervalles)
     return false;
   for (int k = 1; k <= B.NbCles; ++k) LireCle(r + OffsetCle(k), B.Cles[k]);
   for (int k = 1; k <= B.NbIntervalles; ++k) {
     LireCle(r + OffsetIntervalle(k), B.intervalle[k].inf);
     LireCle(r + OffsetIntervalle(k) + TailleCle, B.intervalle[k].sup);
   }
-  for (int i = 1; i <= B.Arbre.NbNoeuds; ++i) {
-    const uint8_t* p = r + OffsetNoeud(i);
-    B.Arbre.Noeuds[i] = TNoeud{p[0], static_cast<char>(p[1]), LireEntier(p + 4)};
-  }
+  return true;
+}
+
+TNoeud DecoderNoeud(const uint8_t* p) { return TNoeud{p[0], static_cast<char>(p[1]), LireEntier(p + 4)}; }
+}  // namespace
+
+bool DecoderBloc(const uint8_t* r, TBloc& B) {
+  using namespace disque;
+  if (!DecoderEntete(r, B)) return false;
+  B.Arbre.NbNoeuds = LireEntier(r + OffsetNbNoeuds);
+  if (B.Arbre.NbNoeuds < 0 || B.Arbre.NbNoeuds > MaxNoeuds) return false;
+  for (int i = 1; i <= B.Arbre.NbNoeuds; ++i) B.Arbre.Noeuds[i] = DecoderNoeud(r + OffsetNoeud(i));
   return true;
 }
 
@@ -142,7 +147,6 @@ void TFichierBlocs::Fermer() noexcept {
   fd = -1;
   nbRecords = 0;
   copie.clear();
-  charge.clear();
 }
 
 void CreerFichierBlocs() {
@@ -165,66 +169,103 @@ void CreerFichierBlocs() {
 
 int NouveauServeur() { return ++Etat.DernierServeur; }
 
+namespace {
+
+TCopieBloc& CopieDe(int Numero) {
+  TFichierBlocs& F = Etat.FichierBlocs;
+  const auto i = static_cast<size_t>(Numero);
+  if (i >= F.copie.size()) F.copie.resize(i + 1);
+  return F.copie[i];
+}
+
+// The copy of a record into a block buffer: the meaningful part only.
+void RestituerCopie(const TCopieBloc& c, TBloc& B) {
+  DecoderEntete(c.tete, B);
+  const auto n = static_cast<int>(c.noeuds.size());
+  if (n > 0) std::memcpy(&B.Arbre.Noeuds[1], c.noeuds.data(), static_cast<size_t>(n) * sizeof(TNoeud));
+  B.Arbre.NbNoeuds = n;
+}
+
+bool MemeNoeud(const TNoeud& a, const TNoeud& b) {
+  // Only the bytes the file keeps: kind, digit, address.
+  return a.Feuille == b.Feuille && a.Digit == b.Digit && a.Adresse == b.Adresse;
+}
+
+}  // namespace
+
 void LireBloc(int Numero, TBloc& B) {
   TFichierBlocs& F = Etat.FichierBlocs;
   VerifierOuvert();
   if (Numero < 0) throw ErreurES("positionnement", NomFichierBlocs, EINVAL);
-  const auto i = static_cast<size_t>(Numero);
-  if (i < F.charge.size() && F.charge[i]) {
-    CopierBloc(B, F.copie[i]);
-    return;
+  TCopieBloc& c = CopieDe(Numero);
+  if (!c.charge) {
+    if (Numero >= F.nbRecords) throw ErreurES("lecture", NomFichierBlocs, -1);
+    uint8_t record[disque::TailleBloc];
+    LireOctets(F.fd, disque::OffsetRecord(Numero), record, sizeof record);
+    TBloc lu;
+    if (!DecoderBloc(record, lu)) throw ErreurES("lecture", NomFichierBlocs, -1);
+    std::memset(c.tete, 0, sizeof c.tete);
+    EncoderEntete(lu, c.tete);
+    c.noeuds.assign(&lu.Arbre.Noeuds[1], &lu.Arbre.Noeuds[1] + lu.Arbre.NbNoeuds);
+    c.charge = true;
   }
-  if (Numero >= F.nbRecords) throw ErreurES("lecture", NomFichierBlocs, -1);
-  uint8_t record[disque::TailleBloc];
-  Positionner(F.fd, disque::OffsetRecord(Numero));
-  LireOctets(F.fd, disque::OffsetRecord(Numero), record, sizeof record);
-  if (i >= F.copie.size()) {
-    F.copie.resize(i + 1);
-    F.charge.resize(i + 1, false);
-  }
-  if (!DecoderBloc(record, F.copie[i])) throw ErreurES("lecture", NomFichierBlocs, -1);
-  F.charge[i] = true;
-  CopierBloc(B, F.copie[i]);
+  RestituerCopie(c, B);
 }
 
 void EcrireBloc(int Numero, const TBloc& B) {
   TFichierBlocs& F = Etat.FichierBlocs;
   if (F.fd < 0) throw ErreurES("écriture", NomFichierBlocs, EBADF);
   if (Numero < 0 || Numero > F.nbRecords) throw ErreurES("positionnement", NomFichierBlocs, EINVAL);
+  const int n = B.Arbre.NbNoeuds < 0 ? 0 : (B.Arbre.NbNoeuds > MaxNoeuds ? MaxNoeuds : B.Arbre.NbNoeuds);
   const int64_t base = disque::OffsetRecord(Numero);
-  Positionner(F.fd, base);
-  if (Numero == F.nbRecords) {
-    // A new record is written in full.
+  TCopieBloc& c = CopieDe(Numero);
+  uint8_t tete[disque::OffsetNoeuds];
+  std::memset(tete, 0, sizeof tete);
+  EncoderEntete(B, tete);
+
+  if (Numero == F.nbRecords || !c.charge) {
+    // A new record (or one this session has not read) is written in full.
     uint8_t record[disque::TailleBloc];
     EncoderBloc(B, record);
+    c.charge = false;
     EcrireOctets(F.fd, base, record, sizeof record);
-    F.nbRecords = Numero + 1;
+    if (Numero == F.nbRecords) F.nbRecords = Numero + 1;
   } else {
-    // An existing record: its head and nodes 1..NbNoeuds, then the count.
-    uint8_t tete[disque::OffsetNoeuds + MaxNoeuds * disque::TailleNoeud];
-    const int n = B.Arbre.NbNoeuds < 0 ? 0 : (B.Arbre.NbNoeuds > MaxNoeuds ? MaxNoeuds : B.Arbre.NbNoeuds);
-    std::memset(tete, 0, disque::OffsetNoeuds);
-    EncoderEntete(B, tete);
-    for (int k = 1; k <= n; ++k) PoserNoeud(tete + disque::OffsetNoeud(k), B.Arbre.Noeuds[k]);
-    EcrireOctets(F.fd, base, tete, disque::OffsetNoeud(n + 1));
-    uint8_t compte[4];
-    PoserEntier(compte, B.Arbre.NbNoeuds);
-    EcrireOctets(F.fd, base + static_cast<int64_t>(disque::OffsetNbNoeuds), compte, 4);
+    // An existing record: the changed head, the nodes from the first one
+    // that differs, and the count when it changed.
+    const bool teteChangee = std::memcmp(tete, c.tete, sizeof tete) != 0;
+    const int ancien = static_cast<int>(c.noeuds.size());
+    int premier = 1;
+    while (premier <= n && premier <= ancien && MemeNoeud(B.Arbre.Noeuds[premier], c.noeuds[premier - 1])) ++premier;
+    const bool noeudsChanges = premier <= n;
+    uint8_t zone[disque::OffsetNoeuds + MaxNoeuds * disque::TailleNoeud];
+    size_t debut = noeudsChanges ? disque::OffsetNoeud(premier) : disque::OffsetNoeuds;
+    if (teteChangee) {
+      std::memcpy(zone, tete, sizeof tete);
+      debut = 0;
+    }
+    // The bytes sent are contiguous: with the head, the nodes before the
+    // first changed one go too.
+    const int depuis = teteChangee ? 1 : premier;
+    if (noeudsChanges)
+      for (int k = depuis; k <= n; ++k) PoserNoeud(zone + disque::OffsetNoeud(k), B.Arbre.Noeuds[k]);
+    const size_t fin = noeudsChanges ? disque::OffsetNoeud(n + 1) : disque::OffsetNoeuds;
+    if (fin > debut) EcrireOctets(F.fd, base + static_cast<int64_t>(debut), zone + debut, fin - debut);
+    if (n != ancien) {
+      uint8_t compte[4];
+      PoserEntier(compte, B.Arbre.NbNoeuds);
+      EcrireOctets(F.fd, base + static_cast<int64_t>(disque::OffsetNbNoeuds), compte, 4);
+    }
   }
-  const auto i = static_cast<size_t>(Numero);
-  if (i >= F.copie.size()) {
-    F.copie.resize(i + 1);
-    F.charge.resize(i + 1, false);
-  }
-  CopierBloc(F.copie[i], B);
-  F.charge[i] = true;
+  std::memcpy(c.tete, tete, sizeof tete);
+  c.noeuds.assign(&B.Arbre.Noeuds[1], &B.Arbre.Noeuds[1] + n);
+  c.charge = true;
 }
 
 void OuvrirSessionBlocs() {
   TFichierBlocs& F = Etat.FichierBlocs;
   VerifierOuvert();
   F.copie.clear();
-  F.charge.clear();
   struct stat st {};
   if (fstat(F.fd, &st) != 0) throw ErreurES("lecture", NomFichierBlocs, errno);
   const int64_t attendu = disque::OffsetRecord(Etat.DernierServeur + 1);

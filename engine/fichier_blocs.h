@@ -14,13 +14,15 @@
 //
 // Entries beyond NbCles, NbIntervalles and NbNoeuds, the characters beyond a
 // key's length and the unused node bytes are not meaningful: a record is
-// written in full (zeros there) when it is appended, and later writes of it
-// send only its meaningful part. docs/formats.md has a worked example.
+// written in full (zeros there) when it is appended; a later write of it
+// sends only the meaningful bytes that differ from what the file holds (the
+// head, bytes 0..199, and the nodes from the first changed one, then the
+// count). docs/formats.md has a worked example.
 //
-// Reads are served from a copy of the records kept in memory, which every
-// write keeps equal to the file. The copy is dropped at the start of each run
-// (OuvrirSessionBlocs), so that a file changed or truncated between runs is
-// read again and its faults are reported.
+// Reads are served from a copy of the meaningful part of the records kept in
+// memory, which every write keeps equal to the file. The copy is dropped at
+// the start of each run (OuvrirSessionBlocs), so that a file changed or
+// truncated between runs is read again and its faults are reported.
 //
 // LireBloc and EcrireBloc move no counter: the callers count.
 #pragma once
@@ -68,13 +70,19 @@ bool DecoderBloc(const uint8_t* record, TBloc& B);
 // Copies the meaningful part of a block (the rest of dest is kept).
 void CopierBloc(TBloc& dest, const TBloc& src);
 
+// The meaningful part of a record, as the in-memory copy keeps it.
+struct TCopieBloc {
+  bool charge = false;
+  uint8_t tete[disque::OffsetNoeuds];  // bytes 0..199 as encoded
+  std::vector<TNoeud> noeuds;          // nodes 1..NbNoeuds
+};
+
 // The open block file and its in-memory copy.
 struct TFichierBlocs {
   int fd = -1;
   std::filesystem::path chemin;
-  int nbRecords = 0;            // records in the file
-  std::vector<TBloc> copie;     // copie[i]: server i, when charge[i]
-  std::vector<bool> charge;
+  int nbRecords = 0;               // records in the file
+  std::vector<TCopieBloc> copie;   // copie[i]: server i
 
   TFichierBlocs() = default;
   TFichierBlocs(const TFichierBlocs&) = delete;

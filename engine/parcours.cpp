@@ -37,25 +37,61 @@ std::string Chemin(const TPile& P) {
   return s;
 }
 
+namespace {
+// a <= b, byte by byte, a proper prefix first. Written out because the
+// bounds are short and most comparisons end at the first byte.
+inline bool InferieurOuEgal(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t k = 0; k < n; ++k) {
+    const auto x = static_cast<unsigned char>(a[k]);
+    const auto y = static_cast<unsigned char>(b[k]);
+    if (x != y) return x < y;
+  }
+  return a.size() <= b.size();
+}
+}  // namespace
+
 void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf) {
+  // The walk keeps the current path beside the stack, so that each leaf's
+  // bound (the path followed by '|') is compared without building a string.
   TPile& P = Etat.Pile;
-  CheminInf.assign(1, Souligne);
   InitialiserPile(P);
+  char borne[MaxPile + 1];
+  // The leaf passed last had the bound borne[0..n-2], its own last digit,
+  // then '|': between two leaves the walk pops one digit and only writes
+  // above it, so the first n - 1 characters stay in place. n == 0: none yet.
+  size_t nInf = 0;
+  char digitInf = 0;
   int i = 1;
   for (;;) {
     while (EstDigit(Noeuds, i)) {
       Empiler(P, TElementPile{Noeuds[i].Digit, i});
+      borne[P.Sommet - 1] = Noeuds[i].Digit;
       ++i;
     }
-    std::string B = Chemin(P);
-    if (Cle <= std::string_view(B)) {
+    const size_t n = static_cast<size_t>(P.Sommet);
+    borne[n] = Barre;
+    const std::string_view B(borne, n + 1);
+    // The last leaf, bound "||", is above every key made of letters; a key
+    // above it (a mark or a byte above '|', typed in a range query) belongs
+    // to it too, rather than walking past the end of the trie.
+    const bool derniere = n == 1 && borne[0] == Barre;
+    if (derniere || InferieurOuEgal(Cle, B)) {
       IndM = i;
       IndD = PremierIndice(P);
-      CheminSup = std::move(B);
+      CheminSup.assign(B);
+      if (nInf == 0) {
+        CheminInf.assign(1, Souligne);
+      } else {
+        CheminInf.assign(borne, nInf - 1);
+        CheminInf.push_back(digitInf);
+        CheminInf.push_back(Barre);
+      }
       return;
     }
-    CheminInf = std::move(B);
+    nInf = n;
+    digitInf = n > 0 ? borne[n - 1] : 0;
     TElementPile E;
     Depiler(P, E);
     ++i;

@@ -97,6 +97,20 @@ TEST(FichierBlocs, ServeurZeroEtEnregistrementApresEclatement) {
   LireBloc(0, L);
   EXPECT_EQ(test::TexteArbre(L.Arbre), "m a 0 2 n Nil | 1");
   EXPECT_EQ(L.intervalle[2].sup.Texte(), "abcdefg");
+
+  // A rewrite that changes the head and a node after the first ones, read
+  // back from the file itself (a new session drops the in-memory copy).
+  B.Cles[1].Affecter("aab");
+  B.Arbre = ArbreDe("m a 0 2 n 3 | 1");
+  EcrireBloc(0, B);
+  Etat.DernierServeur = 1;
+  OuvrirSessionBlocs();
+  LireBloc(0, L);
+  EXPECT_EQ(test::TexteArbre(L.Arbre), "m a 0 2 n 3 | 1");
+  EXPECT_EQ(L.Cles[1].Texte(), "aab");
+  EXPECT_EQ(L.NbCles, 3);
+  LireBloc(1, L);
+  EXPECT_EQ(test::TexteArbre(L.Arbre), "| 1");
 }
 
 TEST(FichierBlocs, UnFichierTronqueEntreDeuxSessionsEstSignale) {
