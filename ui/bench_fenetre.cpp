@@ -1,6 +1,10 @@
-// Timing of the window: the search run of 3000 keys from "&Vérifier"
-// against the same run without the window (as the console front end makes
-// it), and the loading of the largest result file into its tab.
+// Timing of the window: the search run from "&Vérifier" against the same
+// run without the window (as the console front end makes it, its lines
+// written out), and the loading of the largest result file, the trace of a
+// 3000-key execution, into its tab.
+//
+// The search uses 2500 keys: with 3000 keys a client image passes its 2000
+// nodes during the search and the engine stops.
 //
 //   QT_QPA_PLATFORM=offscreen build/ui/bench_fenetre
 #include <QApplication>
@@ -17,6 +21,7 @@
 #include "engine/etat.h"
 #include "runs/execution.h"
 #include "runs/recherche.h"
+#include "ui/boite_texte.h"
 #include "ui/fenetre_principale.h"
 
 using namespace balsorine;
@@ -24,6 +29,7 @@ using namespace balsorine;
 namespace {
 
 constexpr uint32_t Graine = 4242;
+constexpr int ClesRecherche = 2500;
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
@@ -37,7 +43,7 @@ double RechercheConsole(std::FILE* sortie) {
   QTemporaryDir d;
   Dossier(d);
   InstallerServicesConsole();
-  Etat.NbClesGenerees = 3000;
+  Etat.NbClesGenerees = ClesRecherche;
   Etat.OrdreInsertion = 0;
   FixerGraine(Graine);
   Executer();
@@ -54,25 +60,37 @@ double RechercheConsole(std::FILE* sortie) {
   return ms;
 }
 
-double RechercheFenetre() {
+// Lets the window work until the box has taken in the whole file.
+void AttendreChargement(BoiteTexte* b) {
+  while (b->ChargementEnCours()) QCoreApplication::processEvents();
+}
+
+struct Temps {
+  double handler = 1e300;  // until "&Vérifier" returns, the first lines shown
+  double complet = 1e300;  // until the box holds the whole result file
+};
+
+Temps RechercheFenetre() {
   QTemporaryDir d;
   Dossier(d);
   TForm1 f;
   f.DelaiFinProgression = 0;
   f.show();
   QCoreApplication::processEvents();
-  f.Edit1->setText(QStringLiteral("3000"));
+  f.Edit1->setText(QString::number(ClesRecherche));
   FixerGraine(Graine);
   f.BitBtn2Click();
   QCoreApplication::processEvents();
   QElapsedTimer t;
   t.start();
   f.BitBtn6Click();
+  Temps r;
+  r.handler = Ms(t);
+  AttendreChargement(f.RichEdit1);
   QCoreApplication::processEvents();
-  const double ms = Ms(t);
-  std::printf("  lignes dans « Exécution » après le run : %d\n", f.RichEdit1->blockCount());
+  r.complet = Ms(t);
   ReinitialiserEtat();
-  return ms;
+  return r;
 }
 
 void Chargement() {
@@ -92,8 +110,12 @@ void Chargement() {
   t.start();
   f.BitBtn3Click();
   QCoreApplication::processEvents();
-  std::printf("Chargement de d_fres.pas (trace de 3000 clés, %.1f Mo, %d lignes) : %.0f ms\n", taille / 1e6,
-              f.RichEdit1->blockCount(), Ms(t));
+  const double premier = Ms(t);
+  AttendreChargement(f.RichEdit1);
+  QCoreApplication::processEvents();
+  std::printf("Chargement de d_fres.pas (trace de 3000 clés, %.1f Mo, %d lignes) : premières lignes %.0f ms,"
+              " tout le fichier %.0f ms\n",
+              taille / 1e6, f.RichEdit1->blockCount(), premier, Ms(t));
   ReinitialiserEtat();
 }
 
@@ -102,15 +124,19 @@ void Chargement() {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   std::FILE* nul = std::fopen("/dev/null", "w");
-  double console = 1e300, fenetre = 1e300;
-  for (int i = 0; i < 3; ++i) {
+  double console = 1e300;
+  Temps fenetre;
+  for (int i = 0; i < 5; ++i) {
     console = std::min(console, RechercheConsole(nul));
-    fenetre = std::min(fenetre, RechercheFenetre());
+    const Temps t = RechercheFenetre();
+    fenetre.handler = std::min(fenetre.handler, t.handler);
+    fenetre.complet = std::min(fenetre.complet, t.complet);
   }
   std::fclose(nul);
-  std::printf("Recherche de 3000 clés par 4 clients (meilleur de 3) : sans fenêtre %.0f ms, fenêtre %.0f ms,"
-              " rapport %.2f\n",
-              console, fenetre, fenetre / console);
+  std::printf("Recherche de %d clés par 4 clients (meilleur de 5) : sans fenêtre %.1f ms ;"
+              " fenêtre %.1f ms (rapport %.2f), résultat entièrement chargé %.1f ms (rapport %.2f)\n",
+              ClesRecherche, console, fenetre.handler, fenetre.handler / console, fenetre.complet,
+              fenetre.complet / console);
   Chargement();
   return 0;
 }

@@ -31,7 +31,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "runs/convergence.h"
@@ -40,6 +39,7 @@
 #include "runs/options.h"
 #include "runs/rapport.h"
 #include "runs/recherche.h"
+#include "ui/boite_texte.h"
 #include "ui/boites.h"
 #include "ui/dialogue_recherche.h"
 #include "ui/dialogue_tri.h"
@@ -117,22 +117,6 @@ std::string LireOctets(const std::filesystem::path& chemin, const char* nom) {
 }
 
 }  // namespace
-
-QString TexteDeFichier(std::string_view octets) {
-  // CR LF (or LF alone) ends a line; the last line end is not a line.
-  std::string lignes;
-  lignes.reserve(octets.size());
-  for (size_t i = 0; i < octets.size(); ++i) {
-    if (octets[i] == '\r' && i + 1 < octets.size() && octets[i + 1] == '\n') continue;
-    lignes.push_back(octets[i]);
-  }
-  if (!lignes.empty() && lignes.back() == '\n') lignes.pop_back();
-  if (!lignes.empty() && lignes.back() == '\r') lignes.pop_back();
-  std::string utf8;
-  utf8.reserve(lignes.size() + lignes.size() / 8);
-  DepuisCp1252(lignes, utf8);
-  return Texte(utf8);
-}
 
 // One run under way: the other runs are ignored, the line sink is installed
 // as Etat.Signaler when asked, and everything is put back when it returns,
@@ -257,8 +241,8 @@ void TForm1::CreerBandeau() {
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8fb0ff, stop:1 #4f7cf0); }"));
 }
 
-QPlainTextEdit* TForm1::CreerBoite(QWidget* onglet, const char* nom, int contexte) {
-  auto* boite = new QPlainTextEdit(onglet);
+BoiteTexte* TForm1::CreerBoite(QWidget* onglet, const char* nom, int contexte) {
+  auto* boite = new BoiteTexte(onglet);
   boite->setObjectName(QString::fromLatin1(nom));
   boite->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   boite->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -269,7 +253,7 @@ QPlainTextEdit* TForm1::CreerBoite(QWidget* onglet, const char* nom, int context
   police.setPixelSize(12);
   boite->setFont(police);
   boite->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(boite, &QPlainTextEdit::customContextMenuRequested, this,
+  connect(boite, &BoiteTexte::customContextMenuRequested, this,
           [this, boite](const QPoint& p) { PopupMenu1->exec(boite->viewport()->mapToGlobal(p)); });
   FixerContexteAide(boite, contexte);
   auto* l = new QVBoxLayout(onglet);
@@ -500,10 +484,7 @@ bool TForm1::Proteger(const std::function<void()>& travail) {
   return false;
 }
 
-void TForm1::Charger(QPlainTextEdit* boite, const char* nom) {
-  const QString texte = TexteDeFichier(LireOctets(CheminFichier(nom), nom));
-  boite->setPlainText(texte);
-}
+void TForm1::Charger(BoiteTexte* boite, const char* nom) { boite->ChargerOctets(LireOctets(CheminFichier(nom), nom)); }
 
 void TForm1::AjouterLigne(const std::string& texte) {
   lignes_.append(Texte(texte));
@@ -512,7 +493,7 @@ void TForm1::AjouterLigne(const std::string& texte) {
 
 void TForm1::ViderLignes(bool repeindre) {
   if (lignes_.isEmpty()) return;
-  RichEdit1->appendPlainText(lignes_.join(QLatin1Char('\n')));
+  RichEdit1->AjouterLignes(lignes_.join(QLatin1Char('\n')));
   lignes_.clear();
   chronoLignes_.restart();
   // Let the box and the window repaint; no input is taken during a run.
@@ -581,11 +562,11 @@ void TForm1::BitBtn2Click() {
   BitBtn3->setEnabled(Etat.Trace);
   BitBtn8->setEnabled(false);
   PageControl1->setCurrentWidget(TabSheet2);
-  RichEdit1->clear();
+  RichEdit1->Vider();
   FixerContexteAide(RichEdit1, 2);
-  RichEdit2->clear();
-  RichEdit3->clear();
-  RichEdit4->clear();
+  RichEdit2->Vider();
+  RichEdit3->Vider();
+  RichEdit4->Vider();
 
   Proteger([this] {
     GardeRun run(*this, true);
@@ -607,11 +588,17 @@ void TForm1::BitBtn6Click() {
   PageControl1->setCurrentWidget(TabSheet2);
   FixerContexteAide(RichEdit1, 3);
   Proteger([this] {
+    std::string resultat;
     {
       GardeRun run(*this, true);
       Verifier();
+      Etat.Signaler = nullptr;
+      resultat = LireOctets(CheminFichier("d_frech.pas"), "d_frech.pas");
+      // The result file holds what the run reported: the lines not yet
+      // shown are not worth showing before it.
+      lignes_.clear();
     }
-    Charger(RichEdit1, "d_frech.pas");
+    RichEdit1->ChargerOctets(std::move(resultat));
   });
 }
 
@@ -619,7 +606,7 @@ void TForm1::BitBtn7Click() {
   if (Occupe()) return;
   Sablier sablier;
   PageControl1->setCurrentWidget(TabSheet2);
-  RichEdit1->clear();
+  RichEdit1->Vider();
   Proteger([this] {
     GardeRun run(*this, true);
     Convergence();
@@ -684,7 +671,7 @@ void TForm1::TabSheet5Show() {
 
 int TForm1::OngletActif() const { return PageControl1->currentIndex() + 1; }
 
-QPlainTextEdit* TForm1::BoiteOnglet(int onglet) const {
+BoiteTexte* TForm1::BoiteOnglet(int onglet) const {
   switch (onglet) {
     case 2: return RichEdit1;
     case 3: return RichEdit2;
@@ -695,7 +682,7 @@ QPlainTextEdit* TForm1::BoiteOnglet(int onglet) const {
 }
 
 void TForm1::Copier1Click() {
-  if (QPlainTextEdit* boite = BoiteOnglet(OngletActif())) boite->copy();
+  if (BoiteTexte* boite = BoiteOnglet(OngletActif())) boite->copy();
 }
 
 void TForm1::Chercher1Click() {
@@ -705,7 +692,7 @@ void TForm1::Chercher1Click() {
 }
 
 void TForm1::Imprimer1Click() {
-  QPlainTextEdit* boite = BoiteOnglet(OngletActif());
+  BoiteTexte* boite = BoiteOnglet(OngletActif());
   if (!boite) return;
   const QString titre = PageControl1->tabText(PageControl1->currentIndex());
   const QPrinterInfo imprimante = QPrinterInfo::defaultPrinter();
@@ -716,6 +703,7 @@ void TForm1::Imprimer1Click() {
     return;
   }
   Sablier sablier;
+  boite->Completer();
   QPrinter printer(imprimante, QPrinter::HighResolution);
   printer.setDocName(titre);
   boite->print(&printer);
@@ -725,12 +713,13 @@ void TForm1::Imprimer1Click() {
 }
 
 void TForm1::Aide1Click() {
-  if (QPlainTextEdit* boite = BoiteOnglet(OngletActif())) aide_.OuvrirRubrique(ContexteAide(boite), this);
+  if (BoiteTexte* boite = BoiteOnglet(OngletActif())) aide_.OuvrirRubrique(ContexteAide(boite), this);
 }
 
 void TForm1::FindDialog1Find() {
-  QPlainTextEdit* boite = BoiteOnglet(OngletActif());
+  BoiteTexte* boite = BoiteOnglet(OngletActif());
   if (!boite) return;
+  boite->Completer();
   const QString cherche = FindDialog1->Texte();
   QTextDocument::FindFlags options;
   if (FindDialog1->RespecterCasse()) options |= QTextDocument::FindCaseSensitively;

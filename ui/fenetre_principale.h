@@ -31,7 +31,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -41,13 +40,10 @@ class QToolButton;
 
 namespace balsorine {
 
+class BoiteTexte;
 class DialogueRecherche;
 class TForm10;
 class TForm13;
-
-// The text of a file of the runs (Windows-1252 bytes, CR LF line ends) as
-// the box shows it: one line per file line, no final line end.
-QString TexteDeFichier(std::string_view octets);
 
 class TForm1 : public QMainWindow, public ServicesFenetre {
  public:
@@ -68,7 +64,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6;
   QScrollArea* CadreImage1;
   QLabel* Image1;
-  QPlainTextEdit *RichEdit1, *RichEdit2, *RichEdit3, *RichEdit4;
+  BoiteTexte *RichEdit1, *RichEdit2, *RichEdit3, *RichEdit4;
   QLabel* Label1;
   QLineEdit* Edit1;
   QCheckBox* CheckBox1;
@@ -117,7 +113,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // 1 "Présentation" .. 6 "Options et paramètres".
   int OngletActif() const;
   // The text box of a tab 2..5, else none.
-  QPlainTextEdit* BoiteOnglet(int onglet) const;
+  BoiteTexte* BoiteOnglet(int onglet) const;
   // The help topic of a control: its own context, else its parent's, else
   // the window's 8.
   static int ContexteAide(const QWidget* w);
@@ -144,7 +140,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void CreerBarreOutils();
   void CreerBandeau();
   void CreerOnglets();
-  QPlainTextEdit* CreerBoite(QWidget* onglet, const char* nom, int contexte);
+  BoiteTexte* CreerBoite(QWidget* onglet, const char* nom, int contexte);
   void CreerOptions();
   void CreerBarreEtat();
   void CreerMenuContextuel();
@@ -158,8 +154,9 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // the work; a fatal stop of the engine also ends the program. True when
   // the work completed.
   bool Proteger(const std::function<void()>& travail);
-  // Replaces the content of a box with a file of the working folder.
-  void Charger(QPlainTextEdit* boite, const char* nom);
+  // Replaces the content of a box with a file of the working folder; on
+  // failure the box keeps its content.
+  void Charger(BoiteTexte* boite, const char* nom);
   void ViderLignes(bool repeindre);
   // Is the window busy with a run (or stopped by a fatal error)?
   bool Occupe() const { return enCours_ || arrete_; }
