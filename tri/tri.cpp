@@ -1,5 +1,8 @@
 #include "tri/tri.h"
 
+#include <cstdint>
+#include <vector>
+
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -62,14 +65,51 @@ void VerifierDonnees() {
 // Exchange sort of entries 1..n of the run table. Pass i carries the
 // smallest (ascending) or largest (descending) of entries i..n down to
 // entry i; equal entries are never exchanged.
+// a < b, byte by byte, a proper prefix first; written out because most
+// sort lines differ in their first bytes.
+bool Avant(const std::string& a, const std::string& b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  const char* x = a.data();
+  const char* y = b.data();
+  for (size_t k = 0; k < n; ++k)
+    if (x[k] != y[k]) return static_cast<unsigned char>(x[k]) < static_cast<unsigned char>(y[k]);
+  return a.size() < b.size();
+}
+
+// The first 8 bytes of a line as a big-endian number, zeros after its end:
+// when two of them differ they order the lines as Avant does (lines hold no
+// zero byte), and only equal ones need the whole comparison.
+uint64_t Prefixe(const std::string& s) {
+  uint64_t p = 0;
+  for (size_t k = 0; k < 8; ++k) p = (p << 8) | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
+  return p;
+}
+
+// Exchange sort of entries 1..n. The passes move indices, not strings;
+// the run table is put in order once at the end.
 void TrierMonotonie(int n) {
   auto& t = EtatTri.Monotonie;
   const bool croissant = Croissant();
+  std::vector<int> ordre(static_cast<size_t>(n) + 1);
+  std::vector<uint64_t> prefixe(static_cast<size_t>(n) + 1);
+  for (int k = 1; k <= n; ++k) {
+    ordre[static_cast<size_t>(k)] = k;
+    prefixe[static_cast<size_t>(k)] = Prefixe(t[k]);
+  }
+  auto avant = [&](int a, int b) {
+    const uint64_t pa = prefixe[static_cast<size_t>(a)], pb = prefixe[static_cast<size_t>(b)];
+    return pa != pb ? pa < pb : Avant(t[a], t[b]);
+  };
   for (int i = 1; i <= n - 1; ++i) {
     for (int j = n; j >= i + 1; --j) {
-      if (croissant ? t[j - 1] > t[j] : t[j - 1] < t[j]) std::swap(t[j - 1], t[j]);
+      int& a = ordre[static_cast<size_t>(j - 1)];
+      int& b = ordre[static_cast<size_t>(j)];
+      if (croissant ? avant(b, a) : avant(a, b)) std::swap(a, b);
     }
   }
+  std::vector<std::string> tries(static_cast<size_t>(n) + 1);
+  for (int k = 1; k <= n; ++k) tries[static_cast<size_t>(k)] = std::move(t[ordre[static_cast<size_t>(k)]]);
+  for (int k = 1; k <= n; ++k) t[k] = std::move(tries[static_cast<size_t>(k)]);
 }
 
 void EcrireMonotonie(int k, int n) {
