@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/adressage.h"
 #include "engine/erreurs.h"
@@ -16,14 +17,36 @@ namespace {
 // One server whose trie is being walked: the server listed by
 // RequeteParcours (or the first server of the query) and where its walk
 // stands. The levels replace the recursion of RequeteParcours: a chain of
-// servers split one from the other can be hundreds long.
+// servers split one from the other can be hundreds long, so a level keeps
+// only what the walk needs, the nodes in use and the intervals, not the
+// whole record.
 struct Niveau {
-  TBloc B;
   int Serveur = 0;
+  std::vector<TNoeud> Noeuds;  // nodes 1..NbNoeuds of the server's trie
+  int NbIntervalles = 0;
+  Tab1<TIntervalle, MaxIntervalles> intervalle{};
   TPile Pile{};
   int Suivant = 1;         // next node of the walk
   bool Arrete = false;     // the walk met the last leaf "||"
   bool EnAttente = false;  // the last leaf named a server listed above this level
+
+  void Commencer(int serveur, const TBloc& B) {
+    Serveur = serveur;
+    const int n = B.Arbre.NbNoeuds;
+    Noeuds.assign(&B.Arbre.Noeuds[1], &B.Arbre.Noeuds[1] + (n > 0 ? n : 0));
+    NbIntervalles = B.NbIntervalles;
+    for (int k = 1; k <= NbIntervalles; ++k) intervalle[k] = B.intervalle[k];
+    InitialiserPile(Pile);
+    Suivant = 1;
+    Arrete = false;
+    EnAttente = false;
+  }
+  // True when some interval of the server ends at P.
+  bool SupEgal(std::string_view P) const {
+    for (int k = 1; k <= NbIntervalles; ++k)
+      if (intervalle[k].sup.Texte() == P) return true;
+    return false;
+  }
 };
 
 class Requete {
@@ -45,15 +68,10 @@ class Requete {
   bool Fini = false;
   std::string Max;
   std::string chemin_;
+  TBloc lu_;                    // the record of the server being entered
   std::deque<Niveau> niveaux_;  // references stay valid as it grows
   size_t profondeur_ = 0;       // levels in use
 };
-
-bool SupEgal(const TBloc& B, std::string_view P) {
-  for (int k = 1; k <= B.NbIntervalles; ++k)
-    if (B.intervalle[k].sup.Texte() == P) return true;
-  return false;
-}
 
 void Requete::ErreurPartition(int Serveur, const TBloc& B) {
   Resultat.Ligne("!!!! PROBLEME !!!! ");
@@ -68,10 +86,8 @@ void Requete::ErreurPartition(int Serveur, const TBloc& B) {
 // begins at Max, lists it with its keys up to CleHaute, and, unless the
 // query is over, adds a level for the walk of its trie.
 void Requete::EntrerServeur(int Serveur) {
-  if (niveaux_.size() <= profondeur_) niveaux_.emplace_back();
-  Niveau& N = niveaux_[profondeur_];
-  const TBloc& B = N.B;
-  LireBloc(Serveur, N.B);
+  const TBloc& B = lu_;
+  LireBloc(Serveur, lu_);
   if (B.intervalle[1].inf.Texte() != Max) ErreurPartition(Serveur, B);
   Max.assign(B.intervalle[1].sup.Texte());
 
@@ -95,12 +111,8 @@ void Requete::EntrerServeur(int Serveur) {
   if (Max == BorneHaute) Fini = true;
   if (Fini) return;
 
-  N.Serveur = Serveur;
-  InitialiserPile(N.Pile);
-  N.Suivant = 1;
-  N.Arrete = false;
-  N.EnAttente = false;
-  ++profondeur_;
+  if (niveaux_.size() <= profondeur_) niveaux_.emplace_back();
+  niveaux_[profondeur_++].Commencer(Serveur, B);
 }
 
 // The trie walks of the levels in use, deepest first; a leaf naming another
@@ -114,12 +126,12 @@ void Requete::Parcourir() {
       N.EnAttente = false;
       if (!Fini) Depiler(N.Pile, e);
     }
-    if (N.Arrete || Fini || N.Suivant > N.B.Arbre.NbNoeuds) {
+    if (N.Arrete || Fini || N.Suivant > static_cast<int>(N.Noeuds.size())) {
       --profondeur_;
       continue;
     }
     const int i = N.Suivant++;
-    const TNoeud noeud = N.B.Arbre.Noeuds[i];
+    const TNoeud noeud = N.Noeuds[static_cast<size_t>(i - 1)];
     if (!noeud.EstFeuille()) {
       Empiler(N.Pile, TElementPile{noeud.Digit, i});
       continue;
@@ -128,7 +140,7 @@ void Requete::Parcourir() {
       chemin_ = Chemin(N.Pile);
       if (chemin_ == "||")
         N.Arrete = true;
-      else if (SupEgal(N.B, chemin_))
+      else if (N.SupEgal(chemin_))
         Max = chemin_;  // a range this server keeps without keys
     } else if (noeud.Adresse != N.Serveur) {
       N.EnAttente = true;
@@ -220,13 +232,7 @@ void Requete::Executer(int Client) {
   // the listing then goes on from Max through the scans alone.
   if (!Fini && IntervalleDepart == 1) {
     if (niveaux_.empty()) niveaux_.emplace_back();
-    Niveau& N = niveaux_[0];
-    CopierBloc(N.B, Bloc);
-    N.Serveur = ServeurDepart;
-    InitialiserPile(N.Pile);
-    N.Suivant = 1;
-    N.Arrete = false;
-    N.EnAttente = false;
+    niveaux_[0].Commencer(ServeurDepart, Bloc);
     profondeur_ = 1;
     Parcourir();
   }
