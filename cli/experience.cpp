@@ -48,15 +48,6 @@ std::string Entier(long long v) { return std::to_string(v); }
 // A real as the statistics block writes it: 2 decimals (here with no padding).
 std::string Decimal(double v) { return Reel(v, 0); }
 
-// Average access count of the client whose search has just ended, as the
-// search run writes it after "Nombre de moyen d'accès : ".
-double MoyenneAcces() {
-  return (double(Etat.TotalLectures) + double(Etat.TotalEcritures)) / double(Etat.NbClesGenerees);
-}
-
-// The search run's hook line that opens the search of a client.
-constexpr std::string_view DebutRecherche = "Recherche par le client ";
-
 }  // namespace
 
 std::vector<Cellule> Grille(const Experience& x) {
@@ -105,37 +96,14 @@ std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& 
     for (int k = 1; k <= NbClientsExecution; ++k) champs.push_back(Entier(Etat.Clients[k].NbNoeuds));
 
     if (x.Verifier) {
-      // The totals of a client stay in the counters until the search of the
-      // next client begins, which the run announces through the hook.
-      double acces[NbClientsExecution + 1] = {};
-      int client = 0;
-      Etat.Signaler = [&](const std::string& ligne) {
-        if (ligne.compare(0, DebutRecherche.size(), DebutRecherche) != 0) return;
-        if (client >= 1 && client <= NbClientsExecution) acces[client] = MoyenneAcces();
-        client = std::atoi(ligne.c_str() + DebutRecherche.size());
-      };
       Verifier();
-      Etat.Signaler = nullptr;
-      if (client >= 1 && client <= NbClientsExecution) acces[client] = MoyenneAcces();
-      for (int k = 1; k <= NbClientsExecution; ++k) champs.push_back(Decimal(acces[k]));
+      for (int k = 1; k <= NbClientsExecution; ++k) champs.push_back(Decimal(Etat.MoyennesAcces[k]));
     }
 
     if (x.Convergence) {
-      // The hook is called once per data line, after NbClesInserees has
-      // counted it and before client 5 addresses it, then once at the end:
-      // the transformations seen at a call were made for the line of the
-      // call before it.
-      int derniere = 0, precedente = 0, vues = 0;
-      Etat.Signaler = [&](const std::string&) {
-        if (Etat.NbTransformations != vues) derniere = precedente;
-        vues = Etat.NbTransformations;
-        precedente = Etat.NbClesInserees;
-      };
       Convergence();
-      Etat.Signaler = nullptr;
-      if (Etat.NbTransformations != vues) derniere = precedente;
       champs.push_back(Entier(Etat.NbTransformations));
-      champs.push_back(Entier(derniere));
+      champs.push_back(Entier(Etat.DerniereLigneConvergence));
       champs.push_back(Entier(Etat.Clients[5].NbNoeuds));
     }
   } catch (const ArretFatal& e) {

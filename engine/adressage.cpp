@@ -65,9 +65,11 @@ void ControlesApresAjustement(int Client) {
   if (Etat.VerifArbres) VerifierArbre(A, A.NbNoeuds);
   T.Ligne("Existe-t-il des doubles sur l'arbre transformé ?");
   if (Etat.VerifDoubles) VerifierDoubles(A, A.NbNoeuds);
-  if (Client == 5)
+  if (Client == 5) {
+    Etat.DerniereLigneConvergence = Etat.NbClesInserees;
     Etat.FichierNotes.Ligne("Nombre de clés insérées :", Etat.NbClesInserees, "Nombre de noeuds dans l'arbre : ",
                             A.NbNoeuds);
+  }
   if (Etat.Trace) DumpClient("Arbre du client (après) :", Client);
 }
 

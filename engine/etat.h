@@ -64,6 +64,12 @@ struct TEtat {
   int32_t NbClesInserees = 0;
   double Chargement = 0.0;
 
+  // Figures kept for the batch experiments: each client's average access
+  // count in the last search run, and the line number of the data line at
+  // which client 5's image was last transformed (0 when it never was).
+  Tab1<double, NbClientsExecution> MoyennesAcces{};
+  int32_t DerniereLigneConvergence = 0;
+
   // Folder of every file the runs read and write.
   std::filesystem::path Dossier = ".";
 };

@@ -38,6 +38,7 @@ void Convergence() {
     Etat.NbAlgoA = 0;
     Etat.NbAlgoB = 0;
     Etat.NbClesInserees = 0;
+    Etat.DerniereLigneConvergence = 0;
     Etat.NbNils = 0;
 
     std::string message;

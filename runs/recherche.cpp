@@ -67,6 +67,7 @@ void Verifier() {
     for (int c = 1; c <= Etat.NbClients; ++c) {
       Rechercher(c);
       const double moyenne = static_cast<double>(Etat.TotalLectures + Etat.TotalEcritures) / Etat.NbClesGenerees;
+      Etat.MoyennesAcces[c] = moyenne;
       Etat.FichierTrace.Ligne("Nombre de moyen d'accès : ", Reel(moyenne, 5));
       Etat.FichierTrace.Ligne("Nombre de clés existantes :", Etat.NbClesExistantes);
     }
