@@ -49,6 +49,11 @@ std::optional<TFichierAide> LireFichierAide(const QString& chemin, QString& erre
     }
     if (page) page->Lignes << ligne;
   }
+  auto sansLignesVidesFinales = [](PageAide& p) {
+    while (!p.Lignes.isEmpty() && p.Lignes.last().trimmed().isEmpty()) p.Lignes.removeLast();
+  };
+  sansLignesVidesFinales(aide.Sommaire);
+  for (auto& [n, p] : aide.Rubriques) sansLignesVidesFinales(p);
   if (!sommaire && aide.Rubriques.empty()) {
     erreur = QStringLiteral("Le fichier d'aide « %1 » ne contient aucune page.").arg(chemin);
     return std::nullopt;

@@ -59,6 +59,7 @@ class Aide {
   Aide& operator=(const Aide&) = delete;
 
   const QString& Fichier() const { return fichier_; }
+  void ChangerFichier(QString fichier) { fichier_ = std::move(fichier); }
   // Show a topic, or the contents, in the help window (created when
   // needed); a missing file or topic is reported in an error box.
   void OuvrirRubrique(int numero, QWidget* parent);

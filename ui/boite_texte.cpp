@@ -49,7 +49,7 @@ void BoiteTexte::ChargerOctets(std::string octets) {
   octets.resize(utile.size());
   octets_ = std::move(octets);
   pos_ = 0;
-  premiereLigne_ = true;
+  ligneOuverte_ = false;
   QPlainTextEdit::clear();
   if (octets_.empty()) {
     octets_.clear();
@@ -76,13 +76,16 @@ void BoiteTexte::Poursuivre(int n, int ms) {
       bout = nl == std::string::npos ? octets_.size() : nl + 1;
       ++lignes;
     }
+    // A slice that ends on a line end leaves the next line to be opened,
+    // by the next slice or, at the end, as an empty last line.
     std::string_view morceau(octets_.data() + pos_, bout - pos_);
-    const bool finLigne = !morceau.empty() && morceau.back() == '\n';
-    if (finLigne) morceau.remove_suffix(1);
-    if (!premiereLigne_) fin.insertBlock();
+    const size_t avant = morceau.size();
+    SansDerniereFinLigne(morceau);
+    if (ligneOuverte_) fin.insertBlock();
     fin.insertText(Lignes(morceau));
-    premiereLigne_ = false;
+    ligneOuverte_ = morceau.size() != avant;
     pos_ = bout;
+    if (!ChargementEnCours() && ligneOuverte_) fin.insertBlock();
     if (n >= 0 || (ms >= 0 && chrono.elapsed() >= ms)) break;
   }
   fin.endEditBlock();

@@ -50,7 +50,7 @@ class BoiteTexte : public QPlainTextEdit {
   std::string octets_;
   size_t pos_ = 0;
   bool planifie_ = false;
-  bool premiereLigne_ = true;
+  bool ligneOuverte_ = false;
 };
 
 }  // namespace balsorine

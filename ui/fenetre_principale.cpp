@@ -664,6 +664,9 @@ void TForm1::TabSheet5Show() {
   Sablier sablier;
   QCoreApplication::processEvents();
   Proteger([this] { Charger(RichEdit4, "d_notes.pas"); });
+  // The box does not take the focus (the toolkit gives it to the shown
+  // page when the focus was on the page left).
+  if (RichEdit4->hasFocus()) PageControl1->tabBar()->setFocus();
 }
 
 // ---------------------------------------------------------------------------

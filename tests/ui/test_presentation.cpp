@@ -1,0 +1,97 @@
+// The presentation picture: a real state of the simulator, drawn.
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+
+#include "commun_ui.h"
+#include "ui/presentation.h"
+
+using namespace balsorine;
+using namespace balsorine::test;
+
+namespace {
+
+// Leaves of a trie in compact preorder form equal its digit nodes.
+bool BienForme(const TArbre& a) {
+  int digits = 0, feuilles = 0;
+  for (int i = 1; i <= a.NbNoeuds; ++i) (EstDigit(a.Noeuds, i) ? digits : feuilles)++;
+  return a.NbNoeuds >= 2 && digits == feuilles && EstDigit(a.Noeuds, 1) && !EstDigit(a.Noeuds, a.NbNoeuds);
+}
+
+}  // namespace
+
+TEST(Presentation, EtatSimuleDeNeufServeursEtQuatreClients) {
+  DossierTemporaire dossier;
+  Etat.NbClesGenerees = 55;
+  const auto etat = SimulerPresentation();
+  ASSERT_TRUE(etat);
+  ASSERT_EQ(etat->Serveurs.size(), 9u);
+  EXPECT_GT(etat->NbClesInserees, 9);
+  int cles = 0;
+  for (const TBloc& s : etat->Serveurs) {
+    EXPECT_GE(s.NbCles, 0);
+    EXPECT_LE(s.NbCles, CapaciteCase);
+    EXPECT_GE(s.NbIntervalles, 1);
+    EXPECT_TRUE(BienForme(s.Arbre));
+    cles += s.NbCles;
+  }
+  EXPECT_LE(cles, etat->NbClesInserees);
+  EXPECT_GT(cles, 9);
+  int clientsCorriges = 0;
+  for (const TArbre& c : etat->Clients) {
+    EXPECT_TRUE(BienForme(c));
+    clientsCorriges += c.NbNoeuds > 2;
+  }
+  EXPECT_GE(clientsCorriges, 3);  // the images have learnt something
+
+  // The engine is given back a fresh state in its own folder.
+  EXPECT_EQ(Etat.Dossier, dossier.Chemin());
+  EXPECT_EQ(Etat.DernierServeur, 0);
+  EXPECT_EQ(Etat.NbClesGenerees, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dossier.Chemin()));
+
+  // The same seed gives the same state.
+  const auto encore = SimulerPresentation();
+  ASSERT_TRUE(encore);
+  EXPECT_EQ(encore->NbClesInserees, etat->NbClesInserees);
+  for (size_t s = 0; s < 9; ++s)
+    for (int k = 1; k <= etat->Serveurs[s].NbCles; ++k)
+      EXPECT_EQ(encore->Serveurs[s].Cles[k].Texte(), etat->Serveurs[s].Cles[k].Texte());
+}
+
+TEST(Presentation, ImageDessinee) {
+  DossierTemporaire dossier;
+  const QImage image = ImagePresentation().toImage();
+  ASSERT_EQ(image.size(), QSize(691, 454));
+  QSet<QRgb> couleurs;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) couleurs.insert(image.pixel(x, y));
+  EXPECT_GT(couleurs.size(), 200);
+  // Every server's colour appears (its heading and the leaves naming it).
+  for (int s = 0; s < 9; ++s) {
+    const QRgb c = CouleurServeur(s).rgb();
+    bool trouve = false;
+    for (int y = 0; y < image.height() && !trouve; ++y)
+      for (int x = 0; x < image.width() && !trouve; ++x) trouve = image.pixel(x, y) == c;
+    EXPECT_TRUE(trouve) << "serveur " << s;
+  }
+}
+
+TEST(Presentation, ArbreDessineDansSaZone) {
+  TArbre a{};
+  ImageInitiale(a);
+  QImage image(200, 100, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    DessinerArbre(p, QRectF(50, 20, 100, 60), a);
+  }
+  bool dedans = false, dehors = false;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      if (image.pixel(x, y) == qRgb(255, 255, 255)) continue;
+      (QRectF(49, 19, 102, 62).contains(x, y) ? dedans : dehors) = true;
+    }
+  EXPECT_TRUE(dedans);
+  EXPECT_FALSE(dehors);
+}
