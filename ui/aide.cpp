@@ -150,11 +150,11 @@ class FenetreAide : public QWidget {
   FenetreAide() : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("FenetreAide"));
     setWindowIcon(Icone(Pictogramme::Aide));
-    resize(720, 520);
+    resize(780, 540);
 
     Pages = new QListWidget;
     Pages->setObjectName(QStringLiteral("PagesAide"));
-    Pages->setMaximumWidth(230);
+    Pages->setMinimumWidth(200);
     Texte = new QTextBrowser;
     Texte->setObjectName(QStringLiteral("TexteAide"));
     Texte->setOpenLinks(false);
@@ -172,6 +172,7 @@ class FenetreAide : public QWidget {
     separation->addWidget(Pages);
     separation->addWidget(Texte);
     separation->setStretchFactor(1, 1);
+    separation->setSizes({250, 530});
 
     auto* l = new QVBoxLayout(this);
     l->addLayout(boutons);
@@ -245,7 +246,14 @@ bool Aide::Afficher(int numero, QWidget* parent) {
                               .arg(fichier_));
     return false;
   }
-  if (!fenetre_) fenetre_ = std::make_unique<FenetreAide>();
+  if (!fenetre_) {
+    fenetre_ = std::make_unique<FenetreAide>();
+    // Beside the window that asks, the first time.
+    if (parent && parent->window()) {
+      const QRect r = parent->window()->frameGeometry();
+      fenetre_->move(r.topLeft() + QPoint(40, 30));
+    }
+  }
   fenetre_->Charger(std::move(*aide));
   fenetre_->Montrer(numero, true);
   fenetre_->show();

@@ -10,7 +10,9 @@
 
 namespace balsorine {
 
-TForm10::TForm10(QWidget* parent) : QDialog(parent) {
+TForm10::TForm10(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Form10"));
   QFont police = font();
   police.setPixelSize(11);

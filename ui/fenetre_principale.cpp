@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -328,50 +329,73 @@ void TForm1::CreerOptions() {
   CheckBox1->setFont(gras13);
   CheckBox1->setGeometry(290, 26, 120, 21);
 
+  // The two coloured groups: the caption above the frame, the colour inside.
+  auto groupe = [page](QGroupBox* g, const char* nom, const QRect& place, const QColor& fond) {
+    g->setObjectName(QString::fromLatin1(nom));
+    g->setGeometry(place);
+    g->setStyleSheet(QStringLiteral("#%1 { background-color: %2; border: 1px solid %3; border-radius: 3px;"
+                                    " margin-top: 16px; }"
+                                    "#%1::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }")
+                         .arg(QString::fromLatin1(nom), fond.name(), fond.darker(150).name()));
+    (void)page;
+  };
   RadioGroup1 = new QGroupBox(QStringLiteral("Insertions "), page);
-  RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-  RadioGroup1->setGeometry(32, 72, 217, 113);
-  Colorer(RadioGroup1, QColor(176, 176, 255));
+  groupe(RadioGroup1, "RadioGroup1", QRect(32, 68, 185, 113), QColor(176, 176, 255));
   ItemsInsertion = new QButtonGroup(this);
   const QString items[3] = {QStringLiteral("aléatoires"), QStringLiteral("triées croissant"),
                             QStringLiteral("triées décroissant")};
   for (int i = 0; i < 3; ++i) {
     auto* r = new QRadioButton(items[i], RadioGroup1);
     r->setObjectName(QStringLiteral("Insertion%1").arg(i));
-    r->setGeometry(16, 26 + i * 26, 190, 21);
+    r->setGeometry(14, 26 + i * 26, 165, 21);
     ItemsInsertion->addButton(r, i);
   }
   ItemsInsertion->button(0)->setChecked(true);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Vérifications"), page);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(272, 72, 161, 113);
-  Colorer(GroupBox1, QColor(202, 149, 255));
+  groupe(GroupBox1, "GroupBox1", QRect(237, 68, 140, 113), QColor(202, 149, 255));
   auto verification = [this](const char* nom, const QString& texte, int rang) {
     auto* c = new QCheckBox(texte, GroupBox1);
     c->setObjectName(QString::fromLatin1(nom));
-    c->setGeometry(16, 26 + rang * 26, 130, 21);
+    c->setGeometry(14, 26 + rang * 26, 120, 21);
     return c;
   };
   CheckBox2 = verification("CheckBox2", QStringLiteral("Arbres"), 0);
   CheckBox3 = verification("CheckBox3", QStringLiteral("Partition"), 1);
   CheckBox4 = verification("CheckBox4", QStringLiteral("Doubles"), 2);
 
-  // The fixed limits of the engine, for information.
+  // The fixed limits of the engine, for information, as wide as their texts.
   const QFont gras = PolicePixels(font(), 11, true);
+  const QString limites[3] = {QStringLiteral("Capacité de la case  du fichier  :  4"),
+                              QStringLiteral("Nombre de clients  :  4"),
+                              QStringLiteral("Nombre Maximal de noeuds  : 2000")};
+  int largeur = 0;
+  for (const QString& t : limites) largeur = std::max(largeur, QFontMetrics(gras).horizontalAdvance(t));
+  largeur += 20;
   auto information = [&](const char* nom, const QString& texte, int rang) {
     auto* s = new QLabel(texte, page);
     s->setObjectName(QString::fromLatin1(nom));
     s->setFont(gras);
-    s->setMargin(4);
+    s->setIndent(8);
     Colorer(s, QColor(0, 0, 128), Qt::white);
     s->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    s->setGeometry(456, 80 + rang * 36, 212, 24);
+    s->setGeometry(399, 84 + rang * 34, largeur, 24);
     return s;
   };
-  StaticText1 = information("StaticText1", QStringLiteral("Capacité de la case  du fichier  :  4"), 0);
-  StaticText3 = information("StaticText3", QStringLiteral("Nombre de clients  :  4"), 1);
-  StaticText2 = information("StaticText2", QStringLiteral("Nombre Maximal de noeuds  : 2000"), 2);
+  StaticText1 = information("StaticText1", limites[0], 0);
+  StaticText3 = information("StaticText3", limites[1], 1);
+  StaticText2 = information("StaticText2", limites[2], 2);
+
+  auto* note = new QLabel(QStringLiteral("Ces options sont lues quand « Exécuter » est cliqué ; « Vérifier », "
+                                         "« Convergence » et « Requête à intervalle » gardent celles de la "
+                                         "dernière exécution."),
+                          page);
+  note->setObjectName(QStringLiteral("NoteOptions"));
+  note->setWordWrap(true);
+  note->setGeometry(32, 204, 600, 34);
+  QPalette gris = note->palette();
+  gris.setColor(QPalette::WindowText, QColor(90, 96, 110));
+  note->setPalette(gris);
 
   setTabOrder(Edit1, CheckBox1);
   setTabOrder(CheckBox1, ItemsInsertion->button(0));

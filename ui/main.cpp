@@ -6,7 +6,6 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Balsorine"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Distributed Balsorine"));
 
   // The main window first; it creates the range-query dialog, then the sort
   // dialog, both hidden until a run shows them.

@@ -320,7 +320,8 @@ void DessinerPresentation(QPainter& p, const QRectF& zone, const EtatPresente& e
     const double decalage = (parRangee - dansRangee) * (wServeur + eServeur) / 2;
     const QRectF r(zone.left() + marge + decalage + colonne * (wServeur + eServeur),
                    haut1 + rangee * (hServeur + eServeur), wServeur, hServeur);
-    if (rangee == 0) p.drawLine(QPointF(r.center().x(), yReseau), QPointF(r.center().x(), r.top()));
+    // The second row hangs from the network through the gaps of the first.
+    p.drawLine(QPointF(r.center().x(), yReseau), QPointF(r.center().x(), r.top()));
   }
   p.setFont(Police(9));
   p.setPen(QColor(80, 90, 110));

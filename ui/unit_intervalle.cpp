@@ -14,11 +14,14 @@
 
 namespace balsorine {
 
-TForm13::TForm13(QWidget* parent) : QDialog(parent) {
+TForm13::TForm13(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Form13"));
   setWindowTitle(QStringLiteral("Requête à intervalle"));
   QFont police = font();
   police.setPixelSize(11);
+  police.setBold(false);
   setFont(police);
   setFixedSize(468, 217);
   move(304, 169);
