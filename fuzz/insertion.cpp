@@ -10,7 +10,8 @@
 //    the interval, trie and node table limits), which ends the sequence.
 // After a sequence that did not stop, the partition walk lists exactly the
 // keys inserted, in ascending order, and every client finds every one of
-// them without any server being created.
+// them without any server being created (with the doubles check off for
+// these searches).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -149,7 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    Etat.NbClesListees == static_cast<int>(inserees.size()),
                "la partition ne liste pas les " + std::to_string(inserees.size()) + " clés insérées");
 
-  // Every client finds every key: the searches create no server.
+  // Every client finds every key: the searches create no server. The
+  // doubles check may stop a search as it may stop an insertion; it is off
+  // here, so that the searches go through.
+  Etat.VerifDoubles = false;
   Etat.FichierTrace.Creer(CheminDe("d_frech.pas"));
   const int serveurs = Etat.DernierServeur;
   for (int client = 1; client <= MaxClients; ++client) {
