@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -136,6 +137,10 @@ std::string TexteReste(const std::vector<std::string>& reste, const char* aide) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that outgrows the limit on file size (ulimit -f) fails to write
+  // and is reported like a full disk, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   CLI::App app{"", "balsorine-cli"};
   app.set_help_flag();
   app.allow_extras();
