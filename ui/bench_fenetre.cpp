@@ -93,29 +93,38 @@ Temps RechercheFenetre() {
   return r;
 }
 
-void Chargement() {
+// "&Trace complète" after a traced execution of 3000 keys, and the traced
+// search of 2500 keys: the two largest files a box is given.
+void Chargements() {
   QTemporaryDir d;
   Dossier(d);
   TForm1 f;
   f.DelaiFinProgression = 0;
   f.show();
   QCoreApplication::processEvents();
-  f.Edit1->setText(QStringLiteral("3000"));
   f.CheckBox1->setChecked(true);
   FixerGraine(Graine);
+  auto mesurer = [&](const char* quoi, const char* fichier, void (TForm1::*handler)()) {
+    QElapsedTimer t;
+    t.start();
+    (f.*handler)();
+    QCoreApplication::processEvents();
+    const double premier = Ms(t);
+    AttendreChargement(f.RichEdit1);
+    QCoreApplication::processEvents();
+    const double tout = Ms(t);
+    std::printf("%s : %s de %.1f Mo, %d lignes ; premières lignes %.0f ms, tout le fichier %.0f ms\n", quoi,
+                fichier, std::filesystem::file_size(CheminDe(fichier)) / 1e6, f.RichEdit1->blockCount(), premier,
+                tout);
+  };
+  f.Edit1->setText(QStringLiteral("3000"));
   f.BitBtn2Click();
   QCoreApplication::processEvents();
-  const auto taille = std::filesystem::file_size(CheminDe("d_fres.pas"));
-  QElapsedTimer t;
-  t.start();
-  f.BitBtn3Click();
+  mesurer("« Trace complète » après 3000 clés tracées", "d_fres.pas", &TForm1::BitBtn3Click);
+  f.Edit1->setText(QString::number(ClesRecherche));
+  f.BitBtn2Click();
   QCoreApplication::processEvents();
-  const double premier = Ms(t);
-  AttendreChargement(f.RichEdit1);
-  QCoreApplication::processEvents();
-  std::printf("Chargement de d_fres.pas (trace de 3000 clés, %.1f Mo, %d lignes) : premières lignes %.0f ms,"
-              " tout le fichier %.0f ms\n",
-              taille / 1e6, f.RichEdit1->blockCount(), premier, Ms(t));
+  mesurer("« Vérifier » tracé de 2500 clés (run compris)", "d_frech.pas", &TForm1::BitBtn6Click);
   ReinitialiserEtat();
 }
 
@@ -137,6 +146,6 @@ int main(int argc, char** argv) {
               " fenêtre %.1f ms (rapport %.2f), résultat entièrement chargé %.1f ms (rapport %.2f)\n",
               ClesRecherche, console, fenetre.handler, fenetre.handler / console, fenetre.complet,
               fenetre.complet / console);
-  Chargement();
+  Chargements();
   return 0;
 }

@@ -164,8 +164,9 @@ TForm1::TForm1(QWidget* parent)
   InstallerServices(this);
 }
 
-TForm1::~TForm1() {
-  // FormDestroy.
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::FormDestroy() {
   Etat.Signaler = nullptr;
   InstallerServices(nullptr);
   delete BarreProgression;
@@ -291,15 +292,14 @@ void TForm1::CreerOnglets() {
   TabSheet5 = onglet("TabSheet5", QStringLiteral("Notes techniques"));
   TabSheet6 = onglet("TabSheet6", QStringLiteral("Options et paramètres"));
 
-  // The presentation picture, centred; scroll bars when the tab is smaller.
+  // The presentation picture, centred; a scroll bar when the tab is lower.
   CadreImage1 = new QScrollArea(TabSheet1);
   CadreImage1->setObjectName(QStringLiteral("CadreImage1"));
   CadreImage1->setFrameShape(QFrame::NoFrame);
-  CadreImage1->setAlignment(Qt::AlignCenter);
-  Image1 = new QLabel;
+  CadreImage1->setWidgetResizable(true);
+  CadreImage1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Image1 = new VuePresentation(SimulerPresentation());
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setPixmap(ImagePresentation());
-  Image1->adjustSize();
   CadreImage1->setWidget(Image1);
   auto* l = new QVBoxLayout(TabSheet1);
   l->setContentsMargins(0, 0, 0, 0);
@@ -797,9 +797,13 @@ void TForm1::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  FormClose();
+  e->accept();
+}
+
+void TForm1::FormClose() {
   aide_.Quitter();
   FindDialog1->close();
-  e->accept();
 }
 
 }  // namespace balsorine

@@ -43,6 +43,7 @@ namespace balsorine {
 class BoiteTexte;
 class DialogueRecherche;
 class TForm10;
+class VuePresentation;
 class TForm13;
 
 class TForm1 : public QMainWindow, public ServicesFenetre {
@@ -63,7 +64,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QTabWidget* PageControl1;
   QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6;
   QScrollArea* CadreImage1;
-  QLabel* Image1;
+  VuePresentation* Image1;
   BoiteTexte *RichEdit1, *RichEdit2, *RichEdit3, *RichEdit4;
   QLabel* Label1;
   QLineEdit* Edit1;
@@ -131,7 +132,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   int DelaiLignes = 100;
 
  protected:
-  void closeEvent(QCloseEvent* e) override;  // FormClose
+  void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* objet, QEvent* evenement) override;
 
  private:
@@ -147,6 +148,8 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void CreerRecherche();
   void CreerRaccourcis();
   void FormCreate();
+  void FormClose();
+  void FormDestroy();
   void Disposer();
 
   void PageControl1Change(int index);

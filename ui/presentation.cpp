@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/etat.h"
@@ -342,11 +343,9 @@ void DessinerPresentation(QPainter& p, const QRectF& zone, const EtatPresente& e
   p.restore();
 }
 
-QPixmap ImagePresentation() {
-  QPixmap image(LargeurPresentation, HauteurPresentation);
-  QPainter p(&image);
+void DessinerImagePresentation(QPainter& p, const std::optional<EtatPresente>& etat) {
   const QRectF zone(0, 0, LargeurPresentation, HauteurPresentation);
-  if (auto etat = SimulerPresentation()) {
+  if (etat) {
     DessinerPresentation(p, zone, *etat);
   } else {
     p.fillRect(zone, QColor(240, 243, 250));
@@ -354,7 +353,46 @@ QPixmap ImagePresentation() {
     p.setFont(Police(14, true));
     p.drawText(zone, Qt::AlignCenter, QStringLiteral("Distributed Balsorine"));
   }
+}
+
+QPixmap ImagePresentation() {
+  QPixmap image(LargeurPresentation, HauteurPresentation);
+  QPainter p(&image);
+  DessinerImagePresentation(p, SimulerPresentation());
   return image;
+}
+
+VuePresentation::VuePresentation(std::optional<EtatPresente> etat, QWidget* parent)
+    : QWidget(parent), etat_(std::move(etat)) {
+  setMinimumWidth(LargeurPresentation / 2);
+  setMinimumHeight(HauteurPresentation);
+}
+
+QSize VuePresentation::sizeHint() const { return QSize(LargeurPresentation, HauteurPresentation); }
+
+double VuePresentation::Echelle() const { return std::min(1.0, double(width()) / LargeurPresentation); }
+
+void VuePresentation::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const int hauteur = static_cast<int>(std::ceil(HauteurPresentation * Echelle()));
+  if (minimumHeight() != hauteur) setMinimumHeight(hauteur);
+}
+
+void VuePresentation::paintEvent(QPaintEvent*) {
+  const double k = Echelle();
+  const QSize taille(static_cast<int>(std::ceil(LargeurPresentation * k)),
+                     static_cast<int>(std::ceil(HauteurPresentation * k)));
+  const qreal ratio = devicePixelRatioF();
+  if (cache_.isNull() || cache_.deviceIndependentSize().toSize() != taille || cache_.devicePixelRatio() != ratio) {
+    cache_ = QPixmap(taille * ratio);
+    cache_.setDevicePixelRatio(ratio);
+    QPainter p(&cache_);
+    p.scale(k, k);
+    DessinerImagePresentation(p, etat_);
+  }
+  QPainter p(this);
+  p.drawPixmap(QPointF((width() - taille.width()) / 2.0, std::max(0.0, (height() - taille.height()) / 2.0)),
+               cache_);
 }
 
 }  // namespace balsorine

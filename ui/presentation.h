@@ -12,6 +12,7 @@
 
 #include <QPixmap>
 #include <QRectF>
+#include <QWidget>
 
 #include <array>
 #include <cstdint>
@@ -59,5 +60,25 @@ inline constexpr int HauteurPresentation = 454;
 // The picture of the tab (691 x 454); a plain notice when the engine could
 // not build the state.
 QPixmap ImagePresentation();
+void DessinerImagePresentation(QPainter& p, const std::optional<EtatPresente>& etat);
+
+// The picture as the tab shows it: 691 x 454, centred; narrowed to the
+// width of a smaller tab (the drawing is redone at that scale, so that it
+// stays sharp), with a vertical scroll bar when the tab is lower.
+class VuePresentation : public QWidget {
+ public:
+  explicit VuePresentation(std::optional<EtatPresente> etat, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  // The scale of the picture at the current width (1 when it fits).
+  double Echelle() const;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  std::optional<EtatPresente> etat_;
+  QPixmap cache_;
+};
 
 }  // namespace balsorine

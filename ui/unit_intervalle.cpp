@@ -120,19 +120,21 @@ void TForm13::done(int resultat) {
 }
 
 bool TForm13::eventFilter(QObject* objet, QEvent* evenement) {
-  if (evenement->type() == QEvent::KeyPress) {
-    const int touche = static_cast<QKeyEvent*>(evenement)->key();
-    if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
-      Button1Click();
-      return true;
-    }
-    if (touche == Qt::Key_Escape) {
-      Etat.RequeteAnnulee = true;
-      reject();
-      return true;
-    }
-  }
+  if (evenement->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(evenement)->key())) return true;
   return QDialog::eventFilter(objet, evenement);
+}
+
+bool TForm13::FormKeyDown(int touche) {
+  if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+    Button1Click();
+    return true;
+  }
+  if (touche == Qt::Key_Escape) {
+    Etat.RequeteAnnulee = true;
+    reject();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace balsorine

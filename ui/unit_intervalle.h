@@ -40,11 +40,13 @@ class TForm13 : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   void done(int resultat) override;
-  // FormKeyDown: the dialog sees each key before the focused control.
+  // The dialog sees each key before the focused control.
   bool eventFilter(QObject* objet, QEvent* evenement) override;
 
  private:
   void FormClose();
+  // Enter acts as "Ok", Escape cancels; true when the key was taken.
+  bool FormKeyDown(int touche);
   bool RequeteValidee_ = false;
 };
 
