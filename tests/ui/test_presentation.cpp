@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QSet>
 
+#include <cmath>
+
 #include "commun_ui.h"
 #include "ui/presentation.h"
 
@@ -94,4 +96,34 @@ TEST(Presentation, ArbreDessineDansSaZone) {
     }
   EXPECT_TRUE(dedans);
   EXPECT_FALSE(dehors);
+}
+
+TEST(Presentation, VueALaLargeurDeLOnglet) {
+  DossierTemporaire dossier;
+  VuePresentation vue(SimulerPresentation());
+  auto couleurs = [](const QImage& image, int x0, int x1) {
+    QSet<QRgb> c;
+    for (int y = 0; y < image.height(); y += 3)
+      for (int x = x0; x < x1; x += 3) c.insert(image.pixel(x, y));
+    return c.size();
+  };
+  vue.show();
+  vue.resize(691, 454);
+  Traiter();
+  EXPECT_DOUBLE_EQ(vue.Echelle(), 1.0);
+  EXPECT_EQ(vue.sizeHint(), QSize(691, 454));
+  // A narrower tab: the picture is drawn smaller, and so is its height.
+  vue.resize(500, 400);
+  Traiter();
+  EXPECT_NEAR(vue.Echelle(), 500.0 / 691, 1e-9);
+  EXPECT_EQ(vue.minimumHeight(), static_cast<int>(std::ceil(454 * 500.0 / 691)));
+  EXPECT_GT(couleurs(vue.grab().toImage(), 0, 500), 100);
+  // A wider one: the picture keeps its size, centred between two margins.
+  vue.resize(900, 600);
+  Traiter();
+  EXPECT_DOUBLE_EQ(vue.Echelle(), 1.0);
+  const QImage large = vue.grab().toImage();
+  EXPECT_EQ(couleurs(large, 0, 100), 1);
+  EXPECT_EQ(couleurs(large, 800, 900), 1);
+  EXPECT_GT(couleurs(large, 105, 795), 100);
 }
