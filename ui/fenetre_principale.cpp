@@ -133,6 +133,11 @@ class TForm1::GardeRun {
     Etat.Signaler = nullptr;
     f_.ViderLignes(false);
     f_.enCours_ = false;
+    if (f_.sablierProgression_) {
+      // A generation stopped before its end of progress: no hourglass left.
+      f_.sablierProgression_ = false;
+      QApplication::restoreOverrideCursor();
+    }
     if (f_.ongletDiffere_) {
       // A tab shown during the run is loaded once the handler has returned.
       f_.ongletDiffere_ = false;

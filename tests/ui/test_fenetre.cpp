@@ -379,6 +379,20 @@ TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
 
+TEST_F(FenetreTest, TriEnEchecFermeLeDialogueEtArreteLeRun) {
+  // The merge result cannot be created: a folder has its name.
+  std::filesystem::create_directory(dossier / "res.pas");
+  Executer(100, false, 2);
+  ASSERT_EQ(boites.Messages.size(), 1);
+  EXPECT_TRUE(boites.Messages[0].contains("res.pas")) << boites.Messages[0].toStdString();
+  EXPECT_EQ(f->Form10->windowTitle(), "Tri du fichier généré.");  // it was activated
+  EXPECT_FALSE(f->Form10->isVisible());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(*f));
+  EXPECT_FALSE(std::filesystem::exists(dossier / "d_fres.pas"));
+  EXPECT_FALSE(f->RunEnCours());
+}
+
 TEST_F(FenetreTest, InsertionsAleatoiresSansDialogueDeTri) {
   bool montre = false;
   Surveillance s([&] {
