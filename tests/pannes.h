@@ -24,6 +24,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/fichier_blocs.h"
+
 namespace balsorine::test {
 
 // Every entry of a folder: a file and its bytes, or a folder.
@@ -51,16 +53,16 @@ inline Fichiers LireDossier(const std::filesystem::path& d) {
 
 // After a failed command: the folder holds the files of the reference (the
 // same command where nothing failed), byte for byte, and nothing else; but
-// the failing file, which is not compared, and the files the command had
+// the files left aside (the failing one), and the files the command had
 // begun to write before it failed, which hold a beginning of the
 // reference's file.
-inline void ComparerAuReference(const Fichiers& reference, const Fichiers& apres, const std::set<std::string>& enEchec,
+inline void ComparerAuReference(const Fichiers& reference, const Fichiers& apres, const std::set<std::string>& ecartes,
                                 const std::set<std::string>& commences = {}) {
   std::set<std::string> noms;
   for (const auto& [n, e] : reference) noms.insert(n);
   for (const auto& [n, e] : apres) noms.insert(n);
   for (const std::string& n : noms) {
-    if (enEchec.count(n)) continue;
+    if (ecartes.count(n)) continue;
     SCOPED_TRACE(n);
     const auto r = reference.find(n), a = apres.find(n);
     if (r == reference.end() || a == apres.end()) {
@@ -74,9 +76,54 @@ inline void ComparerAuReference(const Fichiers& reference, const Fichiers& apres
       EXPECT_TRUE(lu.size() <= ref.size() && ref.compare(0, lu.size(), lu) == 0)
           << lu.size() << " octets qui ne commencent pas les " << ref.size() << " de la référence";
     } else {
-      EXPECT_TRUE(lu == ref) << lu.size() << " octets au lieu des " << ref.size() << " de la référence";
+      size_t k = 0;
+      while (k < lu.size() && k < ref.size() && lu[k] == ref[k]) ++k;
+      EXPECT_TRUE(lu == ref) << lu.size() << " octets au lieu des " << ref.size()
+                             << " de la référence, le premier qui diffère à " << k;
     }
   }
+}
+
+// The block file by what its records mean: the bytes that do not count
+// (characters beyond a key's length, entries beyond the counts, the unused
+// fields of a node) set to zero. Within one program they keep what the
+// buffers held before, so two runs of the same keys may differ there.
+inline std::string BlocsSignificatifs(const std::string& octets) {
+  std::string r;
+  size_t debut = 0;
+  for (; debut + disque::TailleBloc <= octets.size(); debut += disque::TailleBloc) {
+    const auto* record = reinterpret_cast<const uint8_t*>(octets.data() + debut);
+    TBloc B;
+    if (!DecoderBloc(record, B)) {
+      r.append(octets, debut, disque::TailleBloc);
+      continue;
+    }
+    auto nettoyer = [](TCle& c) {
+      for (int i = c.Longueur; i < LongueurCle; ++i) c.Car[i] = 0;
+    };
+    for (int k = 1; k <= B.NbCles; ++k) nettoyer(B.Cles[k]);
+    for (int k = 1; k <= B.NbIntervalles; ++k) {
+      nettoyer(B.intervalle[k].inf);
+      nettoyer(B.intervalle[k].sup);
+    }
+    for (int i = 1; i <= B.Arbre.NbNoeuds; ++i) {
+      TNoeud& n = B.Arbre.Noeuds[i];
+      n = n.EstFeuille() ? NoeudFeuille(n.Adresse) : NoeudDigit(n.Digit);
+    }
+    uint8_t propre[disque::TailleBloc];
+    EncoderBloc(B, propre);
+    r.append(reinterpret_cast<const char*>(propre), sizeof propre);
+  }
+  r.append(octets, debut, std::string::npos);
+  return r;
+}
+
+// The files of a folder, the block file by what it means.
+inline Fichiers LireDossierSelonLeSens(const std::filesystem::path& d) {
+  Fichiers f = LireDossier(d);
+  const auto b = f.find("fichier.pas");
+  if (b != f.end() && !b->second.dossier) b->second.octets = BlocsSignificatifs(b->second.octets);
+  return f;
 }
 
 // The test program in a mount namespace of its own (once); false when the
