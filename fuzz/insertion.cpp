@@ -1,8 +1,9 @@
 // Key sequences through InsererCle, with the three checks on.
 //
 // Input: byte 0 sets the trace (bit 0); then one key a line (lines ended by
-// '\n'), at most 200 keys: the line's first byte chooses the client (1..5),
-// the other bytes are the key, any bytes at all. Each call must
+// '\n'), at most 200 keys: the line's first byte chooses the client (1..5:
+// the digit itself, any other byte modulo 5), the other bytes are the key,
+// any bytes at all. Each call must
 //  - insert the key (cut to 7 characters) or find it, or
 //  - refuse it with ErreurCle, exactly when it is not made of the letters
 //    a..z, with nothing changed, or
@@ -105,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d = f + 1;
     if (ligne.empty()) continue;
     ++n;
-    const int client = 1 + static_cast<unsigned char>(ligne[0]) % MaxClients;
+    const auto octet = static_cast<unsigned char>(ligne[0]);
+    const int client = octet >= '1' && octet <= '5' ? octet - '0' : 1 + octet % MaxClients;
     const std::string_view cle = ligne.substr(1);
 
     const int serveurs = Etat.DernierServeur;
