@@ -141,7 +141,8 @@ TEST_F(PannesCli, DossierDuSystemeSansEcriture) {
   const Issue r = Commande(d, {"executer"});
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.statut, 2);
-  const std::string debut = "Erreur d'entrée-sortie : échec de l'opération « création » sur le fichier « d_fdon1.pas » (";
+  const std::string debut =
+      "Erreur d'entrée-sortie : échec de l'opération « création » sur le fichier « d_fdon1.pas » (";
   EXPECT_EQ(r.erreur.rfind(debut, 0), 0u) << r.erreur;
 }
 
@@ -151,8 +152,8 @@ TEST_F(PannesCli, DossierALaPlaceDUnFichier) {
   struct Cas {
     const char* fichier;
     std::vector<std::string> args;
-    std::vector<std::string> avant;   // what the command had done when it met the folder
-    std::set<std::string> commences;  // files it had begun
+    std::vector<std::string> avant;      // what the command had done when it met the folder
+    std::set<std::string> commences;     // files it had begun
     std::vector<std::string> donnees{};  // when the sort failed: the run that generates the same keys
   };
   const std::vector<std::string> executer{"executer"};
@@ -273,14 +274,29 @@ TEST_F(PannesCli, EntreDeuxActions) {
   const std::vector<Cas> cas = {
       {{"executer", "verifier"}, "d_fdon1.pas", "openat", "3", "ENOENT", absent, true, {}},
       {{"executer", "convergence"}, "d_fdon1.pas", "openat", "3", "ENOENT", absent, true, {}},
-      {{"executer", "verifier"}, "fichier.pas", "pread64", "1", "EIO", illisible, false, {"d_frech.pas", "d_notes.pas"}},
-      {{"executer", "convergence"}, "fichier.pas", "pread64", "1", "EIO", illisible, false, {"d_fres.pas", "d_notes.pas"}},
+      {{"executer", "verifier"},
+       "fichier.pas",
+       "pread64",
+       "1",
+       "EIO",
+       illisible,
+       false,
+       {"d_frech.pas", "d_notes.pas"}},
+      {{"executer", "convergence"},
+       "fichier.pas",
+       "pread64",
+       "1",
+       "EIO",
+       illisible,
+       false,
+       {"d_fres.pas", "d_notes.pas"}},
       {{"executer", "intervalle", "3", "b-m"}, "fichier.pas", "pread64", "1", "EIO", illisible, false, {"d_freq.pas"}},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.args[1] + " " + c.fichier);
     // What the execution run alone leaves, or the whole command.
-    const Fichiers reference = Reference("reference", c.avantToutFichier ? std::vector<std::string>{"executer"} : c.args);
+    const Fichiers reference =
+        Reference("reference", c.avantToutFichier ? std::vector<std::string>{"executer"} : c.args);
     const fs::path travail = Dans("travail");
     fs::remove_all(travail);
     fs::create_directories(travail);

@@ -149,10 +149,12 @@ TEST(Pannes, DonneesAbsentesAvantUnRun) {
   };
   const Cas cas[] = {
       {"supprime", [](const fs::path& p) { fs::remove(p); }, "ouverture", ENOENT},
-      {"un dossier a sa place", [](const fs::path& p) {
+      {"un dossier a sa place",
+       [](const fs::path& p) {
          fs::remove(p);
          fs::create_directory(p);
-       }, "lecture", EISDIR},
+       },
+       "lecture", EISDIR},
   };
   const UnRun runs[] = {{"Verifier", [] { Verifier(); }}, {"Convergence", [] { Convergence(); }}};
   for (const Cas& c : cas) {
