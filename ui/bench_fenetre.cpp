@@ -121,6 +121,15 @@ void Chargements() {
   f.BitBtn2Click();
   QCoreApplication::processEvents();
   mesurer("« Trace complète » après 3000 clés tracées", "d_fres.pas", &TForm1::BitBtn3Click);
+  // With the checks "Arbres" and "Partition" the trace is ten times larger:
+  // every split lists the whole partition.
+  f.CheckBox2->setChecked(true);
+  f.CheckBox3->setChecked(true);
+  f.BitBtn2Click();
+  QCoreApplication::processEvents();
+  mesurer("« Trace complète » après 3000 clés tracées, Arbres et Partition", "d_fres.pas", &TForm1::BitBtn3Click);
+  f.CheckBox2->setChecked(false);
+  f.CheckBox3->setChecked(false);
   f.Edit1->setText(QString::number(ClesRecherche));
   f.BitBtn2Click();
   QCoreApplication::processEvents();
