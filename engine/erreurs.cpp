@@ -26,6 +26,7 @@ std::string TexteCause(int cause) {
     case EBUSY: return "fichier occupé";
     case ENOTEMPTY: return "dossier non vide";
     case EINVAL: return "argument invalide";
+    case EBADF: return "fichier non ouvert";
     case -1: return "fichier tronqué ou incomplet";
     default: return "erreur système " + std::to_string(cause);
   }

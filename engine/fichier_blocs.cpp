@@ -30,9 +30,13 @@ int32_t LireEntier(const uint8_t* p) {
   return static_cast<int32_t>(u);
 }
 
+// A key's characters, then zeros up to its 7 places: what lies beyond the
+// length is not meaningful, and writing zeros keeps the bytes of a file
+// the same whatever the buffers held before.
 void PoserCle(uint8_t* p, const TCle& c) {
   p[0] = c.Longueur;
-  std::memcpy(p + 1, c.Car, LongueurCle);
+  std::memcpy(p + 1, c.Car, c.Longueur);
+  std::memset(p + 1 + c.Longueur, 0, LongueurCle - c.Longueur);
 }
 
 void LireCle(const uint8_t* p, TCle& c) {

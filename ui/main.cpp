@@ -1,9 +1,14 @@
 // Balsorine: the simulator in its main window.
 #include <QApplication>
 
+#include <csignal>
+
 #include "ui/fenetre_principale.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails with its error, reported in a box,
+  // instead of the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Balsorine"));
 
