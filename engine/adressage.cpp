@@ -47,6 +47,18 @@ void LignesMulticast(const char* cause) {
   Etat.FichierTrace.Ligne("Envoi d'un message parallele à tous les serveurs");
 }
 
+// A Nil leaf met: the client asks every server, and its leaf learns the
+// server found when the key is in that server's bucket range (a further
+// interval leaves the leaf Nil).
+void MulticastNil(int Client, std::string_view Cle, int IndM, int& Serveur, int& NumIntervalle) {
+  Etat.NbNils += 1;
+  Etat.NbMulticast += 1;
+  LignesMulticast("Nil");
+  Etat.NbLectures += 1;
+  Multicast(Cle, Serveur, NumIntervalle);
+  if (NumIntervalle == 1) Etat.Clients[Client].Noeuds[IndM].Adresse = Serveur;
+}
+
 void DumpClient(const char* etiquette, int Client) {
   Etat.FichierTrace.Ecrire(etiquette);
   EcrireArbre(Etat.Clients[Client].Noeuds, Etat.Clients[Client].NbNoeuds);
@@ -97,15 +109,8 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       T.Ligne("Aller au serveur  ", Serveur);
   }
 
-  // A Nil leaf: the client asks every server; it learns the server of its
-  // leaf when the key is in that server's bucket range.
   if (Serveur == Nil) {
-    Etat.NbNils += 1;
-    Etat.NbMulticast += 1;
-    LignesMulticast("Nil");
-    Etat.NbLectures += 1;
-    Multicast(Cle, Serveur, NumIntervalle);
-    if (NumIntervalle == 1) A.Noeuds[IndM].Adresse = Serveur;
+    MulticastNil(Client, Cle, IndM, Serveur, NumIntervalle);
     return;
   }
 
@@ -171,12 +176,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       NumIntervalle = k;
       continue;
     }
-    Etat.NbNils += 1;
-    Etat.NbMulticast += 1;
-    LignesMulticast("Nil");
-    Etat.NbLectures += 1;
-    Multicast(Cle, Serveur, NumIntervalle);
-    if (NumIntervalle == 1) A.Noeuds[IndM].Adresse = Serveur;
+    MulticastNil(Client, Cle, IndM, Serveur, NumIntervalle);
   }
 
   // Algorithm B after an impasse that found the key in a bucket's range.

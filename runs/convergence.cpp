@@ -78,9 +78,7 @@ void Convergence() {
     if (Etat.Signaler) Etat.Signaler("Fin avec succès");
     Services().ActiverApresConvergence();
 
-    Etat.FichierDonnees.Fermer();
-    Etat.FichierTrace.Fermer();
-    Etat.FichierNotes.Fermer();
+    TerminerFichiersRun();
   } catch (...) {
     FermerFichiersRun();
     throw;

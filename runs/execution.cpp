@@ -102,6 +102,12 @@ bool LireLigneDonnees(int& client, std::string& reste) {
   return true;
 }
 
+void TerminerFichiersRun() {
+  Etat.FichierDonnees.Fermer();
+  Etat.FichierTrace.Fermer();
+  Etat.FichierNotes.Fermer();
+}
+
 void FermerFichiersRun() noexcept {
   Etat.FichierDonnees.FermerSansErreur();
   Etat.FichierTrace.FermerSansErreur();
@@ -172,9 +178,7 @@ void Executer() {
     if (Etat.Signaler) Etat.Signaler("Fin avec succès");
     Services().ActiverApresExecution();
 
-    Etat.FichierDonnees.Fermer();
-    Etat.FichierTrace.Fermer();
-    Etat.FichierNotes.Fermer();
+    TerminerFichiersRun();
   } catch (...) {
     FermerFichiersRun();
     throw;

@@ -51,5 +51,7 @@ bool LireLigneDonnees(int& client, std::string& reste);
 // Closes FichierDonnees, FichierTrace and FichierNotes without reporting an
 // error: the clean-up of a run that fails.
 void FermerFichiersRun() noexcept;
+// The normal end of a run: closes its three text files, reporting errors.
+void TerminerFichiersRun();
 
 }  // namespace balsorine

@@ -72,9 +72,7 @@ void Verifier() {
       Etat.FichierTrace.Ligne("Nombre de clés existantes :", Etat.NbClesExistantes);
     }
     ListerClientsServeurs();
-    Etat.FichierDonnees.Fermer();
-    Etat.FichierTrace.Fermer();
-    Etat.FichierNotes.Fermer();
+    TerminerFichiersRun();
   } catch (...) {
     FermerFichiersRun();
     throw;

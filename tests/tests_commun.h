@@ -99,4 +99,18 @@ inline std::string TexteArbre(const TArbre& T) {
   return r;
 }
 
+// A server block from its keys, its intervals (inf, sup) and its trie.
+inline TBloc BlocDe(std::initializer_list<const char*> cles,
+                    std::initializer_list<std::pair<const char*, const char*>> intervalles, const char* arbre) {
+  TBloc B;
+  for (const char* c : cles) B.Cles[++B.NbCles].Affecter(c);
+  for (auto [inf, sup] : intervalles) {
+    ++B.NbIntervalles;
+    B.intervalle[B.NbIntervalles].inf.Affecter(inf);
+    B.intervalle[B.NbIntervalles].sup.Affecter(sup);
+  }
+  B.Arbre = ArbreDe(arbre);
+  return B;
+}
+
 }  // namespace balsorine::test

@@ -17,15 +17,7 @@ namespace {
 
 TBloc Serveur(std::initializer_list<const char*> cles, std::initializer_list<std::pair<const char*, const char*>> inter,
               const char* arbre) {
-  TBloc B;
-  for (const char* c : cles) B.Cles[++B.NbCles].Affecter(c);
-  for (auto [inf, sup] : inter) {
-    ++B.NbIntervalles;
-    B.intervalle[B.NbIntervalles].inf.Affecter(inf);
-    B.intervalle[B.NbIntervalles].sup.Affecter(sup);
-  }
-  B.Arbre = ArbreDe(arbre);
-  return B;
+  return test::BlocDe(cles, inter, arbre);
 }
 
 // A file of servers 0..n-1 and open trace and notes files.

@@ -16,42 +16,9 @@ using namespace balsorine;
 
 namespace {
 
-// A trie from a compact text: nodes separated by blanks, an integer is a
-// leaf to that server, "Nil" a Nil leaf, one character a digit node.
-// Example: "a b 0 c 1 2 | 3".
-TArbre Arbre(const std::string& texte) {
-  TArbre a;
-  std::istringstream in(texte);
-  std::string m;
-  int i = 0;
-  while (in >> m) {
-    ++i;
-    if (m == "Nil")
-      a.Noeuds[i] = NoeudFeuille(Nil);
-    else if (m.size() == 1 && !(m[0] >= '0' && m[0] <= '9'))
-      a.Noeuds[i] = NoeudDigit(m[0]);
-    else
-      a.Noeuds[i] = NoeudFeuille(std::stoi(m));
-  }
-  a.NbNoeuds = i;
-  return a;
-}
-
-// The nodes 1..NbNoeuds of a trie in the same compact text.
-std::string Texte(const TArbre& a) {
-  std::string s;
-  for (int i = 1; i <= a.NbNoeuds; ++i) {
-    if (i > 1) s += ' ';
-    const TNoeud& n = a.Noeuds[i];
-    if (!n.EstFeuille())
-      s += n.Digit;
-    else if (n.Adresse == Nil)
-      s += "Nil";
-    else
-      s += std::to_string(n.Adresse);
-  }
-  return s;
-}
+// Tries written as in the dumps ("a b 0 c 1 2 | 3").
+TArbre Arbre(const std::string& texte) { return test::ArbreDe(texte); }
+std::string Texte(const TArbre& a) { return test::TexteArbre(a); }
 
 // Every cell of the two tries (in use or not) holds the same three fields.
 bool MemesCellules(const TArbre& a, const TArbre& b) {

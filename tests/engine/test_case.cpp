@@ -17,42 +17,8 @@ using balsorine::test::LireLignes;
 
 namespace {
 
-// A trie from its nodes written as in the dumps: a number is a leaf of that
-// server, "Nil" a Nil leaf, any other single character a digit node.
-//   "m 0 | 1"   "n m n m 8 n 14 Nil Nil Nil | Nil"
-TArbre ArbreDe(const std::string& texte) {
-  TArbre A;
-  std::istringstream in(texte);
-  std::string t;
-  int n = 0;
-  while (in >> t) {
-    ++n;
-    if (t == "Nil")
-      A.Noeuds[n] = NoeudFeuille(Nil);
-    else if (t.size() == 1 && !(t[0] >= '0' && t[0] <= '9'))
-      A.Noeuds[n] = NoeudDigit(t[0]);
-    else
-      A.Noeuds[n] = NoeudFeuille(std::stoi(t));
-  }
-  A.NbNoeuds = n;
-  return A;
-}
-
-// The nodes 1..NbNoeuds of a trie, in the form ArbreDe reads.
-std::string TexteArbre(const TArbre& A) {
-  std::string s;
-  for (int i = 1; i <= A.NbNoeuds; ++i) {
-    if (i > 1) s += ' ';
-    const TNoeud& n = A.Noeuds[i];
-    if (!n.EstFeuille())
-      s += n.Digit;
-    else if (n.Adresse == Nil)
-      s += "Nil";
-    else
-      s += std::to_string(n.Adresse);
-  }
-  return s;
-}
+using balsorine::test::ArbreDe;
+using balsorine::test::TexteArbre;
 
 // The keys of a bucket, separated by blanks.
 std::string TexteCase(const TBloc& B) {

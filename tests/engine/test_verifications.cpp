@@ -84,17 +84,7 @@ TEST(VerifierDoubles, PremiereParePaireTrouvee) {
 
 TBloc Serveur(std::initializer_list<const char*> cles, std::initializer_list<std::pair<const char*, const char*>> inter,
               const char* arbre) {
-  TBloc B;
-  B.NbCles = 0;
-  for (const char* c : cles) B.Cles[++B.NbCles].Affecter(c);
-  B.NbIntervalles = 0;
-  for (auto [inf, sup] : inter) {
-    ++B.NbIntervalles;
-    B.intervalle[B.NbIntervalles].inf.Affecter(inf);
-    B.intervalle[B.NbIntervalles].sup.Affecter(sup);
-  }
-  B.Arbre = ArbreDe(arbre);
-  return B;
+  return test::BlocDe(cles, inter, arbre);
 }
 
 TEST(VerifierPartition, ListeLesServeursEnOrdreDeCles) {
