@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -44,6 +45,7 @@
 #include "ui/boites.h"
 #include "ui/dialogue_recherche.h"
 #include "ui/dialogue_tri.h"
+#include "ui/graphiques.h"
 #include "ui/images.h"
 #include "ui/presentation.h"
 #include "ui/unit_intervalle.h"
@@ -158,6 +160,7 @@ TForm1::TForm1(QWidget* parent)
   CreerBandeau();
   CreerOnglets();
   CreerOptions();
+  CreerGraphiques();
   CreerBarreEtat();
   CreerMenuContextuel();
   CreerRecherche();
@@ -276,7 +279,7 @@ void TForm1::CreerOnglets() {
   PageControl1->tabBar()->setAttribute(Qt::WA_Hover);
   PageControl1->setStyleSheet(QStringLiteral(
       "QTabWidget::pane { border: 1px solid #9aa3b5; top: -1px; background: palette(window); }"
-      "QTabBar::tab { padding: 4px 12px; margin-right: 1px; border: 1px solid #9aa3b5;"
+      "QTabBar::tab { padding: 4px 7px; margin-right: 1px; border: 1px solid #9aa3b5;"
       " border-top-left-radius: 3px; border-top-right-radius: 3px;"
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfe, stop:1 #dde1e9); }"
       "QTabBar::tab:selected { background: palette(window); border-bottom-color: palette(window); }"
@@ -296,6 +299,7 @@ void TForm1::CreerOnglets() {
   TabSheet4 = onglet("TabSheet4", QStringLiteral("Clients / Serveurs"));
   TabSheet5 = onglet("TabSheet5", QStringLiteral("Notes techniques"));
   TabSheet6 = onglet("TabSheet6", QStringLiteral("Options et paramètres"));
+  TabSheet7 = onglet("TabSheet7", QStringLiteral("Graphiques"));
 
   // The presentation picture, centred; a scroll bar when the tab is lower.
   CadreImage1 = new QScrollArea(TabSheet1);
@@ -409,6 +413,27 @@ void TForm1::CreerOptions() {
   setTabOrder(CheckBox3, CheckBox4);
 }
 
+// The convergence curve above the partition; the user may move the limit
+// between them.
+void TForm1::CreerGraphiques() {
+  Splitter1 = new QSplitter(Qt::Vertical, TabSheet7);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setChildrenCollapsible(false);
+  Splitter1->setHandleWidth(5);
+  Chart1 = new VueConvergence(Splitter1);
+  Chart1->setObjectName(QStringLiteral("Chart1"));
+  PaintBox1 = new VuePartition(Splitter1);
+  PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+  Splitter1->addWidget(Chart1);
+  Splitter1->addWidget(PaintBox1);
+  Splitter1->setStretchFactor(0, 3);
+  Splitter1->setStretchFactor(1, 2);
+  Splitter1->setSizes({3, 2});
+  auto* l = new QVBoxLayout(TabSheet7);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(Splitter1);
+}
+
 void TForm1::CreerBarreEtat() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -520,6 +545,30 @@ void TForm1::AjouterLigne(const std::string& texte) {
   if (!enCours_ || chronoLignes_.elapsed() >= DelaiLignes) ViderLignes(enCours_);
 }
 
+void TForm1::MontrerPartition(bool runAbouti) {
+  if (!runAbouti) {
+    PaintBox1->Vider(QStringLiteral("La dernière exécution n'a pas abouti : pas de partition à montrer."));
+    return;
+  }
+  try {
+    PaintBox1->Montrer(LirePartition());
+  } catch (const std::exception& e) {
+    PaintBox1->Vider(QStringLiteral("La partition n'a pas pu être lue : %1").arg(Texte(e.what())));
+  }
+}
+
+void TForm1::MontrerConvergence(bool runAbouti) {
+  if (!runAbouti) {
+    Chart1->Vider(QStringLiteral("La dernière convergence n'a pas abouti : pas de courbe à montrer."));
+    return;
+  }
+  try {
+    Chart1->Montrer(LignesConvergence(LireOctets(CheminFichier("d_notes.pas"), "d_notes.pas")), Etat.NbClesInserees);
+  } catch (const std::exception& e) {
+    Chart1->Vider(QStringLiteral("Les lignes de convergence n'ont pas pu être lues : %1").arg(Texte(e.what())));
+  }
+}
+
 void TForm1::ViderLignes(bool repeindre) {
   if (lignes_.isEmpty()) return;
   RichEdit1->AjouterLignes(lignes_.join(QLatin1Char('\n')));
@@ -597,10 +646,11 @@ void TForm1::BitBtn2Click() {
   RichEdit3->Vider();
   RichEdit4->Vider();
 
-  Proteger([this] {
+  const bool abouti = Proteger([this] {
     GardeRun run(*this, true);
     Executer();
   });
+  if (!arrete_) MontrerPartition(abouti);
 }
 
 void TForm1::BitBtn3Click() {
@@ -616,7 +666,7 @@ void TForm1::BitBtn6Click() {
   Sablier sablier;
   PageControl1->setCurrentWidget(TabSheet2);
   FixerContexteAide(RichEdit1, 3);
-  Proteger([this] {
+  const bool abouti = Proteger([this] {
     std::string resultat;
     {
       GardeRun run(*this, true);
@@ -629,6 +679,9 @@ void TForm1::BitBtn6Click() {
     }
     RichEdit1->ChargerOctets(std::move(resultat));
   });
+  // The servers are as the execution run left them, but the picture is
+  // read again from the file the run has just used.
+  if (abouti) MontrerPartition(true);
 }
 
 void TForm1::BitBtn7Click() {
@@ -636,10 +689,13 @@ void TForm1::BitBtn7Click() {
   Sablier sablier;
   PageControl1->setCurrentWidget(TabSheet2);
   RichEdit1->Vider();
-  Proteger([this] {
+  const bool abouti = Proteger([this] {
     GardeRun run(*this, true);
     Convergence();
   });
+  if (arrete_) return;
+  if (abouti) MontrerPartition(true);
+  MontrerConvergence(abouti);
 }
 
 void TForm1::BitBtn8Click() {
@@ -703,6 +759,8 @@ void TForm1::TabSheet5Show() {
 
 int TForm1::OngletActif() const { return PageControl1->currentIndex() + 1; }
 
+// "Présentation", "Options et paramètres" and "Graphiques" have no text box:
+// copy, print, help and find-next do nothing there.
 BoiteTexte* TForm1::BoiteOnglet(int onglet) const {
   switch (onglet) {
     case 2: return RichEdit1;

@@ -1,7 +1,8 @@
-// The main window, TForm1: the options of a run, one button per run, six
+// The main window, TForm1: the options of a run, one button per run, seven
 // tabs (the presentation picture, the output of the last run, the key data
-// file, the clients and servers report, the statistics notes, the options)
-// and a status bar with the progress of the key generation.
+// file, the clients and servers report, the statistics notes, the options,
+// and the charts of the last runs) and a status bar with the progress of
+// the key generation.
 //
 // It also serves the runs (ServicesFenetre): the progress display, the sort
 // dialog, the enabling of the follow-up buttons, and the line sink
@@ -34,6 +35,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
@@ -45,6 +47,8 @@ class DialogueRecherche;
 class TForm10;
 class VuePresentation;
 class TForm13;
+class VueConvergence;
+class VuePartition;
 
 class TForm1 : public QMainWindow, public ServicesFenetre {
  public:
@@ -62,7 +66,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QPushButton* BitBtn1;  // "Quitter"
   QLabel* Panel1;
   QTabWidget* PageControl1;
-  QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6;
+  QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6, *TabSheet7;
   QScrollArea* CadreImage1;
   VuePresentation* Image1;
   BoiteTexte *RichEdit1, *RichEdit2, *RichEdit3, *RichEdit4;
@@ -74,6 +78,10 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QGroupBox* GroupBox1;
   QCheckBox *CheckBox2, *CheckBox3, *CheckBox4;
   QLabel *StaticText1, *StaticText2, *StaticText3;
+  // "Graphiques": the convergence curve above the partition.
+  QSplitter* Splitter1;
+  VueConvergence* Chart1;
+  VuePartition* PaintBox1;
   QStatusBar* StatusBar1;
   QLabel* Panneaux[3];
   QProgressBar* BarreProgression;
@@ -111,7 +119,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void ActiverApresExecution() override;
   void ActiverApresConvergence() override;
 
-  // 1 "Présentation" .. 6 "Options et paramètres".
+  // 1 "Présentation" .. 6 "Options et paramètres", 7 "Graphiques".
   int OngletActif() const;
   // The text box of a tab 2..5, else none.
   BoiteTexte* BoiteOnglet(int onglet) const;
@@ -143,6 +151,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void CreerOnglets();
   BoiteTexte* CreerBoite(QWidget* onglet, const char* nom, int contexte);
   void CreerOptions();
+  void CreerGraphiques();
   void CreerBarreEtat();
   void CreerMenuContextuel();
   void CreerRecherche();
@@ -161,6 +170,12 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // failure the box keeps its content.
   void Charger(BoiteTexte* boite, const char* nom);
   void ViderLignes(bool repeindre);
+  // The pictures of "Graphiques" after a run: the partition read from the
+  // block file, the curve from the convergence lines of "d_notes.pas"; a
+  // sentence instead when the run did not complete or the file cannot be
+  // read.
+  void MontrerPartition(bool runAbouti);
+  void MontrerConvergence(bool runAbouti);
   // Is the window busy with a run (or stopped by a fatal error)?
   bool Occupe() const { return enCours_ || arrete_; }
 

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -272,6 +273,179 @@ void DessinerServeur(QPainter& p, const QRectF& zone, int numero, const TBloc& b
   }
   y += 2;
   DessinerArbre(p, QRectF(x0, y, largeur, zone.bottom() - 4 - y), bloc.Arbre);
+  p.restore();
+}
+
+// ---------------------------------------------------------------------------
+// The partition of the key space.
+
+double PositionCle(std::string_view cle) {
+  double x = 0, poids = 1.0 / 28;
+  for (const char c : cle) {
+    const int chiffre = c <= Souligne ? 0 : c >= Barre ? 27 : c < 'a' ? 0 : c > 'z' ? 27 : c - 'a' + 1;
+    x += chiffre * poids;
+    poids /= 28;
+  }
+  return x;
+}
+
+double AbscisseCle(std::string_view cle) {
+  return std::clamp((PositionCle(cle) - 1.0 / 28) * 28.0 / 26, 0.0, 1.0);
+}
+
+std::vector<SegmentPartition> SegmentsPartition(int nbServeurs, const std::function<void(int, TBloc&)>& lire) {
+  std::vector<SegmentPartition> segments;
+  auto bloc = std::make_unique<TBloc>();
+  for (int s = 0; s < nbServeurs; ++s) {
+    lire(s, *bloc);
+    const int n = std::clamp<int>(bloc->NbIntervalles, 1, MaxIntervalles);
+    for (int k = 1; k <= n; ++k) {
+      SegmentPartition g;
+      g.Serveur = s;
+      g.Intervalle = k;
+      g.Inf = bloc->intervalle[k].inf.Chaine();
+      g.Sup = bloc->intervalle[k].sup.Chaine();
+      if (k == 1)
+        for (int c = 1; c <= std::clamp<int>(bloc->NbCles, 0, CapaciteCase); ++c) g.Cles.push_back(bloc->Cles[c].Chaine());
+      g.Debut = AbscisseCle(g.Inf);
+      g.Fin = AbscisseCle(g.Sup);
+      segments.push_back(std::move(g));
+    }
+  }
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const SegmentPartition& a, const SegmentPartition& b) { return a.Inf < b.Inf; });
+  return segments;
+}
+
+QColor CouleurRemplissage(int nbCles) {
+  static const QColor teintes[CapaciteCase + 1] = {QColor(222, 228, 238), QColor(178, 202, 243), QColor(122, 162, 232),
+                                                   QColor(70, 122, 214), QColor(28, 74, 170)};
+  return teintes[std::clamp(nbCles, 0, CapaciteCase)];
+}
+
+namespace {
+
+QColor Eclaircir(const QColor& c, double vers) {
+  return QColor::fromRgbF(c.redF() + (1 - c.redF()) * vers, c.greenF() + (1 - c.greenF()) * vers,
+                          c.blueF() + (1 - c.blueF()) * vers);
+}
+
+}  // namespace
+
+const QColor FondSansCle(238, 222, 186);
+QBrush HachureSansCle() { return QBrush(QColor(160, 118, 50), Qt::BDiagPattern); }
+
+QRectF BandePartition(const QRectF& zone) {
+  constexpr double gauche = 22, droite = 6, haut = 3, bas = 17;
+  return QRectF(zone.left() + gauche, zone.top() + haut, std::max(1.0, zone.width() - gauche - droite),
+                std::max(1.0, zone.height() - haut - bas));
+}
+
+int SegmentSous(const QRectF& zone, const std::vector<SegmentPartition>& segments, double x) {
+  const QRectF bande = BandePartition(zone);
+  if (segments.empty() || x < bande.left() || x > bande.right()) return -1;
+  const double t = (x - bande.left()) / bande.width();
+  // The first segment that ends beyond t (the last one holds t = 1).
+  auto it = std::upper_bound(segments.begin(), segments.end(), t,
+                             [](double v, const SegmentPartition& g) { return v < g.Fin; });
+  if (it == segments.end()) --it;
+  return static_cast<int>(it - segments.begin());
+}
+
+void DessinerPartition(QPainter& p, const QRectF& zone, const std::vector<SegmentPartition>& segments) {
+  const QRectF bande = BandePartition(zone);
+  const int gauche = static_cast<int>(std::round(bande.left()));
+  const int droite = static_cast<int>(std::round(bande.right()));
+  const int haut = static_cast<int>(std::round(bande.top()));
+  const int bas = static_cast<int>(std::round(bande.bottom()));
+  const int hauteur = bas - haut;
+  auto colonne = [&](double t) { return gauche + static_cast<int>(std::round(t * (droite - gauche))); };
+  auto niveau = [&](int cles) { return bas - static_cast<int>(std::round(double(hauteur) * cles / CapaciteCase)); };
+
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillRect(QRect(gauche, haut, droite - gauche, hauteur), QColor(251, 252, 254));
+
+  // The scale of the fill: a line per key count.
+  p.setFont(Police(9));
+  const QFontMetricsF mesure(p.font());
+  const int pasEchelle = hauteur >= 4 * (mesure.height() + 2) ? 1 : 2;
+  for (int k = 0; k <= CapaciteCase; k += pasEchelle) {
+    const int y = niveau(k);
+    if (k > 0) {
+      p.setPen(QPen(QColor(226, 231, 240), 1, Qt::DotLine));
+      p.drawLine(gauche, y, droite - 1, y);
+    }
+    p.setPen(QColor(100, 110, 130));
+    p.drawText(QRectF(zone.left(), y - mesure.height() / 2, bande.left() - zone.left() - 4, mesure.height()),
+               Qt::AlignRight | Qt::AlignVCenter, QString::number(k));
+  }
+
+  // The segments, each from the pixel column of its lower bound to that of
+  // the next one's, so that they tile the band.
+  // The whole height of a bucket's segment is lightly tinted, its fill
+  // drawn from the bottom.
+  for (const SegmentPartition& g : segments) {
+    const int x0 = colonne(g.Debut), x1 = colonne(g.Fin);
+    if (x1 <= x0 || g.Intervalle > 1) continue;
+    const QColor teinte = CouleurRemplissage(g.NbCles());
+    p.fillRect(QRect(x0, haut, x1 - x0, hauteur), Eclaircir(teinte, 0.82));
+    const int y = g.NbCles() == 0 ? bas - 2 : niveau(g.NbCles());
+    p.fillRect(QRect(x0, y, x1 - x0, bas - y), g.NbCles() == 0 ? teinte.darker(115) : teinte);
+  }
+  // Their limits, where the segments are wide enough to show them.
+  const bool limites = segments.size() * 4 <= static_cast<size_t>(droite - gauche);
+  p.setPen(QPen(QColor(255, 255, 255), 1));
+  for (const SegmentPartition& g : segments) {
+    const int x0 = colonne(g.Debut);
+    if (x0 > gauche && (limites || colonne(g.Fin) - x0 >= 4)) p.drawLine(x0, haut, x0, bas - 1);
+  }
+
+  // The ranges kept without keys, hatched; at least 3 pixels wide, so that
+  // the narrowest ones can be seen.
+  for (const SegmentPartition& g : segments) {
+    if (g.Intervalle == 1) continue;
+    int x0 = colonne(g.Debut), x1 = colonne(g.Fin);
+    if (x1 - x0 < 3) {
+      x0 = std::clamp((x0 + x1) / 2 - 1, gauche, droite - 3);
+      x1 = x0 + 3;
+    }
+    const QRect plein(x0, haut, x1 - x0, hauteur);
+    p.fillRect(plein, FondSansCle);
+    p.fillRect(plein, HachureSansCle());
+    p.setPen(QPen(FondSansCle.darker(150), 1));
+    p.drawLine(x0, haut, x0, bas - 1);
+    p.drawLine(x1 - 1, haut, x1 - 1, bas - 1);
+  }
+
+  // The server numbers, where there is room.
+  p.setFont(Police(std::min(10.0, std::max(7.0, hauteur / 4.0)), true));
+  const QFontMetricsF chiffres(p.font());
+  for (const SegmentPartition& g : segments) {
+    const int x0 = colonne(g.Debut), x1 = colonne(g.Fin);
+    const QString numero = QString::number(g.Serveur);
+    if (chiffres.horizontalAdvance(numero) + 4 > x1 - x0 || chiffres.height() + 2 > hauteur) continue;
+    const QRectF place(x0, haut + 1, x1 - x0, chiffres.height());
+    const bool dansLePlein = g.Intervalle == 1 && niveau(g.NbCles()) < place.bottom();
+    p.setPen(g.Intervalle > 1 ? QColor(110, 95, 70) : dansLePlein ? QColor(Qt::white) : Encre);
+    p.drawText(place, Qt::AlignCenter, numero);
+  }
+
+  p.setPen(QPen(Cadre, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRect(gauche, haut, droite - gauche - 1, hauteur - 1));
+
+  // The letters below, each in the range of the keys that begin with it.
+  p.setFont(Police(10));
+  p.setPen(QColor(70, 80, 100));
+  for (char c = 'a'; c <= 'z'; ++c) {
+    const char debut[2] = {c, 0}, suite[2] = {c == 'z' ? Barre : static_cast<char>(c + 1), 0};
+    const int x0 = colonne(AbscisseCle(debut)), x1 = colonne(AbscisseCle(suite));
+    p.drawLine(x0, bas, x0, bas + 3);
+    p.drawText(QRectF(x0, bas + 2, x1 - x0, zone.bottom() - bas - 2), Qt::AlignHCenter | Qt::AlignTop,
+               QString(QLatin1Char(c)));
+  }
+  p.drawLine(droite - 1, bas, droite - 1, bas + 3);
   p.restore();
 }
 

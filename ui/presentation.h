@@ -7,17 +7,23 @@
 // has nine servers; the engine is then given back a fresh state.
 //
 // The drawing functions take any such state and any rectangle, so that the
-// same code can draw a trie or a whole file elsewhere.
+// same code can draw a trie or a whole file elsewhere. The partition of the
+// key space over the servers is drawn here too, from the intervals of the
+// servers (the "Graphiques" tab shows it after an execution run).
 #pragma once
 
+#include <QBrush>
+#include <QColor>
 #include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/types.h"
@@ -53,6 +59,44 @@ void DessinerPresentation(QPainter& p, const QRectF& zone, const EtatPresente& e
 
 // Colour given to a server in every drawing.
 QColor CouleurServeur(int numero);
+
+// One range ]Inf, Sup] of the key space and the server responsible for it:
+// a server's interval 1 (the range of its bucket), or one of its further
+// intervals, kept without keys.
+struct SegmentPartition {
+  int Serveur = 0;
+  int Intervalle = 1;             // 1, or 2.. for a range kept without keys
+  std::string Inf, Sup;           // the interval's bounds
+  std::vector<std::string> Cles;  // the bucket's keys (interval 1)
+  double Debut = 0, Fin = 0;      // AbscisseCle of Inf and Sup
+  int NbCles() const { return static_cast<int>(Cles.size()); }
+};
+
+// A key or a bound read as a fraction in base 28, its characters the digits
+// '_' 0, 'a' 1 .. 'z' 26, '|' 27: the order of the keys, in [0, 1).
+double PositionCle(std::string_view cle);
+// Its place on the axis of the letters: 0 at 'a' and below (the lowest
+// bound "_______"), 1 at "|" and above ("|||||||"), the 26 letters between.
+double AbscisseCle(std::string_view cle);
+
+// The intervals of servers 0..nbServeurs-1 in key order; lire(i, B) fills
+// B with server i.
+std::vector<SegmentPartition> SegmentsPartition(int nbServeurs, const std::function<void(int, TBloc&)>& lire);
+
+// The partition on a horizontal axis labelled a..z: each interval 1 a
+// segment as high and as dark as its bucket is full (0 to 4 keys), with
+// its server's number when there is room; the further intervals hatched.
+// The scale of the fill on the left, the letters below.
+void DessinerPartition(QPainter& p, const QRectF& zone, const std::vector<SegmentPartition>& segments);
+// The band of the segments within the zone of DessinerPartition.
+QRectF BandePartition(const QRectF& zone);
+// The segment drawn under the abscissa x, or -1.
+int SegmentSous(const QRectF& zone, const std::vector<SegmentPartition>& segments, double x);
+// Colour of a bucket holding that many keys; the ground and the hatching of
+// a range kept without keys.
+QColor CouleurRemplissage(int nbCles);
+extern const QColor FondSansCle;
+QBrush HachureSansCle();
 
 inline constexpr int LargeurPresentation = 691;
 inline constexpr int HauteurPresentation = 454;

@@ -1,0 +1,380 @@
+#include "ui/graphiques.h"
+
+#include <QChart>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
+#include <QHelpEvent>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/codage.h"
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "ui/boites.h"
+
+namespace balsorine {
+
+namespace {
+
+const QColor Encre(30, 40, 60);
+const QColor EncreClaire(90, 100, 120);
+const QColor Trait(37, 96, 216);
+
+QFont Police(int pixels, bool gras = false) {
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPixelSize(pixels);
+  f.setBold(gras);
+  return f;
+}
+
+// Reads a decimal integer at the start of s and moves s past it.
+bool LireEntier(std::string_view& s, int& n) {
+  const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (erreur != std::errc() || fin == s.data()) return false;
+  s.remove_prefix(static_cast<size_t>(fin - s.data()));
+  return true;
+}
+
+QString Chemin(const char* nom) { return QString::fromStdString(CheminDe(nom).string()); }
+
+// The file asked for, saved as PNG.
+QString DemanderFichier(QWidget* parent, const char* nom) {
+  QString chemin = QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer l'image"), Chemin(nom),
+                                                QStringLiteral("Images PNG (*.png)"));
+  if (!chemin.isEmpty() && QFileInfo(chemin).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
+    chemin += QStringLiteral(".png");
+  return chemin;
+}
+
+bool EnregistrerOuDire(QWidget* w, const QString& chemin) {
+  if (EnregistrerImage(w, chemin)) return true;
+  MontrerErreur(w, QStringLiteral("L'image n'a pas pu être enregistrée dans « %1 ».").arg(chemin));
+  return false;
+}
+
+QMenu* MenuEnregistrer(QWidget* w, const std::function<void()>& enregistrerSous) {
+  auto* menu = new QMenu(w);
+  QAction* a = menu->addAction(QStringLiteral("Enregistrer l'image…"));
+  a->setObjectName(QStringLiteral("EnregistrerImage"));
+  QObject::connect(a, &QAction::triggered, w, enregistrerSous);
+  w->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(w, &QWidget::customContextMenuRequested, menu,
+                   [w, menu](const QPoint& p) { menu->exec(w->mapToGlobal(p)); });
+  return menu;
+}
+
+QString Borne(const std::string& b) { return QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size())); }
+
+}  // namespace
+
+std::vector<PointConvergence> LignesConvergence(std::string_view notes) {
+  static const std::string cles = VersCp1252("Nombre de clés insérées :");
+  static const std::string noeuds = VersCp1252("Nombre de noeuds dans l'arbre : ");
+  std::vector<PointConvergence> points;
+  while (!notes.empty()) {
+    const size_t fin = notes.find('\n');
+    std::string_view ligne = notes.substr(0, fin);
+    notes.remove_prefix(fin == std::string_view::npos ? notes.size() : fin + 1);
+    if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
+    if (!ligne.starts_with(cles)) continue;
+    ligne.remove_prefix(cles.size());
+    PointConvergence p;
+    if (!LireEntier(ligne, p.Cles) || !ligne.starts_with(noeuds)) continue;
+    ligne.remove_prefix(noeuds.size());
+    if (!LireEntier(ligne, p.Noeuds) || !ligne.empty()) continue;
+    points.push_back(p);
+  }
+  return points;
+}
+
+std::vector<SegmentPartition> LirePartition() {
+  return SegmentsPartition(Etat.DernierServeur + 1, [](int numero, TBloc& bloc) { LireBloc(numero, bloc); });
+}
+
+bool EnregistrerImage(QWidget* w, const QString& chemin) {
+  const QPixmap image = w->grab();
+  return !image.isNull() && image.save(chemin, "PNG");
+}
+
+// ---------------------------------------------------------------------------
+// The convergence curve.
+
+VueConvergence::VueConvergence(QWidget* parent) : QChartView(parent) {
+  auto* graphique = new QChart;
+  graphique->legend()->hide();
+  graphique->setAnimationOptions(QChart::NoAnimation);
+  graphique->setBackgroundRoundness(0);
+  graphique->setMargins(QMargins(4, 2, 14, 2));
+  graphique->layout()->setContentsMargins(0, 0, 0, 0);
+  QLinearGradient fond(0, 0, 0, 1);
+  fond.setCoordinateMode(QGradient::ObjectBoundingMode);
+  fond.setColorAt(0, QColor(252, 253, 255));
+  fond.setColorAt(1, QColor(232, 237, 246));
+  graphique->setBackgroundBrush(fond);
+  graphique->setBackgroundPen(Qt::NoPen);
+  graphique->setPlotAreaBackgroundBrush(QColor(255, 255, 255));
+  graphique->setPlotAreaBackgroundVisible(true);
+  graphique->setTitleFont(Police(12, true));
+  graphique->setTitleBrush(Encre);
+
+  courbe_ = new QLineSeries;
+  courbe_->setName(QStringLiteral("Noeuds de l'image du client 5"));
+  courbe_->setPen(QPen(Trait, 2));
+  courbe_->setPointsVisible(true);
+  courbe_->setMarkerSize(4);
+  palier_ = new QLineSeries;
+  palier_->setName(QStringLiteral("Image finale"));
+  palier_->setPen(QPen(Trait.lighter(150), 1.5, Qt::DashLine));
+  graphique->addSeries(courbe_);
+  graphique->addSeries(palier_);
+
+  auto axe = [graphique](const QString& titre, Qt::Alignment place) {
+    auto* a = new QValueAxis;
+    a->setTitleText(titre);
+    a->setTitleFont(Police(11, true));
+    a->setTitleBrush(EncreClaire);
+    a->setLabelsFont(Police(10));
+    a->setLabelsBrush(EncreClaire);
+    a->setLabelFormat(QStringLiteral("%i"));
+    a->setGridLineColor(QColor(228, 232, 240));
+    a->setLinePenColor(QColor(150, 160, 180));
+    graphique->addAxis(a, place);
+    return a;
+  };
+  axeX_ = axe(QStringLiteral("Clés lues"), Qt::AlignBottom);
+  axeY_ = axe(QStringLiteral("Noeuds de l'image"), Qt::AlignLeft);
+  for (QLineSeries* s : {courbe_, palier_}) {
+    s->attachAxis(axeX_);
+    s->attachAxis(axeY_);
+  }
+
+  phrase_ = new QGraphicsSimpleTextItem(graphique);
+  phrase_->setFont(Police(12));
+  phrase_->setBrush(EncreClaire);
+  phrase_->setZValue(10);
+
+  setChart(graphique);
+  setRenderHint(QPainter::Antialiasing);
+  setFrameShape(QFrame::NoFrame);
+  setMinimumHeight(160);
+  connect(graphique, &QChart::plotAreaChanged, this, [this] { PlacerPhrase(); });
+  menu_ = MenuEnregistrer(this, [this] { EnregistrerSous(); });
+  Vider(QStringLiteral("Pas encore de convergence : cliquez sur « Convergence » après une exécution."));
+}
+
+void VueConvergence::Montrer(const std::vector<PointConvergence>& points, int clesLues) {
+  QList<QPointF> xy;
+  int noeuds = 2;
+  for (const PointConvergence& p : points) {
+    xy.append(QPointF(p.Cles, p.Noeuds));
+    noeuds = std::max(noeuds, p.Noeuds);
+  }
+  courbe_->replace(xy);
+  palier_->clear();
+  if (!points.empty() && clesLues > points.back().Cles) {
+    palier_->append(points.back().Cles, points.back().Noeuds);
+    palier_->append(clesLues, points.back().Noeuds);
+  }
+  axeX_->setRange(0, std::max(clesLues, 1));
+  axeX_->setTickCount(6);
+  axeX_->applyNiceNumbers();
+  axeY_->setRange(0, noeuds * 1.08);
+  axeY_->setTickCount(5);
+  axeY_->applyNiceNumbers();
+
+  const QString cles = QStringLiteral("%1 clé%2 lue%2").arg(clesLues).arg(clesLues > 1 ? "s" : "");
+  if (points.empty()) {
+    chart()->setTitle(QStringLiteral("Convergence du client 5 : aucune transformation, %1").arg(cles));
+    phrase_->setText(QStringLiteral("Un seul serveur : l'image initiale du client 5 suffit."));
+  } else {
+    chart()->setTitle(QStringLiteral("Convergence du client 5 : %1 transformation%2, %3, image finale de %4 noeuds")
+                          .arg(points.size())
+                          .arg(points.size() > 1 ? "s" : "")
+                          .arg(cles)
+                          .arg(points.back().Noeuds));
+    phrase_->setText(QString());
+  }
+  PlacerPhrase();
+}
+
+void VueConvergence::Vider(const QString& phrase) {
+  courbe_->clear();
+  palier_->clear();
+  axeX_->setRange(0, 100);
+  axeX_->setTickCount(6);
+  axeY_->setRange(0, 20);
+  axeY_->setTickCount(5);
+  chart()->setTitle(QStringLiteral("Convergence du client 5"));
+  phrase_->setText(phrase);
+  PlacerPhrase();
+}
+
+QString VueConvergence::Phrase() const { return phrase_->text(); }
+
+void VueConvergence::PlacerPhrase() {
+  const QRectF zone = chart()->plotArea();
+  const QRectF texte = phrase_->boundingRect();
+  phrase_->setPos(zone.center() - texte.center());
+}
+
+void VueConvergence::resizeEvent(QResizeEvent* e) {
+  QChartView::resizeEvent(e);
+  PlacerPhrase();
+}
+
+void VueConvergence::EnregistrerSous() {
+  const QString chemin = DemanderFichier(this, "convergence.png");
+  if (!chemin.isEmpty()) Enregistrer(chemin);
+}
+
+bool VueConvergence::Enregistrer(const QString& chemin) { return EnregistrerOuDire(this, chemin); }
+
+// ---------------------------------------------------------------------------
+// The partition.
+
+namespace {
+constexpr int HauteurTitre = 20;
+constexpr int HauteurLegende = 18;
+constexpr int Marge = 8;
+}  // namespace
+
+VuePartition::VuePartition(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  menu_ = MenuEnregistrer(this, [this] { EnregistrerSous(); });
+  Vider(QStringLiteral("Pas encore de partition : cliquez sur « Exécuter »."));
+}
+
+void VuePartition::Montrer(std::vector<SegmentPartition> segments) {
+  segments_ = std::move(segments);
+  serveurs_ = cles_ = sansCles_ = 0;
+  for (const SegmentPartition& g : segments_) {
+    if (g.Intervalle == 1) {
+      ++serveurs_;
+      cles_ += g.NbCles();
+    } else {
+      ++sansCles_;
+    }
+  }
+  phrase_.clear();
+  update();
+}
+
+void VuePartition::Vider(const QString& phrase) {
+  segments_.clear();
+  serveurs_ = cles_ = sansCles_ = 0;
+  phrase_ = phrase;
+  update();
+}
+
+QSize VuePartition::sizeHint() const { return QSize(680, 130); }
+QSize VuePartition::minimumSizeHint() const { return QSize(320, 100); }
+
+QRectF VuePartition::ZoneDessin() const {
+  return QRectF(Marge, HauteurTitre + 2, std::max(1, width() - 2 * Marge),
+                std::max(1, height() - HauteurTitre - HauteurLegende - 6));
+}
+
+void VuePartition::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  QLinearGradient fond(0, 0, 0, height());
+  fond.setColorAt(0, QColor(252, 253, 255));
+  fond.setColorAt(1, QColor(232, 237, 246));
+  p.fillRect(rect(), fond);
+
+  const QRectF ligneTitre(Marge + 2, 2, width() - 2 * Marge - 4, HauteurTitre);
+  p.setPen(Encre);
+  p.setFont(Police(12, true));
+  p.drawText(ligneTitre, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Partition de l'espace des clés"));
+  if (!phrase_.isEmpty()) {
+    p.setFont(Police(12));
+    p.setPen(EncreClaire);
+    p.drawText(rect().adjusted(Marge, HauteurTitre, -Marge, 0), Qt::AlignCenter | Qt::TextWordWrap, phrase_);
+    return;
+  }
+  p.setFont(Police(10));
+  p.setPen(EncreClaire);
+  QString resume = QStringLiteral("%1 serveur%2, %3 clé%4").arg(serveurs_).arg(serveurs_ > 1 ? "s" : "").arg(cles_).arg(cles_ > 1 ? "s" : "");
+  if (sansCles_ > 0)
+    resume += QStringLiteral(", %1 intervalle%2 gardé%2 sans clé").arg(sansCles_).arg(sansCles_ > 1 ? "s" : "");
+  p.drawText(ligneTitre, Qt::AlignRight | Qt::AlignVCenter, resume);
+
+  DessinerPartition(p, ZoneDessin(), segments_);
+
+  // The legend: the shades of the fill, then the hatching.
+  const QRectF bande = BandePartition(ZoneDessin());
+  double x = bande.left();
+  const double y = height() - HauteurLegende - 1;
+  p.setFont(Police(10));
+  const QFontMetricsF mesure(p.font());
+  auto texte = [&](const QString& t) {
+    p.setPen(EncreClaire);
+    p.drawText(QRectF(x, y, mesure.horizontalAdvance(t) + 2, HauteurLegende), Qt::AlignLeft | Qt::AlignVCenter, t);
+    x += mesure.horizontalAdvance(t) + 6;
+  };
+  auto pastille = [&](const QBrush& fond, const QBrush& motif) {
+    const QRectF r(x, y + 4, 14, HauteurLegende - 8);
+    p.fillRect(r, fond);
+    if (motif.style() != Qt::NoBrush) p.fillRect(r, motif);
+    p.setPen(QColor(150, 160, 180));
+    p.drawRect(r);
+    x += 17;
+  };
+  texte(QStringLiteral("Clés dans la case :"));
+  for (int k = 0; k <= CapaciteCase; ++k) {
+    pastille(CouleurRemplissage(k), Qt::NoBrush);
+    texte(QString::number(k));
+  }
+  x += 10;
+  pastille(FondSansCle, HachureSansCle());
+  texte(QStringLiteral("intervalle gardé sans clé"));
+}
+
+bool VuePartition::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* aide = static_cast<QHelpEvent*>(e);
+    const QRectF bande = BandePartition(ZoneDessin());
+    const int i = bande.contains(aide->pos()) ? SegmentSous(ZoneDessin(), segments_, aide->pos().x()) : -1;
+    if (i < 0) {
+      QToolTip::hideText();
+      e->ignore();
+      return true;
+    }
+    const SegmentPartition& g = segments_[static_cast<size_t>(i)];
+    QString t = QStringLiteral("Serveur %1, intervalle %2 : ]%3 , %4]")
+                    .arg(g.Serveur)
+                    .arg(g.Intervalle)
+                    .arg(Borne(g.Inf), Borne(g.Sup));
+    if (g.Intervalle > 1) {
+      t += QStringLiteral("\ngardé sans clé");
+    } else if (g.Cles.empty()) {
+      t += QStringLiteral("\ncase vide");
+    } else {
+      QStringList cles;
+      for (const std::string& c : g.Cles) cles << Borne(c);
+      t += QStringLiteral("\n%1 clé%2 : %3").arg(g.NbCles()).arg(g.NbCles() > 1 ? "s" : "").arg(cles.join(", "));
+    }
+    QToolTip::showText(aide->globalPos(), t, this);
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void VuePartition::EnregistrerSous() {
+  const QString chemin = DemanderFichier(this, "partition.png");
+  if (!chemin.isEmpty()) Enregistrer(chemin);
+}
+
+bool VuePartition::Enregistrer(const QString& chemin) { return EnregistrerOuDire(this, chemin); }
+
+}  // namespace balsorine

@@ -1,0 +1,109 @@
+// The "Graphiques" tab: the convergence curve of the last convergence run
+// (the nodes of client 5's image against the keys read, one point per
+// convergence line of "d_notes.pas"), and the partition of the key space
+// over the servers after the last execution run, read from the block file.
+//
+// Both pictures can be saved as PNG from their context menu.
+#pragma once
+
+#include <QChartView>
+#include <QString>
+#include <QWidget>
+
+#include <string_view>
+#include <vector>
+
+#include "ui/presentation.h"
+
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QMenu;
+class QValueAxis;
+
+namespace balsorine {
+
+// One convergence line: the data lines read so far, and the nodes of client
+// 5's image after its transformation.
+struct PointConvergence {
+  int Cles = 0;
+  int Noeuds = 0;
+  bool operator==(const PointConvergence&) const = default;
+};
+
+// The convergence lines of a notes file (its Windows-1252 bytes), in order.
+std::vector<PointConvergence> LignesConvergence(std::string_view notes);
+
+// The segments of the servers of the block file left by the last execution
+// run, read without moving any counter and without touching Etat.Bloc or
+// Etat.Bloc2.
+std::vector<SegmentPartition> LirePartition();
+
+// Saves the picture of a widget as PNG; false when it cannot be written.
+bool EnregistrerImage(QWidget* w, const QString& chemin);
+
+// The convergence curve.
+class VueConvergence : public QChartView {
+ public:
+  explicit VueConvergence(QWidget* parent = nullptr);
+
+  // The curve of a run: its convergence lines and the number of data lines
+  // it read.
+  void Montrer(const std::vector<PointConvergence>& points, int clesLues);
+  // No curve; the sentence says why.
+  void Vider(const QString& phrase);
+
+  QLineSeries* Courbe() const { return courbe_; }
+  QString Phrase() const;
+  QMenu* MenuImage() const { return menu_; }
+
+  // "Enregistrer l'image…": asks for a file, then Enregistrer.
+  void EnregistrerSous();
+  // Writes the picture as PNG; an error box when it cannot.
+  bool Enregistrer(const QString& chemin);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void PlacerPhrase();
+
+  QLineSeries* courbe_;
+  QLineSeries* palier_;  // the image as it stays up to the end of the file
+  QValueAxis* axeX_;
+  QValueAxis* axeY_;
+  QGraphicsSimpleTextItem* phrase_;
+  QMenu* menu_;
+};
+
+// The partition of the key space.
+class VuePartition : public QWidget {
+ public:
+  explicit VuePartition(QWidget* parent = nullptr);
+
+  void Montrer(std::vector<SegmentPartition> segments);
+  void Vider(const QString& phrase);
+
+  const std::vector<SegmentPartition>& Segments() const { return segments_; }
+  const QString& Phrase() const { return phrase_; }
+  QMenu* MenuImage() const { return menu_; }
+  // Where DessinerPartition draws in the widget.
+  QRectF ZoneDessin() const;
+
+  void EnregistrerSous();
+  bool Enregistrer(const QString& chemin);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  std::vector<SegmentPartition> segments_;
+  int serveurs_ = 0, cles_ = 0, sansCles_ = 0;
+  QString phrase_;
+  QMenu* menu_;
+};
+
+}  // namespace balsorine
