@@ -279,18 +279,28 @@ void DessinerServeur(QPainter& p, const QRectF& zone, int numero, const TBloc& b
 // ---------------------------------------------------------------------------
 // The partition of the key space.
 
+namespace {
+
+// The digit of a character in base 28.
+int ChiffreCle(char c) { return c <= Souligne ? 0 : c >= Barre ? 27 : c < 'a' ? 0 : c > 'z' ? 27 : c - 'a' + 1; }
+
+}  // namespace
+
 double PositionCle(std::string_view cle) {
   double x = 0, poids = 1.0 / 28;
   for (const char c : cle) {
-    const int chiffre = c <= Souligne ? 0 : c >= Barre ? 27 : c < 'a' ? 0 : c > 'z' ? 27 : c - 'a' + 1;
-    x += chiffre * poids;
+    x += ChiffreCle(c) * poids;
     poids /= 28;
   }
   return x;
 }
 
 double AbscisseCle(std::string_view cle) {
-  return std::clamp((PositionCle(cle) - 1.0 / 28) * 28.0 / 26, 0.0, 1.0);
+  // (28 x PositionCle - 1) / 26, computed so that "n" gives 1/2 and "|"
+  // gives 1 exactly.
+  if (cle.empty()) return 0;
+  const double reste = PositionCle(cle.substr(1));
+  return std::clamp((ChiffreCle(cle[0]) - 1 + reste) / 26, 0.0, 1.0);
 }
 
 std::vector<SegmentPartition> SegmentsPartition(int nbServeurs, const std::function<void(int, TBloc&)>& lire) {

@@ -1,0 +1,496 @@
+// The "Graphiques" tab: the convergence curve of the last convergence run,
+// the partition of the key space after the last execution run, their PNG
+// files, and the text tools, which do nothing there.
+#include <QAction>
+#include <QChart>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineSeries>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QValueAxis>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <tuple>
+
+#include "commun_ui.h"
+#include "engine/codage.h"
+#include "engine/fichier_blocs.h"
+#include "ui/dialogue_recherche.h"
+#include "ui/dialogue_tri.h"
+#include "ui/graphiques.h"
+
+using namespace balsorine;
+using namespace balsorine::test;
+
+namespace {
+
+// The lines of a notes file that have the form of a convergence line,
+// counted on the file's bytes.
+int NombreLignesConvergence(const std::filesystem::path& notes) {
+  const std::string cles = VersCp1252("Nombre de clés insérées :");
+  const std::string noeuds = VersCp1252("Nombre de noeuds dans l'arbre : ");
+  int n = 0;
+  for (const std::string& l : LireLignes(notes)) n += l.starts_with(cles) && l.find(noeuds) != std::string::npos;
+  return n;
+}
+
+auto Cle(const SegmentPartition& g) { return std::tie(g.Serveur, g.Intervalle, g.Inf, g.Sup, g.Cles); }
+
+// The segments tile the key space: in key order, each lower bound the upper
+// bound of the segment before, from the lowest bound to the highest one
+// (or to "|", above every key); one interval 1 per server; the bucket's
+// keys inside its range; on the axis, from 0 to 1 without a gap.
+void VerifierPavage(const std::vector<SegmentPartition>& segments, int nbServeurs) {
+  ASSERT_FALSE(segments.empty());
+  std::vector<int> principaux(static_cast<size_t>(nbServeurs), 0);
+  EXPECT_EQ(segments.front().Inf, BorneBasse);
+  EXPECT_TRUE(segments.back().Sup == BorneHaute || segments.back().Sup == "|") << segments.back().Sup;
+  EXPECT_EQ(segments.front().Debut, 0.0);
+  EXPECT_EQ(segments.back().Fin, 1.0);
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const SegmentPartition& g = segments[i];
+    SCOPED_TRACE("segment " + std::to_string(i) + " : serveur " + std::to_string(g.Serveur));
+    ASSERT_GE(g.Serveur, 0);
+    ASSERT_LT(g.Serveur, nbServeurs);
+    EXPECT_LT(g.Inf, g.Sup);
+    EXPECT_LE(g.Debut, g.Fin);
+    if (i > 0) {
+      EXPECT_EQ(g.Inf, segments[i - 1].Sup);
+      EXPECT_EQ(g.Debut, segments[i - 1].Fin);
+    }
+    if (g.Intervalle == 1) {
+      ++principaux[static_cast<size_t>(g.Serveur)];
+      EXPECT_LE(g.NbCles(), CapaciteCase);
+      for (const std::string& c : g.Cles) {
+        EXPECT_LT(g.Inf, c);
+        EXPECT_LE(c, g.Sup);
+      }
+    } else {
+      EXPECT_EQ(g.NbCles(), 0);
+    }
+  }
+  for (int s = 0; s < nbServeurs; ++s) EXPECT_EQ(principaux[static_cast<size_t>(s)], 1) << "serveur " << s;
+}
+
+void Intervalle(TBloc& b, int k, const char* inf, const char* sup) {
+  b.intervalle[k].inf.Affecter(inf);
+  b.intervalle[k].sup.Affecter(sup);
+  b.NbIntervalles = std::max(b.NbIntervalles, k);
+}
+
+// The file after server 1 (']m| , |||||||]') has split with the string
+// "nm": server 1 keeps ']m| , nm|]' and the range ']n| , |]' without keys,
+// server 2 gets ']nm| , n|]'.
+std::vector<TBloc> TroisServeurs() {
+  std::vector<TBloc> s(3);
+  Intervalle(s[0], 1, BorneBasse, "m|");
+  s[0].Cles[1].Affecter("abc");
+  s[0].Cles[2].Affecter("mzz");
+  s[0].NbCles = 2;
+  Intervalle(s[1], 1, "m|", "nm|");
+  Intervalle(s[1], 2, "n|", "|");
+  s[1].Cles[1].Affecter("nab");
+  s[1].Cles[2].Affecter("nbc");
+  s[1].Cles[3].Affecter("nlm");
+  s[1].Cles[4].Affecter("nmz");
+  s[1].NbCles = 4;
+  Intervalle(s[2], 1, "nm|", "n|");
+  s[2].Cles[1].Affecter("nna");
+  s[2].NbCles = 1;
+  return s;
+}
+
+std::vector<SegmentPartition> SegmentsDe(const std::vector<TBloc>& serveurs) {
+  return SegmentsPartition(static_cast<int>(serveurs.size()),
+                           [&](int i, TBloc& b) { b = serveurs[static_cast<size_t>(i)]; });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Without the window.
+
+TEST(Graphiques, PositionsDesClesEtDesBornes) {
+  constexpr double b = 28;
+  struct Cas {
+    const char* cle;
+    double position, abscisse;
+  };
+  const Cas cas[] = {
+      {"", 0, 0},
+      {"_______", 0, 0},
+      {"a", 1 / b, 0},
+      {"a|", 1 / b + 27 / (b * b), 27 / (26 * b)},
+      {"m", 13 / b, 12 / 26.0},
+      {"m|", 13 / b + 27 / (b * b), 12 / 26.0 + 27 / (26 * b)},
+      {"n", 14 / b, 13 / 26.0},
+      {"ab_", 1 / b + 2 / (b * b), 2 / (26 * b)},
+      {"z", 26 / b, 25 / 26.0},
+      {"|", 27 / b, 1},
+      {"|||||||", 1 - 1 / (b * b * b * b * b * b * b), 1},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.cle);
+    EXPECT_NEAR(PositionCle(c.cle), c.position, 1e-12);
+    EXPECT_NEAR(AbscisseCle(c.cle), c.abscisse, 1e-12);
+  }
+  // The order of the keys and bounds, a proper prefix first.
+  const char* const ordre[] = {"_______", "a", "aaa", "ab", "ab_|", "abc", "abcdefg", "ab|", "m|", "n", "nm|",
+                               "n|", "zzzzzzz", "z|", "|", "|||||||"};
+  for (size_t i = 1; i < std::size(ordre); ++i) {
+    SCOPED_TRACE(ordre[i]);
+    EXPECT_LT(PositionCle(ordre[i - 1]), PositionCle(ordre[i]));
+    EXPECT_LE(AbscisseCle(ordre[i - 1]), AbscisseCle(ordre[i]));
+  }
+  EXPECT_LT(PositionCle("|||||||"), 1.0);
+}
+
+TEST(Graphiques, LignesDeConvergenceDesNotes) {
+  struct Cas {
+    const char* nom;
+    std::string notes;
+    std::vector<PointConvergence> points;
+  };
+  const std::string cles = VersCp1252("Nombre de clés insérées :");
+  const std::string noeuds = VersCp1252("Nombre de noeuds dans l'arbre : ");
+  const Cas cas[] = {
+      {"aucune", "Convergence\r\nNombre de multicast :3\r\n", {}},
+      {"deux, CR LF", "Convergence\r\n" + cles + "7" + noeuds + "4\r\n" + cles + "12" + noeuds + "9\r\nfin\r\n",
+       {{7, 4}, {12, 9}}},
+      {"sans fin de ligne", cles + "1" + noeuds + "2", {{1, 2}}},
+      {"LF seul", cles + "3" + noeuds + "6\n" + cles + "40" + noeuds + "81\n", {{3, 6}, {40, 81}}},
+      {"formes voisines écartées",
+       cles + noeuds + "4\r\n" + cles + "5\r\n" + cles + "5" + noeuds + "\r\n" + cles + "5" + noeuds + "6x\r\n" +
+           cles + "5 " + noeuds + "6\r\n" + " " + cles + "5" + noeuds + "6\r\n" +
+           "Nombre de clés insérées :5" + VersCp1252("Nombre de noeuds dans l'arbre : ") + "6\r\n" + cles + "8" +
+           noeuds + "10\r\n",
+       {{8, 10}}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_EQ(LignesConvergence(c.notes), c.points);
+  }
+}
+
+TEST(Graphiques, SegmentsDUnePartitionConnue) {
+  const std::vector<SegmentPartition> segments = SegmentsDe(TroisServeurs());
+  ASSERT_EQ(segments.size(), 4u);
+  struct Attendu {
+    int serveur, intervalle;
+    const char *inf, *sup;
+    std::vector<std::string> cles;
+  };
+  const Attendu attendus[] = {
+      {0, 1, BorneBasse, "m|", {"abc", "mzz"}},
+      {1, 1, "m|", "nm|", {"nab", "nbc", "nlm", "nmz"}},
+      {2, 1, "nm|", "n|", {"nna"}},
+      {1, 2, "n|", "|", {}},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Attendu& a = attendus[i];
+    EXPECT_EQ(Cle(segments[i]), std::tie(a.serveur, a.intervalle, a.inf, a.sup, a.cles));
+    EXPECT_EQ(segments[i].Debut, AbscisseCle(a.inf));
+    EXPECT_EQ(segments[i].Fin, AbscisseCle(a.sup));
+  }
+  VerifierPavage(segments, 3);
+}
+
+TEST(Graphiques, DessinDeLaPartition) {
+  const std::vector<SegmentPartition> segments = SegmentsDe(TroisServeurs());
+  const QRectF zone(10, 10, 560, 120);
+  QImage image(580, 140, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    DessinerPartition(p, zone, segments);
+  }
+  const QRectF bande = BandePartition(zone);
+  ASSERT_TRUE(zone.contains(bande));
+  auto x = [&](double t) { return bande.left() + t * bande.width(); };
+  // Each segment: its own under the middle of its range; the fill of the
+  // bucket from the bottom, as high as the bucket is full (the server's
+  // number is at the top); the range without keys hatched over the whole
+  // height.
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const SegmentPartition& g = segments[i];
+    SCOPED_TRACE(i);
+    const double milieu = x((g.Debut + g.Fin) / 2);
+    EXPECT_EQ(SegmentSous(zone, segments, milieu), static_cast<int>(i));
+    const int colonne = static_cast<int>(milieu);
+    const int bas = static_cast<int>(bande.bottom()) - 3;
+    const double plein = bande.height() * g.NbCles() / CapaciteCase;
+    if (g.Intervalle == 1) {
+      const QColor teinte = CouleurRemplissage(g.NbCles());
+      EXPECT_EQ(QColor(image.pixel(colonne, bas)), teinte);
+      EXPECT_EQ(QColor(image.pixel(colonne, static_cast<int>(bande.bottom() - plein / 2))), teinte);
+      if (g.NbCles() < CapaciteCase) {
+        EXPECT_EQ(QColor(image.pixel(colonne, static_cast<int>(bande.bottom() - plein) + 2)), teinte);
+        EXPECT_NE(QColor(image.pixel(colonne, static_cast<int>(bande.bottom() - plein) - 3)), teinte);
+      }
+    } else {
+      bool fond = false, hachure = false;
+      for (int y = static_cast<int>(bande.top()) + 2; y < bas; ++y) {
+        const QColor c(image.pixel(colonne, y));
+        fond = fond || c == FondSansCle;
+        hachure = hachure || c == HachureSansCle().color();
+      }
+      EXPECT_TRUE(fond);
+      EXPECT_TRUE(hachure);
+    }
+  }
+  // The number of server 0, in the middle of the top of its wide segment.
+  {
+    const double milieu = x((segments[0].Debut + segments[0].Fin) / 2);
+    const QColor fond(image.pixel(static_cast<int>(milieu), static_cast<int>(bande.top()) + 3));
+    int encre = 0;
+    for (int yy = static_cast<int>(bande.top()) + 1; yy < bande.top() + 14; ++yy)
+      for (int xx = static_cast<int>(milieu) - 5; xx <= milieu + 5; ++xx) encre += QColor(image.pixel(xx, yy)) != fond;
+    EXPECT_GT(encre, 5);
+  }
+  EXPECT_EQ(SegmentSous(zone, segments, bande.left() - 2), -1);
+  EXPECT_EQ(SegmentSous(zone, segments, bande.right() + 2), -1);
+  EXPECT_EQ(SegmentSous(zone, segments, bande.right()), 3);
+  // Nothing outside the zone.
+  for (int yy = 0; yy < image.height(); ++yy)
+    for (int xx = 0; xx < image.width(); ++xx)
+      if (!zone.adjusted(-1, -1, 1, 1).contains(xx, yy)) {
+        ASSERT_EQ(image.pixel(xx, yy), qRgb(255, 255, 255)) << xx << ", " << yy;
+      }
+}
+
+// ---------------------------------------------------------------------------
+// In the window.
+
+namespace {
+
+class GraphiquesTest : public FenetreTest {
+ protected:
+  // An execution run on the seed 5; the sort dialog, when shown, closed.
+  void ExecuterGraine(int n, int ordre) {
+    FixerGraine(5u);
+    Surveillance fermerTri([this] {
+      if (!f->Form10->isVisible()) return false;
+      f->Form10->Button1->click();
+      return true;
+    });
+    Executer(n, false, ordre);
+    ASSERT_TRUE(f->BitBtn7->isEnabled());
+  }
+  void Converger() {
+    f->BitBtn7Click();
+    Traiter();
+  }
+  QList<QPointF> Points() const { return f->Chart1->Courbe()->points(); }
+};
+
+}  // namespace
+
+TEST_F(GraphiquesTest, SeptiemeOngletVideAvantToutRun) {
+  ASSERT_EQ(f->PageControl1->count(), 7);
+  EXPECT_EQ(f->PageControl1->indexOf(f->TabSheet7), 6);
+  EXPECT_EQ(f->PageControl1->tabText(6), "Graphiques");
+  EXPECT_TRUE(f->TabSheet7->isAncestorOf(f->Chart1));
+  EXPECT_TRUE(f->TabSheet7->isAncestorOf(f->PaintBox1));
+  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  Traiter();
+  EXPECT_EQ(f->OngletActif(), 7);
+  // All tabs fit in the bar at the window's size.
+  for (int i = 0; i < 7; ++i)
+    EXPECT_LE(f->PageControl1->tabBar()->tabRect(i).right(), f->PageControl1->width()) << i;
+
+  EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
+  EXPECT_FALSE(f->Chart1->Phrase().isEmpty());
+  const auto axes = f->Chart1->chart()->axes();
+  QStringList titres;
+  for (QAbstractAxis* a : axes) titres << a->titleText();
+  EXPECT_EQ(titres, QStringList({"Clés lues", "Noeuds de l'image"}));
+  EXPECT_TRUE(f->PaintBox1->Segments().empty());
+  EXPECT_FALSE(f->PaintBox1->Phrase().isEmpty());
+  EXPECT_TRUE(boites.Messages.isEmpty());
+}
+
+TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
+  ExecuterGraine(1000, 1);
+  Converger();
+  ASSERT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+  const int lignes = NombreLignesConvergence(dossier / "d_notes.pas");
+  ASSERT_GT(lignes, 1);
+  const QList<QPointF> points = Points();
+  ASSERT_EQ(static_cast<int>(points.size()), lignes);
+  EXPECT_TRUE(f->Chart1->Phrase().isEmpty());
+  // The keys read grow along the curve; the last point is the last
+  // transformation, with the final size of client 5's image.
+  for (qsizetype i = 1; i < points.size(); ++i) EXPECT_LT(points[i - 1].x(), points[i].x()) << i;
+  EXPECT_EQ(points.back().x(), Etat.DerniereLigneConvergence);
+  EXPECT_EQ(points.back().y(), Etat.Clients[5].NbNoeuds);
+  const auto* axeX = static_cast<QValueAxis*>(f->Chart1->chart()->axes(Qt::Horizontal).front());
+  const auto* axeY = static_cast<QValueAxis*>(f->Chart1->chart()->axes(Qt::Vertical).front());
+  EXPECT_LE(axeX->min(), 0);
+  EXPECT_GE(axeX->max(), 1000);
+  EXPECT_GE(axeY->max(), Etat.Clients[5].NbNoeuds);
+
+  // A second convergence run gives the same curve; an execution run keeps
+  // the curve of the last convergence run.
+  Converger();
+  EXPECT_EQ(Points(), points);
+  ExecuterGraine(50, 0);
+  EXPECT_EQ(Points(), points);
+}
+
+TEST_F(GraphiquesTest, ConvergenceSansTransformation) {
+  ExecuterGraine(4, 0);
+  Converger();
+  EXPECT_EQ(NombreLignesConvergence(dossier / "d_notes.pas"), 0);
+  EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
+  EXPECT_FALSE(f->Chart1->Phrase().isEmpty());
+  ASSERT_EQ(f->PaintBox1->Segments().size(), 1u);
+  EXPECT_EQ(f->PaintBox1->Segments()[0].NbCles(), 4);
+}
+
+TEST_F(GraphiquesTest, PartitionPaveLEspaceDesCles) {
+  struct Cas {
+    int cles, ordre;
+  };
+  for (const Cas& c : {Cas{1000, 0}, Cas{1000, 1}, Cas{1000, 2}, Cas{3000, 0}, Cas{60, 1}}) {
+    SCOPED_TRACE(std::to_string(c.cles) + " clés, ordre " + std::to_string(c.ordre));
+    ExecuterGraine(c.cles, c.ordre);
+    const std::vector<SegmentPartition>& segments = f->PaintBox1->Segments();
+    ASSERT_GT(Etat.DernierServeur, 0);
+    VerifierPavage(segments, Etat.DernierServeur + 1);
+    EXPECT_TRUE(f->PaintBox1->Phrase().isEmpty());
+    int cles = 0;
+    for (const SegmentPartition& g : segments) cles += g.NbCles();
+    EXPECT_EQ(cles + Etat.NbClesExistantes, c.cles);
+
+    // Reading the partition moves no counter and leaves the two block
+    // buffers of the engine as they were.
+    const auto bloc = std::make_unique<TBloc>(Etat.Bloc);
+    const auto bloc2 = std::make_unique<TBloc>(Etat.Bloc2);
+    const auto compteurs = std::tie(Etat.NbLectures, Etat.NbEcritures, Etat.NbMulticast, Etat.NbClesListees);
+    const auto avant = std::make_tuple(Etat.NbLectures, Etat.NbEcritures, Etat.NbMulticast, Etat.NbClesListees);
+    const std::vector<SegmentPartition> relus = LirePartition();
+    EXPECT_EQ(compteurs, avant);
+    EXPECT_EQ(std::memcmp(bloc.get(), &Etat.Bloc, sizeof(TBloc)), 0);
+    EXPECT_EQ(std::memcmp(bloc2.get(), &Etat.Bloc2, sizeof(TBloc)), 0);
+    ASSERT_EQ(relus.size(), segments.size());
+    for (size_t i = 0; i < relus.size(); ++i) EXPECT_EQ(Cle(relus[i]), Cle(segments[i])) << i;
+  }
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+}
+
+TEST_F(GraphiquesTest, PartitionRelueApresLesRunsDeSuite) {
+  ExecuterGraine(500, 0);
+  const std::vector<SegmentPartition> apresExecution = f->PaintBox1->Segments();
+  VerifierPavage(apresExecution, Etat.DernierServeur + 1);
+  auto memes = [&] {
+    const std::vector<SegmentPartition>& s = f->PaintBox1->Segments();
+    if (s.size() != apresExecution.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+      if (Cle(s[i]) != Cle(apresExecution[i])) return false;
+    return true;
+  };
+  f->PaintBox1->Vider("effacée");
+  f->BitBtn6Click();
+  Traiter();
+  EXPECT_TRUE(memes());
+  f->PaintBox1->Vider("effacée");
+  Converger();
+  EXPECT_TRUE(memes());
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+}
+
+TEST_F(GraphiquesTest, RunsInachevesLeDisent) {
+  ExecuterGraine(300, 0);
+  Converger();
+  ASSERT_GT(f->Chart1->Courbe()->count(), 0);
+  ASSERT_FALSE(f->PaintBox1->Segments().empty());
+
+  // A convergence run that cannot read the data file: no curve. The
+  // partition is left as the execution run made it.
+  std::filesystem::rename(dossier / "d_fdon1.pas", dossier / "cache.pas");
+  Converger();
+  EXPECT_EQ(boites.Messages.size(), 1);
+  EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
+  EXPECT_TRUE(f->Chart1->Phrase().contains("n'a pas abouti")) << f->Chart1->Phrase().toStdString();
+  EXPECT_FALSE(f->PaintBox1->Segments().empty());
+
+  // An execution run that cannot write the data file: no partition.
+  std::filesystem::create_directory(dossier / "d_fdon1.pas");
+  Executer(20);
+  EXPECT_EQ(boites.Messages.size(), 2);
+  EXPECT_TRUE(f->PaintBox1->Segments().empty());
+  EXPECT_TRUE(f->PaintBox1->Phrase().contains("n'a pas abouti")) << f->PaintBox1->Phrase().toStdString();
+}
+
+TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
+  ExecuterGraine(400, 0);
+  Converger();
+  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  Traiter();
+  struct Vue {
+    const char* nom;
+    QWidget* widget;
+    QMenu* menu;
+    std::function<bool(const QString&)> enregistrer;
+  };
+  const Vue vues[] = {
+      {"courbe", f->Chart1, f->Chart1->MenuImage(), [this](const QString& c) { return f->Chart1->Enregistrer(c); }},
+      {"partition", f->PaintBox1, f->PaintBox1->MenuImage(),
+       [this](const QString& c) { return f->PaintBox1->Enregistrer(c); }},
+  };
+  for (const Vue& v : vues) {
+    SCOPED_TRACE(v.nom);
+    QStringList menu;
+    for (QAction* a : v.menu->actions()) menu << a->text();
+    EXPECT_EQ(menu, QStringList({"Enregistrer l'image…"}));
+    EXPECT_EQ(v.widget->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    const std::filesystem::path chemin = dossier / (std::string(v.nom) + ".png").c_str();
+    ASSERT_TRUE(v.enregistrer(QString::fromStdString(chemin.string())));
+    const std::string octets = LireOctets(chemin);
+    ASSERT_GT(octets.size(), 8u);
+    EXPECT_EQ(octets.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    const QImage image(QString::fromStdString(chemin.string()));
+    EXPECT_EQ(image.size(), v.widget->size() * v.widget->devicePixelRatio());
+    EXPECT_TRUE(boites.Messages.isEmpty());
+
+    // A folder that does not exist: the box names the file.
+    const QString ailleurs = QString::fromStdString((dossier / "absent" / "image.png").string());
+    EXPECT_FALSE(v.enregistrer(ailleurs));
+    ASSERT_EQ(boites.Messages.size(), 1);
+    EXPECT_TRUE(boites.Messages[0].contains("« " + ailleurs + " »")) << boites.Messages[0].toStdString();
+    boites.Messages.clear();
+  }
+}
+
+TEST_F(GraphiquesTest, OutilsDeTexteSansEffet) {
+  QClipboard* pressePapier = QGuiApplication::clipboard();
+  pressePapier->setText("inchangé");
+  f->PageControl1->setCurrentWidget(f->TabSheet2);
+  f->RichEdit1->setPlainText("abc abc abc");
+  f->RichEdit1->selectAll();
+  f->FindDialog1->EditTexte->setText("abc");
+  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  ASSERT_EQ(f->OngletActif(), 7);
+  f->Copier1Click();
+  f->Imprimer1Click();
+  f->Aide1Click();
+  f->FindDialog1Find();
+  EXPECT_EQ(pressePapier->text(), "inchangé");
+  EXPECT_TRUE(boites.Messages.isEmpty());  // no printer, no "not found"
+  EXPECT_EQ(f->AideProgramme().PageAffichee(), -1);
+  // The find moved nothing: back on "Exécution", the whole text is still
+  // selected.
+  f->PageControl1->setCurrentWidget(f->TabSheet2);
+  f->Copier1Click();
+  EXPECT_EQ(pressePapier->text(), "abc abc abc");
+}
