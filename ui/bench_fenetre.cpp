@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -60,14 +59,9 @@ double RechercheConsole(std::FILE* sortie) {
   return ms;
 }
 
-// Lets the window work until the box has taken in the whole file.
-void AttendreChargement(BoiteTexte* b) {
-  while (b->ChargementEnCours()) QCoreApplication::processEvents();
-}
-
 struct Temps {
-  double handler = 1e300;  // until "&Vérifier" returns, the first lines shown
-  double complet = 1e300;  // until the box holds the whole result file
+  double handler = 1e300;  // until "&Vérifier" returns, the result file in the box
+  double complet = 1e300;  // and painted
 };
 
 Temps RechercheFenetre() {
@@ -86,7 +80,6 @@ Temps RechercheFenetre() {
   f.BitBtn6Click();
   Temps r;
   r.handler = Ms(t);
-  AttendreChargement(f.RichEdit1);
   QCoreApplication::processEvents();
   r.complet = Ms(t);
   ReinitialiserEtat();
@@ -108,14 +101,18 @@ void Chargements() {
     QElapsedTimer t;
     t.start();
     (f.*handler)();
+    const double charge = Ms(t);
     QCoreApplication::processEvents();
-    const double premier = Ms(t);
-    AttendreChargement(f.RichEdit1);
-    QCoreApplication::processEvents();
-    const double tout = Ms(t);
-    std::printf("%s : %s de %.1f Mo, %d lignes ; premières lignes %.0f ms, tout le fichier %.0f ms\n", quoi,
-                fichier, std::filesystem::file_size(CheminDe(fichier)) / 1e6, f.RichEdit1->blockCount(), premier,
-                tout);
+    const double affiche = Ms(t);
+    // A text found nowhere: the find goes through the whole file.
+    t.restart();
+    const qsizetype trouve = f.RichEdit1->Chercher(QStringLiteral("introuvable"), 1, false, true);
+    const double recherche = Ms(t);
+    std::printf("%s : %s de %.1f Mo, %lld lignes ; tout le fichier dans la boîte %.0f ms, affiché %.0f ms ;"
+                " recherche sur tout le texte %.0f ms%s\n",
+                quoi, fichier, std::filesystem::file_size(CheminDe(fichier)) / 1e6,
+                static_cast<long long>(f.RichEdit1->NombreLignes()), charge, affiche, recherche,
+                trouve >= 0 ? " (trouvé ?)" : "");
   };
   f.Edit1->setText(QStringLiteral("3000"));
   f.BitBtn2Click();
@@ -152,7 +149,7 @@ int main(int argc, char** argv) {
   }
   std::fclose(nul);
   std::printf("Recherche de %d clés par 4 clients (meilleur de 5) : sans fenêtre %.1f ms ;"
-              " fenêtre %.1f ms (rapport %.2f), résultat entièrement chargé %.1f ms (rapport %.2f)\n",
+              " fenêtre %.1f ms (rapport %.2f), résultat chargé et affiché %.1f ms (rapport %.2f)\n",
               ClesRecherche, console, fenetre.handler, fenetre.handler / console, fenetre.complet,
               fenetre.complet / console);
   Chargements();

@@ -1,17 +1,32 @@
-// The text box of a tab: a plain text box that the window fills from a file
-// of the runs or line by line.
+// The text box of a tab: it shows a file of the runs, or the lines a run
+// reports, and lets the user select, copy, find, print and edit the text
+// (nothing is ever saved).
 //
-// A file of several megabytes would keep the window still while the box
-// takes it all in. So ChargerOctets shows the first lines at once and adds
-// the rest in slices while the window is idle; the window stays responsive
-// and the box grows under the user's eyes. Whatever needs the whole text
-// (finding, printing, selecting all, appending) first completes the load.
+// The files reach tens of megabytes and millions of lines, so the box keeps
+// the text as it is in the files: one buffer of Windows-1252 bytes, one byte
+// per character, with a single '\n' between lines, and the start of every
+// line. Loading is one pass over the bytes; only the lines in view are
+// turned into characters and painted, in a monospace font with one line
+// height, so that a position maps to a line and a column by arithmetic.
+//
+// Positions count the characters of the whole text from 0, each line end
+// being one character: the position of a character is its byte's index in
+// the buffer. Text given to the box (lines, pasted or typed text) is stored
+// in Windows-1252 as the files are; a character outside that code page
+// becomes '?', as it would in a file.
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QPoint>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QPrinter;
 
 namespace balsorine {
 
@@ -19,38 +34,158 @@ namespace balsorine {
 // a box shows it: one line per file line, no final line end.
 QString TexteDeFichier(std::string_view octets);
 
-class BoiteTexte : public QPlainTextEdit {
+class BoiteTexte : public QAbstractScrollArea {
  public:
   explicit BoiteTexte(QWidget* parent = nullptr);
 
-  // Replaces the content with a file's bytes (Windows-1252, CR LF): one
-  // line of the box per line of the file.
+  // The content.
+  //
+  // Replaces the content with a file's bytes (Windows-1252, CR LF or LF):
+  // one line of the box per line of the file; the last line end opens no
+  // line. The caret goes to the start.
   void ChargerOctets(std::string octets);
-  // Appends lines at the end (after the whole file, if one is loading).
+  // Appends the lines ('\n' between them) after the last line; in an empty
+  // box they are the first lines. A caret at the end and a view at the
+  // bottom follow the new lines.
   void AjouterLignes(const QString& lignes);
-  // Empties the box (a load in progress is dropped).
+  // Empties the box.
   void Vider();
-  // Adds at once what remains of a load.
-  void Completer();
-  bool ChargementEnCours() const { return pos_ < octets_.size(); }
+  // Replaces the content with a text whose lines are separated by '\n'.
+  void setPlainText(const QString& texte);
+  QString toPlainText() const;
+  // The characters from debut to fin (line ends as '\n').
+  QString TexteEntre(qsizetype debut, qsizetype fin) const;
+  QString Ligne(qsizetype ligne) const;
+  // Number of characters, line ends included; number of lines (at least 1).
+  qsizetype Longueur() const { return static_cast<qsizetype>(texte_.size()); }
+  qsizetype NombreLignes() const { return static_cast<qsizetype>(debuts_.size()); }
+  // The line of a position, the position where a line starts.
+  qsizetype LigneDe(qsizetype position) const;
+  qsizetype DebutLigne(qsizetype ligne) const { return debuts_[static_cast<size_t>(ligne)]; }
 
-  // Lines put in at once when a load starts, and the time given to each
-  // later slice.
-  static constexpr int LignesImmediates = 300;
-  static constexpr int DureeTranche = 12;  // ms
+  // The caret and the selection: the selection runs from the anchor to the
+  // caret.
+  qsizetype cursorPosition() const { return curseur_; }
+  qsizetype anchorPosition() const { return ancre_; }
+  qsizetype selectionStart() const { return std::min(ancre_, curseur_); }
+  qsizetype selectionEnd() const { return std::max(ancre_, curseur_); }
+  bool hasSelectedText() const { return ancre_ != curseur_; }
+  QString selectedText() const { return TexteEntre(selectionStart(), selectionEnd()); }
+  // Puts the caret at a position, no selection.
+  void setCursorPosition(qsizetype position);
+  // Selects longueur characters from debut (the caret at the end of the
+  // selection) and scrolls them into view.
+  void setSelection(qsizetype debut, qsizetype longueur);
+  void selectAll();
+  // The selection to the clipboard (nothing when none).
+  void copy() const;
+  void cut();
+  void paste();
+  bool isReadOnly() const { return lectureSeule_; }
+  void setReadOnly(bool lectureSeule);
+
+  // Finds a text: forward, the first match that begins at depuis or after;
+  // backward, the last match that begins before depuis. Matching without
+  // regard to case folds the characters; a whole word has no letter or
+  // digit just before or after it. Returns the position of the match, or -1.
+  qsizetype Chercher(const QString& texte, qsizetype depuis, bool respecterCasse, bool motEntier,
+                     bool versLaFin = true) const;
+
+  // Prints the whole text, in the box's font at the size it has on screen,
+  // page after page (long lines go on over the next printed lines), each
+  // page with the document's title and its number at the foot. Returns
+  // the number of pages, 0 when the printer could not be opened.
+  int print(QPrinter* imprimante) const;
+
+  // The first line in view; the height of a line and the width of a
+  // character, in pixels.
+  qsizetype PremiereLigneVisible() const;
+  int HauteurLigne() const { return hauteurLigne_; }
+  double LargeurCaractere() const { return largeurCar_; }
+  // Where a position is painted in the viewport (top left of its cell), and
+  // the position of a point of the viewport.
+  QPointF PointDe(qsizetype position) const;
+  qsizetype PositionEn(const QPoint& point) const;
+
+  static constexpr int MargeGauche = 4;
+  static constexpr int MargeHaut = 2;
 
  protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery requete) const override;
 
  private:
-  // Adds the next lines: at most n lines, or until ms milliseconds have
-  // passed (n < 0: no limit of lines; ms < 0: no limit of time).
-  void Poursuivre(int n, int ms);
-  void Planifier();
-  std::string octets_;
-  size_t pos_ = 0;
-  bool planifie_ = false;
-  bool ligneOuverte_ = false;
+  enum class Mouvement {
+    CaractereSuivant,
+    CaracterePrecedent,
+    MotSuivant,
+    MotPrecedent,
+    LigneSuivante,
+    LignePrecedente,
+    PageSuivante,
+    PagePrecedente,
+    DebutDeLigne,
+    FinDeLigne,
+    DebutDuTexte,
+    FinDuTexte,
+  };
+
+  // Takes a buffer of lines separated by '\n' as the new content (with
+  // the starts of its lines), the caret at the start.
+  void Prendre(std::string texte, std::vector<qsizetype> debuts);
+  void Remplir(std::string octets);
+  // Replaces the characters from debut to fin by the bytes; the caret
+  // ends after them.
+  void Remplacer(qsizetype debut, qsizetype fin, std::string_view octets);
+  void Inserer(const QString& texte);
+  qsizetype FinLigne(qsizetype ligne) const;
+  qsizetype Deplace(qsizetype depuis, Mouvement m);
+  // Caret to a position, the anchor kept (etendre) or brought along.
+  void PlacerCurseur(qsizetype position, bool etendre, bool garderColonne = false);
+  void SelectionnerMot(qsizetype position);
+  void SelectionnerLigne(qsizetype position);
+  void RendreVisible(bool centrer);
+  void MettreAJourMetriques();
+  void MettreAJourDefilement();
+  int LignesPleines() const;
+  void RelancerClignotement();
+  bool ToucheTraitee(const QKeyEvent* e) const;
+  void SuivreSouris(const QPoint& point);
+  // The selection for the middle-button paste of X11.
+  void PublierSelection() const;
+
+  std::string texte_;
+  std::vector<qsizetype> debuts_{0};
+  qsizetype longueurMax_ = 0;  // characters of the longest line
+  qsizetype curseur_ = 0;
+  qsizetype ancre_ = 0;
+  qsizetype colonneVoulue_ = -1;  // kept by up and down moves
+  bool lectureSeule_ = false;
+
+  int hauteurLigne_ = 1;
+  double largeurCar_ = 1;
+  double ascendante_ = 0;
+
+  bool caretVisible_ = false;
+  QBasicTimer clignotement_;
+  bool glisse_ = false;  // selecting with the mouse
+  QPoint souris_;
+  QBasicTimer defilementSouris_;
+  QElapsedTimer depuisDoubleClic_;
+  QPoint pointDoubleClic_;
 };
 
 }  // namespace balsorine

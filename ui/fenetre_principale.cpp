@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -23,8 +22,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -255,9 +252,6 @@ BoiteTexte* TForm1::CreerBoite(QWidget* onglet, const char* nom, int contexte) {
   auto* boite = new BoiteTexte(onglet);
   boite->setObjectName(QString::fromLatin1(nom));
   boite->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  boite->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  // The boxes only show files: no undo history for tens of megabytes.
-  boite->setUndoRedoEnabled(false);
   QFont police(QStringLiteral("DejaVu Sans Mono"));
   police.setStyleHint(QFont::Monospace);
   police.setPixelSize(12);
@@ -793,7 +787,6 @@ void TForm1::Imprimer1Click() {
     return;
   }
   Sablier sablier;
-  boite->Completer();
   QPrinter printer(imprimante, QPrinter::HighResolution);
   printer.setDocName(titre);
   boite->print(&printer);
@@ -809,27 +802,18 @@ void TForm1::Aide1Click() {
 void TForm1::FindDialog1Find() {
   BoiteTexte* boite = BoiteOnglet(OngletActif());
   if (!boite) return;
-  boite->Completer();
   const QString cherche = FindDialog1->Texte();
-  QTextDocument::FindFlags options;
-  if (FindDialog1->RespecterCasse()) options |= QTextDocument::FindCaseSensitively;
-  if (FindDialog1->MotEntier()) options |= QTextDocument::FindWholeWords;
 
   // Down: from the character after the selection start, so that a match at
   // the caret is passed over. Up: the last match that begins before it.
-  const int debut = boite->textCursor().selectionStart();
-  QTextCursor trouve;
-  if (FindDialog1->VersLeBas())
-    trouve = boite->document()->find(cherche, debut + 1, options);
-  else if (debut > 0)
-    trouve = boite->document()->find(cherche, debut, options | QTextDocument::FindBackward);
+  const qsizetype debut = boite->selectionStart();
+  const bool versLeBas = FindDialog1->VersLeBas();
+  const qsizetype trouve = boite->Chercher(cherche, versLeBas ? debut + 1 : debut, FindDialog1->RespecterCasse(),
+                                           FindDialog1->MotEntier(), versLeBas);
 
-  if (!trouve.isNull()) {
+  if (trouve >= 0) {
     boite->setFocus();
-    QTextCursor selection(boite->document());
-    selection.setPosition(trouve.selectionStart());
-    selection.setPosition(trouve.selectionStart() + static_cast<int>(cherche.size()), QTextCursor::KeepAnchor);
-    boite->setTextCursor(selection);
+    boite->setSelection(trouve, cherche.size());
   } else {
     MontrerErreur(this, QStringLiteral("Impossible de trouver ") + QLatin1Char('"') + cherche + QLatin1Char('"') +
                             QStringLiteral(" dans la suite du texte."));

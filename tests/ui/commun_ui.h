@@ -73,11 +73,8 @@ class Surveillance {
   QTimer t_;
 };
 
-// The text of a box once its file is wholly taken in.
-inline QString TexteBoite(BoiteTexte* b) {
-  b->Completer();
-  return b->toPlainText();
-}
+// The whole text of a box.
+inline QString TexteBoite(BoiteTexte* b) { return b->toPlainText(); }
 
 // The main window in a fresh working folder, shown (offscreen), with the
 // pause at the end of the key generation removed and a fixed seed.

@@ -558,10 +558,7 @@ TEST_F(FenetreTest, CopierImprimerAideSurLesOngletsSansBoite) {
     EXPECT_EQ(f->AideProgramme().PageAffichee(), -1);
   }
   f->PageControl1->setCurrentWidget(f->TabSheet2);
-  QTextCursor c = f->RichEdit1->textCursor();
-  c.setPosition(8);
-  c.setPosition(16, QTextCursor::KeepAnchor);
-  f->RichEdit1->setTextCursor(c);
+  f->RichEdit1->setSelection(8, 8);
   f->Copier1Click();
   EXPECT_EQ(pressePapier->text(), "le monde");
 }

@@ -20,13 +20,11 @@ class RechercheTest : public FenetreTest {
   void Preparer(const QString& texte, int caret, const QString& cherche) {
     f->PageControl1->setCurrentWidget(f->TabSheet2);
     f->RichEdit1->setPlainText(texte);
-    QTextCursor c = f->RichEdit1->textCursor();
-    c.setPosition(caret);
-    f->RichEdit1->setTextCursor(c);
+    f->RichEdit1->setCursorPosition(caret);
     f->FindDialog1->EditTexte->setText(cherche);
   }
-  int Debut() const { return f->RichEdit1->textCursor().selectionStart(); }
-  QString Choisi() const { return f->RichEdit1->textCursor().selectedText(); }
+  qsizetype Debut() const { return f->RichEdit1->selectionStart(); }
+  QString Choisi() const { return f->RichEdit1->selectedText(); }
   static QString Absent(const QString& t) {
     return QStringLiteral("Impossible de trouver \"") + t + QStringLiteral("\" dans la suite du texte.");
   }
@@ -125,6 +123,6 @@ TEST_F(RechercheTest, LeDialogueResteOuvertEtCherchePourLOngletActif) {
   f->PageControl1->blockSignals(false);
   f->RichEdit4->setPlainText("aucun rapport ici");
   f->FindDialog1->BoutonSuivant->click();
-  EXPECT_EQ(f->RichEdit4->textCursor().selectionStart(), 3);
+  EXPECT_EQ(f->RichEdit4->selectionStart(), 3);
   EXPECT_EQ(Debut(), 8);
 }
