@@ -102,8 +102,14 @@ std::vector<SegmentPartition> LirePartition() {
 }
 
 bool EnregistrerImage(QWidget* w, const QString& chemin) {
-  const QPixmap image = w->grab();
-  return !image.isNull() && image.save(chemin, "PNG");
+  // Drawn again at twice the size of the screen, sharp enough to be printed.
+  const qreal echelle = std::max<qreal>(2, w->devicePixelRatioF());
+  QPixmap image(w->size() * echelle);
+  if (image.isNull()) return false;
+  image.setDevicePixelRatio(echelle);
+  image.fill(Qt::white);
+  w->render(&image);
+  return image.save(chemin, "PNG");
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +186,8 @@ void VueConvergence::Montrer(const std::vector<PointConvergence>& points, int cl
     noeuds = std::max(noeuds, p.Noeuds);
   }
   courbe_->replace(xy);
+  // The points are marked while they stay apart.
+  courbe_->setPointsVisible(points.size() <= 80);
   palier_->clear();
   if (!points.empty() && clesLues > points.back().Cles) {
     palier_->append(points.back().Cles, points.back().Noeuds);

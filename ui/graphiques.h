@@ -38,7 +38,8 @@ std::vector<PointConvergence> LignesConvergence(std::string_view notes);
 // Etat.Bloc2.
 std::vector<SegmentPartition> LirePartition();
 
-// Saves the picture of a widget as PNG; false when it cannot be written.
+// Saves the picture of a widget as PNG, at twice its size on the screen;
+// false when it cannot be written.
 bool EnregistrerImage(QWidget* w, const QString& chemin);
 
 // The convergence curve.

@@ -460,7 +460,7 @@ TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
     ASSERT_GT(octets.size(), 8u);
     EXPECT_EQ(octets.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     const QImage image(QString::fromStdString(chemin.string()));
-    EXPECT_EQ(image.size(), v.widget->size() * v.widget->devicePixelRatio());
+    EXPECT_EQ(image.size(), v.widget->size() * 2);
     EXPECT_TRUE(boites.Messages.isEmpty());
 
     // A folder that does not exist: the box names the file.
