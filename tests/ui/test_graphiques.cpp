@@ -327,9 +327,10 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   const QList<QPointF> points = Points();
   ASSERT_EQ(static_cast<int>(points.size()), lignes);
   EXPECT_TRUE(f->Chart1->Phrase().isEmpty());
-  // The keys read grow along the curve; the last point is the last
-  // transformation, with the final size of client 5's image.
-  for (qsizetype i = 1; i < points.size(); ++i) EXPECT_LT(points[i - 1].x(), points[i].x()) << i;
+  // The keys read never go back along the curve (one key may transform
+  // the image more than once); the last point is the last transformation,
+  // with the final size of client 5's image.
+  for (qsizetype i = 1; i < points.size(); ++i) EXPECT_LE(points[i - 1].x(), points[i].x()) << i;
   EXPECT_EQ(points.back().x(), Etat.DerniereLigneConvergence);
   EXPECT_EQ(points.back().y(), Etat.Clients[5].NbNoeuds);
   const auto* axeX = static_cast<QValueAxis*>(f->Chart1->chart()->axes(Qt::Horizontal).front());
