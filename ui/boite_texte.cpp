@@ -4,12 +4,14 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QtMath>
@@ -473,10 +475,42 @@ int BoiteTexte::print(QPrinter* imprimante) const {
   QPainter p;
   if (!p.begin(imprimante)) return 0;
   p.setFont(police);
+  const TablesOctets& t = Tables();
+
+  // The glyphs of the 256 bytes in the font at the printer's resolution,
+  // found once: a page is then one run of glyphs placed by line and column,
+  // with no text layout. A line with a character the font lacks is laid
+  // out as text, so that another font gives it.
+  QFont surPapier = police;
+  surPapier.setPixelSize(std::max(1, qRound(police.pointSizeF() * imprimante->logicalDpiY() / 72.0)));
+  const QRawFont brute = QRawFont::fromFont(surPapier);
+  quint32 glyphes[256] = {};
+  bool manque[256] = {};
+  bool parGlyphes = brute.isValid();
+  if (parGlyphes) {
+    QString tous(256, QLatin1Char(' '));
+    for (int b = 0; b < 256; ++b) tous[b] = QChar(t.affiche[b]);
+    const QList<quint32> g = brute.glyphIndexesForString(tous);
+    parGlyphes = g.size() == 256 && g[' '] != 0;
+    for (int b = 0; parGlyphes && b < 256; ++b) {
+      glyphes[b] = g[b];
+      manque[b] = g[b] == 0;
+    }
+  }
   const QFontMetricsF m(police, imprimante);
-  const double hauteur = m.lineSpacing();
-  const double largeur = m.horizontalAdvance(QString(64, QLatin1Char('M'))) / 64.0;
-  const double ascendante = m.ascent();
+  double largeur = m.horizontalAdvance(QString(64, QLatin1Char('M'))) / 64.0;
+  double hauteur = m.lineSpacing(), ascendante = m.ascent();
+  if (parGlyphes) {
+    largeur = brute.advancesForGlyphIndexes(QList<quint32>{glyphes['M']}).value(0).x();
+    ascendante = brute.ascent();
+    hauteur = brute.ascent() + brute.descent() + brute.leading();
+    parGlyphes = largeur > 0 && hauteur > 0;
+  }
+  if (!parGlyphes) {
+    largeur = m.horizontalAdvance(QString(64, QLatin1Char('M'))) / 64.0;
+    hauteur = m.lineSpacing();
+    ascendante = m.ascent();
+  }
   const double w = imprimante->width(), h = imprimante->height();
   const qsizetype colonnes = std::max<qsizetype>(1, static_cast<qsizetype>(w / largeur));
   // The foot of the page takes two lines.
@@ -490,33 +524,54 @@ int BoiteTexte::print(QPrinter* imprimante) const {
   const QString titre = imprimante->docName();
   int page = 1;
   qsizetype surPage = 0;
-  auto pied = [&] {
+  QList<quint32> indices;
+  QList<QPointF> positions;
+  auto finPage = [&] {
+    if (!indices.isEmpty()) {
+      QGlyphRun run;
+      run.setRawFont(brute);
+      run.setGlyphIndexes(indices);
+      run.setPositions(positions);
+      p.drawGlyphRun(QPointF(0, 0), run);
+      indices.clear();
+      positions.clear();
+    }
     const double y = h - hauteur + ascendante;
     p.drawText(QPointF(0, y), titre);
     const QString numero = QStringLiteral("%1 / %2").arg(page).arg(pages);
     p.drawText(QPointF(w - m.horizontalAdvance(numero), y), numero);
   };
-  const TablesOctets& t = Tables();
   QString morceau;
   for (qsizetype l = 0; l < NombreLignes(); ++l) {
     const qsizetype debut = DebutLigne(l), fin = FinLigne(l);
+    const auto* o = reinterpret_cast<const uint8_t*>(texte_.data());
+    const bool enGlyphes = parGlyphes && std::none_of(o + debut, o + fin, [&](uint8_t b) { return manque[b]; });
     qsizetype c = debut;
     do {
       if (surPage == parPage) {
-        pied();
+        finPage();
         if (!imprimante->newPage()) return page;
         ++page;
         surPage = 0;
       }
       const qsizetype bout = std::min(fin, c + colonnes);
-      morceau.resize(bout - c);
-      for (qsizetype i = c; i < bout; ++i) morceau[i - c] = QChar(t.affiche[Octet(texte_[static_cast<size_t>(i)])]);
-      if (!morceau.isEmpty()) p.drawText(QPointF(0, static_cast<double>(surPage) * hauteur + ascendante), morceau);
+      const double y = static_cast<double>(surPage) * hauteur + ascendante;
+      if (enGlyphes) {
+        for (qsizetype i = c; i < bout; ++i) {
+          if (t.affiche[o[i]] == u' ') continue;
+          indices.append(glyphes[o[i]]);
+          positions.append(QPointF(static_cast<double>(i - c) * largeur, y));
+        }
+      } else if (bout > c) {
+        morceau.resize(bout - c);
+        for (qsizetype i = c; i < bout; ++i) morceau[i - c] = QChar(t.affiche[o[i]]);
+        p.drawText(QPointF(0, y), morceau);
+      }
       ++surPage;
       c = bout;
     } while (c < fin);
   }
-  pied();
+  finPage();
   p.end();
   return page;
 }
@@ -619,43 +674,46 @@ void BoiteTexte::paintEvent(QPaintEvent* e) {
   const double x0 = MargeGauche - horizontalScrollBar()->value();
   const qsizetype l0 = premiere + std::max(0, (zone.top() - MargeHaut) / hauteurLigne_);
   const qsizetype l1 = std::min(NombreLignes() - 1, premiere + std::max(0, zone.bottom() - MargeHaut) / hauteurLigne_);
-  // The columns in the painted area.
-  const qsizetype c0 = std::max<qsizetype>(0, static_cast<qsizetype>(std::floor((zone.left() - x0) / largeurCar_)));
-  const qsizetype c1 = std::max<qsizetype>(0, static_cast<qsizetype>(std::ceil((zone.right() + 1 - x0) / largeurCar_)));
+  // The columns in the painted area, and one more on each side for the
+  // glyphs that reach over their cell.
+  const qsizetype c0 = std::max<qsizetype>(0, static_cast<qsizetype>(std::floor((zone.left() - x0) / largeurCar_)) - 1);
+  const qsizetype c1 =
+      std::max<qsizetype>(0, static_cast<qsizetype>(std::ceil((zone.right() + 1 - x0) / largeurCar_)) + 1);
   const qsizetype s0 = selectionStart(), s1 = selectionEnd();
+  auto bord = [&](qsizetype colonne) { return qRound(x0 + static_cast<double>(colonne) * largeurCar_); };
 
   QString morceau;
-  auto dessiner = [&](qsizetype debutLigne, qsizetype a, qsizetype b, double y, const QColor& couleur) {
-    if (a >= b) return;
-    morceau.resize(b - a);
-    const char* o = texte_.data() + debutLigne + a;
-    for (qsizetype i = 0; i < b - a; ++i) morceau[i] = QChar(t.affiche[Octet(o[i])]);
-    p.setPen(couleur);
-    p.drawText(QPointF(x0 + static_cast<double>(a) * largeurCar_, y + ascendante_), morceau);
-  };
   for (qsizetype l = l0; l <= l1; ++l) {
-    const double y = MargeHaut + static_cast<double>(l - premiere) * hauteurLigne_;
+    const int y = MargeHaut + static_cast<int>(l - premiere) * hauteurLigne_;
     const qsizetype debut = DebutLigne(l), fin = FinLigne(l);
-    const qsizetype longueur = fin - debut;
-    const qsizetype a = std::min(c0, longueur), b = std::min(c1, longueur);
-    // The selected columns of the line; a selected line end shows as one
-    // more selected cell.
-    qsizetype sa = std::clamp(s0 - debut, qsizetype(0), longueur), sb = std::clamp(s1 - debut, qsizetype(0), longueur);
+    const qsizetype a = std::min(c0, fin - debut), b = std::min(c1, fin - debut);
+    morceau.resize(b - a);
+    const char* o = texte_.data() + debut + a;
+    for (qsizetype i = 0; i < b - a; ++i) morceau[i] = QChar(t.affiche[Octet(o[i])]);
+    const QPointF base(x0 + static_cast<double>(a) * largeurCar_, y + ascendante_);
+    // The selected cells of the line (a selected line end shows as one
+    // more cell): the text is painted in two colours, cut at their edge.
     const bool finChoisie = s0 <= fin && s1 > fin;
-    if (s0 < s1 && (sa < sb || finChoisie)) {
-      const double xa = x0 + static_cast<double>(sa) * largeurCar_;
-      const double xb = x0 + static_cast<double>(sb + (finChoisie ? 1 : 0)) * largeurCar_;
-      p.fillRect(QRectF(xa, y, xb - xa, hauteurLigne_), fondChoisi);
-    } else {
-      sa = sb = b;
+    const qsizetype sa = std::clamp(s0 - debut, qsizetype(0), fin - debut);
+    const qsizetype sb = std::clamp(s1 - debut, qsizetype(0), fin - debut) + (finChoisie ? 1 : 0);
+    if (s0 >= s1 || sa >= sb) {
+      p.setPen(couleurTexte);
+      p.drawText(base, morceau);
+      continue;
     }
-    dessiner(debut, a, std::clamp(sa, a, b), y, couleurTexte);
-    dessiner(debut, std::clamp(sa, a, b), std::clamp(sb, a, b), y, texteChoisi);
-    dessiner(debut, std::clamp(sb, a, b), b, y, couleurTexte);
+    const QRect choisi(bord(sa), y, bord(sb) - bord(sa), hauteurLigne_);
+    p.fillRect(choisi, fondChoisi);
+    p.setClipRegion(QRegion(0, y, viewport()->width(), hauteurLigne_).subtracted(QRegion(choisi)));
+    p.setPen(couleurTexte);
+    p.drawText(base, morceau);
+    p.setClipRect(choisi);
+    p.setPen(texteChoisi);
+    p.drawText(base, morceau);
+    p.setClipping(false);
   }
   if (caretVisible_ && hasFocus()) {
     const QPointF c = PointDe(curseur_);
-    p.fillRect(QRectF(std::floor(c.x()), c.y(), 1, hauteurLigne_), couleurTexte);
+    p.fillRect(QRect(qRound(c.x()), qRound(c.y()), 1, hauteurLigne_), couleurTexte);
   }
 }
 
@@ -688,7 +746,7 @@ void BoiteTexte::timerEvent(QTimerEvent* e) {
   if (e->timerId() == clignotement_.timerId()) {
     caretVisible_ = !caretVisible_;
     const QPointF c = PointDe(curseur_);
-    viewport()->update(QRect(static_cast<int>(std::floor(c.x())) - 1, static_cast<int>(c.y()), 3, hauteurLigne_));
+    viewport()->update(QRect(qRound(c.x()) - 1, qRound(c.y()), 3, hauteurLigne_));
   } else if (e->timerId() == defilementSouris_.timerId()) {
     // Selecting past the edge of the view scrolls towards the mouse.
     const QRect r = viewport()->rect();

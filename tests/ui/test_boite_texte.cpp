@@ -503,7 +503,7 @@ TEST_F(BoiteTest, PeintureSelectionEtCaret) {
   bool caret = false;
   const QPointF c = b.PointDe(9);
   for (int y = qRound(c.y()); y < qRound(c.y()) + b.HauteurLigne(); ++y)
-    caret |= image.pixelColor(qFloor(c.x()), y) == b.palette().color(QPalette::Active, QPalette::Text);
+    caret |= image.pixelColor(qRound(c.x()), y) == b.palette().color(QPalette::Active, QPalette::Text);
   ASSERT_TRUE(b.hasFocus());
   EXPECT_TRUE(caret);
   // A selected line end shows as a selected cell.
