@@ -13,7 +13,7 @@
 // being one character: the position of a character is its byte's index in
 // the buffer. Text given to the box (lines, pasted or typed text) is stored
 // in Windows-1252 as the files are; a character outside that code page
-// becomes '?', as it would in a file.
+// becomes '?', as it would in a file. Edits keep no undo history.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -92,9 +92,10 @@ class BoiteTexte : public QAbstractScrollArea {
                      bool versLaFin = true) const;
 
   // Prints the whole text, in the box's font at the size it has on screen,
-  // page after page (long lines go on over the next printed lines), each
-  // page with the document's title and its number at the foot. Returns
-  // the number of pages, 0 when the printer could not be opened.
+  // page after page within margins of 15 mm (long lines go on over the next
+  // printed lines), each page with the printer's document name and its
+  // number at the foot. Returns the number of pages, 0 when the printer
+  // could not be opened.
   int print(QPrinter* imprimante) const;
 
   // The first line in view; the height of a line and the width of a
