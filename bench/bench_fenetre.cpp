@@ -6,7 +6,7 @@
 // The search uses 2500 keys: with 3000 keys a client image passes its 2000
 // nodes during the search and the engine stops.
 //
-//   QT_QPA_PLATFORM=offscreen build/ui/bench_fenetre
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_fenetre
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
