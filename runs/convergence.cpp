@@ -31,15 +31,9 @@ void Convergence() {
     trace.Ligne("Convergence");
 
     Etat.NbClesExistantes = 0;
-    Etat.NbMulticast = 0;
-    Etat.NbImpasses = 0;
-    Etat.NbNoeudsTransferes = 0;
-    Etat.NbTransformations = 0;
-    Etat.NbAlgoA = 0;
-    Etat.NbAlgoB = 0;
+    RemettreCompteurs();
     Etat.NbClesInserees = 0;
     Etat.DerniereLigneConvergence = 0;
-    Etat.NbNils = 0;
 
     std::string message;
     for (;;) {
@@ -48,20 +42,7 @@ void Convergence() {
       if (Etat.FichierDonnees.Fin()) break;
       Etat.NbClesInserees += 1;
       LireLigneDonnees(Etat.ClientCourant, Etat.CleCourante);
-      if (Etat.Signaler) {
-        message.assign(std::to_string(Etat.ClientCourant));
-        message.append("  ");
-        message.append(Etat.CleCourante);
-        Etat.Signaler(message);
-      }
-      Etat.CleCourante.erase(0, 1);
-      Etat.NbLectures = 0;
-      Etat.NbEcritures = 0;
-      InsererCle(ClientConvergent, Etat.CleCourante);
-      if (Etat.Trace) {
-        trace.Ligne(" STAT +++Nombre de lectures =", Etat.NbLectures);
-        trace.Ligne(" STAT +++Nombre d'écritures =", Etat.NbEcritures);
-      }
+      InsererLigneCourante(ClientConvergent, message);
     }
 
     CalculerChargement();

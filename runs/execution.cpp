@@ -102,6 +102,33 @@ bool LireLigneDonnees(int& client, std::string& reste) {
   return true;
 }
 
+void RemettreCompteurs() {
+  Etat.NbMulticast = 0;
+  Etat.NbImpasses = 0;
+  Etat.NbNils = 0;
+  Etat.NbAlgoA = 0;
+  Etat.NbAlgoB = 0;
+  Etat.NbTransformations = 0;
+  Etat.NbNoeudsTransferes = 0;
+}
+
+void InsererLigneCourante(int Client, std::string& message) {
+  if (Etat.Signaler) {
+    message.assign(std::to_string(Etat.ClientCourant));
+    message.append("  ");
+    message.append(Etat.CleCourante);
+    Etat.Signaler(message);
+  }
+  Etat.CleCourante.erase(0, 1);
+  Etat.NbLectures = 0;
+  Etat.NbEcritures = 0;
+  InsererCle(Client, Etat.CleCourante);
+  if (Etat.Trace) {
+    Etat.FichierTrace.Ligne(" STAT +++Nombre de lectures =", Etat.NbLectures);
+    Etat.FichierTrace.Ligne(" STAT +++Nombre d'écritures =", Etat.NbEcritures);
+  }
+}
+
 void TerminerFichiersRun() {
   Etat.FichierDonnees.Fermer();
   Etat.FichierTrace.Fermer();
@@ -133,13 +160,7 @@ void Executer() {
     CreerFichierBlocs();
 
     Etat.NbClesExistantes = 0;
-    Etat.NbMulticast = 0;
-    Etat.NbImpasses = 0;
-    Etat.NbNoeudsTransferes = 0;
-    Etat.NbTransformations = 0;
-    Etat.NbAlgoA = 0;
-    Etat.NbAlgoB = 0;
-    Etat.NbNils = 0;
+    RemettreCompteurs();
 
     TFichierEcriture& trace = Etat.FichierTrace;
     std::string message;
@@ -148,20 +169,7 @@ void Executer() {
       // index an image that does not insert.
       if (Etat.ClientCourant < 1 || Etat.ClientCourant > NbClientsExecution)
         throw ErreurES("lecture", "d_fdon1.pas", EINVAL);
-      if (Etat.Signaler) {
-        message.assign(std::to_string(Etat.ClientCourant));
-        message.append("  ");
-        message.append(Etat.CleCourante);
-        Etat.Signaler(message);
-      }
-      Etat.CleCourante.erase(0, 1);
-      Etat.NbLectures = 0;
-      Etat.NbEcritures = 0;
-      InsererCle(Etat.ClientCourant, Etat.CleCourante);
-      if (Etat.Trace) {
-        trace.Ligne(" STAT +++Nombre de lectures =", Etat.NbLectures);
-        trace.Ligne(" STAT +++Nombre d'écritures =", Etat.NbEcritures);
-      }
+      InsererLigneCourante(Etat.ClientCourant, message);
     }
 
     CalculerChargement();

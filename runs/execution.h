@@ -51,6 +51,14 @@ bool LireLigneDonnees(int& client, std::string& reste);
 // Closes FichierDonnees, FichierTrace and FichierNotes without reporting an
 // error: the clean-up of a run that fails.
 void FermerFichiersRun() noexcept;
+// NbMulticast, NbImpasses, NbNils, NbAlgoA, NbAlgoB, NbTransformations and
+// NbNoeudsTransferes := 0, at the start of every run and of each client's
+// search.
+void RemettreCompteurs();
+// The data line just read (client number and the rest of the line, with its
+// leading blank, in ClientCourant and CleCourante): reported to the hook,
+// its key inserted by Client, and with the trace on the two STAT lines.
+void InsererLigneCourante(int Client, std::string& message);
 // The normal end of a run: closes its three text files, reporting errors.
 void TerminerFichiersRun();
 

@@ -26,13 +26,7 @@ void Rechercher(int Client) {
   notes.FinLigne();
   notes.Ligne(">>> Statistiques client ", Client);
 
-  Etat.NbMulticast = 0;
-  Etat.NbImpasses = 0;
-  Etat.NbNoeudsTransferes = 0;
-  Etat.NbTransformations = 0;
-  Etat.NbAlgoA = 0;
-  Etat.NbAlgoB = 0;
-  Etat.NbNils = 0;
+  RemettreCompteurs();
 
   // Every line is searched by this client, whatever client the line names.
   int clientLigne = 0;
