@@ -12,6 +12,7 @@
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
 #include "engine/verifications.h"
+#include "outils_partition.h"
 #include "tests_commun.h"
 
 using namespace balsorine;
@@ -32,22 +33,6 @@ std::vector<std::pair<int, std::string>> Cles(unsigned graine, int n, int ordre)
   return v;
 }
 
-// Keys listed by a partition walk, in the order of the listing.
-std::vector<std::string> ClesListees(const test::DossierTemporaire& d) {
-  Etat.FichierTrace.Creer(CheminDe("partition.txt"));
-  Etat.NbClesListees = 0;
-  std::string Max;
-  VerifierPartition(0, Max);
-  Etat.FichierTrace.Fermer();
-  std::vector<std::string> cles;
-  for (const auto& l : test::LireLignes(d / "partition.txt")) {
-    if (l.size() > 2 && l.compare(l.size() - 2, 2, "  ") == 0 &&
-        std::all_of(l.begin(), l.end() - 2, [](char c) { return c >= 'a' && c <= 'z'; }))
-      cles.push_back(l.substr(0, l.size() - 2));
-  }
-  EXPECT_EQ(Etat.NbClesListees, static_cast<int>(cles.size()));
-  return cles;
-}
 
 struct CasPropriete {
   const char* nom;
@@ -81,7 +66,7 @@ TEST_P(Propriete, PartitionEtRecherche) {
   EXPECT_EQ(Etat.NbClesExistantes, c.n - static_cast<int>(distinctes.size()));
   Etat.FichierTrace.Fermer();
 
-  const std::vector<std::string> listees = ClesListees(d);
+  const std::vector<std::string> listees = test::ClesDeLaPartition(d);
   EXPECT_EQ(listees, std::vector<std::string>(distinctes.begin(), distinctes.end()));
   EXPECT_EQ(std::filesystem::file_size(d / "fichier.pas"),
             static_cast<uintmax_t>(Etat.DernierServeur + 1) * 16204u);

@@ -22,6 +22,7 @@
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
 #include "engine/verifications.h"
+#include "outils_partition.h"
 #include "tests_commun.h"
 
 using namespace balsorine;
@@ -44,21 +45,6 @@ bool Lettres(const std::string& c) {
   return !c.empty() && std::all_of(c.begin(), c.end(), [](char x) { return x >= 'a' && x <= 'z'; });
 }
 
-// The keys listed by a partition walk from server 0, in listing order.
-std::vector<std::string> ClesDeLaPartition(const test::DossierTemporaire& d) {
-  Etat.FichierTrace.FermerSansErreur();
-  Etat.FichierTrace.Creer(CheminDe("partition.txt"));
-  Etat.NbClesListees = 0;
-  std::string Max;
-  VerifierPartition(0, Max);
-  Etat.FichierTrace.Fermer();
-  std::vector<std::string> cles;
-  for (const auto& l : test::LireLignes(d / "partition.txt"))
-    if (l.size() > 2 && l.compare(l.size() - 2, 2, "  ") == 0 && Lettres(l.substr(0, l.size() - 2)))
-      cles.push_back(l.substr(0, l.size() - 2));
-  EXPECT_EQ(Etat.NbClesListees, static_cast<int>(cles.size()));
-  return cles;
-}
 
 class Sequence : public ::testing::TestWithParam<CasSequence> {};
 
@@ -108,7 +94,7 @@ TEST_P(Sequence, ProprietesDeLInsertion) {
     EXPECT_EQ(Etat.DernierServeur, c.serveurs);
   }
 
-  EXPECT_EQ(ClesDeLaPartition(d), std::vector<std::string>(inserees.begin(), inserees.end()));
+  EXPECT_EQ(test::ClesDeLaPartition(d), std::vector<std::string>(inserees.begin(), inserees.end()));
   if (!arret.empty()) return;
 
   // The searches correct the images as well, and the doubles check could
