@@ -13,6 +13,7 @@
 #include "cli/arguments.h"
 #include "cli/experience.h"
 #include "cli/services_console.h"
+#include "balsorine/version.h"
 #include "runs/options.h"
 
 using namespace balsorine;
@@ -39,6 +40,7 @@ Options :
   --silencieux      les lignes des exécutions ne sont pas affichées
                     (par défaut : une par ligne sur la sortie standard)
   -h, --aide        cette aide
+  --version         la version du programme
 
 Actions, dans l'ordre donné, dans un seul processus :
   executer          génère les clés et les insère (« &Exécuter »)
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
   Commande commande;
   std::vector<std::string> mots;
   app.add_flag("-h,--aide,--help", aide);
+  bool version = false;
+  app.add_flag("--version", version);
   std::vector<CLI::Option*> optionsNormales{
       app.add_option("--cles", cles),
       app.add_option("--ordre", ordre),
@@ -186,6 +190,10 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return Refuser(TexteErreurArguments(e));
+  }
+  if (version) {
+    std::printf("balsorine-cli %s\n", VersionBalsorine);
+    return Fait;
   }
 
   if (sousCommande->parsed()) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "balsorine/version.h"
 #include "ui/boites.h"
 #include "ui/images.h"
 
@@ -141,7 +142,27 @@ QString CheminFichierAide(const QString& cheminProgramme) {
   const QString suffixe = info.suffix();
   QString base = info.absoluteFilePath();
   if (!suffixe.isEmpty()) base.chop(suffixe.size() + 1);
-  return base + QStringLiteral(".hlp");
+  const QString aCote = base + QStringLiteral(".hlp");
+  if (QFileInfo::exists(aCote)) return aCote;
+  const QString installe = info.absolutePath() + QStringLiteral("/../share/balsorine/") +
+                           QFileInfo(aCote).fileName();
+  if (QFileInfo::exists(installe)) return QFileInfo(installe).absoluteFilePath();
+  // Neither: the place beside the program, that the error box names.
+  return aCote;
+}
+
+PageAide PageAPropos() {
+  PageAide p;
+  p.Titre = QStringLiteral("À propos de Balsorine");
+  p.Lignes << QStringLiteral("*Distributed Balsorine*, version %1.").arg(QString::fromLatin1(VersionBalsorine))
+           << QString()
+           << QStringLiteral("Simulateur interactif d'un fichier distribué et scalable organisé par hachage "
+                             "digital (trie hashing) : les clients, les serveurs et leurs messages dans un seul "
+                             "processus.")
+           << QString()
+           << QStringLiteral("- *balsorine* : la fenêtre ;")
+           << QStringLiteral("- *balsorine-cli* : les mêmes exécutions en console (balsorine-cli --aide).");
+  return p;
 }
 
 // The help window: the list of pages on the left, the page on the right.
@@ -240,6 +261,7 @@ bool Aide::Afficher(int numero, QWidget* parent) {
     MontrerErreur(parent, erreur);
     return false;
   }
+  aide->Rubriques.emplace(RubriqueAPropos, PageAPropos());
   if (numero != 0 && aide->Rubriques.count(numero) == 0) {
     MontrerErreur(parent, QStringLiteral("La rubrique d'aide %1 n'existe pas dans le fichier « %2 ».")
                               .arg(numero)

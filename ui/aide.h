@@ -46,8 +46,15 @@ std::optional<TFichierAide> LireFichierAide(const QString& chemin, QString& erre
 QString PageEnHtml(const TFichierAide& aide, int numero);
 
 // The help file of the program: its path with the extension replaced by
-// ".hlp".
+// ".hlp". When that file is missing but the installed one is there
+// (<prefix>/share/balsorine/<name>.hlp for <prefix>/bin/<name>), the
+// installed one.
 QString CheminFichierAide(const QString& cheminProgramme);
+
+// The "À propos" page that the viewer adds to the pages of the file (unless
+// the file has a topic of that number): the program and its version.
+inline constexpr int RubriqueAPropos = 99;
+PageAide PageAPropos();
 
 class FenetreAide;
 
