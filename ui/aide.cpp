@@ -1,5 +1,6 @@
 #include "ui/aide.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -146,7 +147,7 @@ QString CheminFichierAide(const QString& cheminProgramme) {
   if (QFileInfo::exists(aCote)) return aCote;
   const QString installe = info.absolutePath() + QStringLiteral("/../share/balsorine/") +
                            QFileInfo(aCote).fileName();
-  if (QFileInfo::exists(installe)) return QFileInfo(installe).absoluteFilePath();
+  if (QFileInfo::exists(installe)) return QDir::cleanPath(installe);
   // Neither: the place beside the program, that the error box names.
   return aCote;
 }

@@ -1,8 +1,13 @@
 // The help file and the help viewer.
+#include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QWidget>
+
+#include "balsorine/version.h"
 
 #include "commun_ui.h"
 #include "ui/aide.h"
@@ -17,6 +22,31 @@ TEST(FichierAide, CheminDuProgramme) {
       {"/opt/b.d/prog", "/opt/b.d/prog.hlp"},
   };
   for (const auto& [programme, aide] : cas) EXPECT_EQ(CheminFichierAide(programme), aide) << programme;
+}
+
+// Installed, the program lies in <prefix>/bin and its help file in
+// <prefix>/share/balsorine; a help file beside the program comes first.
+TEST(FichierAide, InstalleOuACoteDuProgramme) {
+  QTemporaryDir d;
+  const QString programme = d.filePath("usr/bin/balsorine");
+  const QString aCote = d.filePath("usr/bin/balsorine.hlp");
+  const QString installe = d.filePath("usr/share/balsorine/balsorine.hlp");
+  ASSERT_TRUE(QDir().mkpath(d.filePath("usr/bin")) && QDir().mkpath(d.filePath("usr/share/balsorine")));
+  auto poser = [](const QString& chemin, bool present) {
+    if (!present) return QFile::remove(chemin) || !QFile::exists(chemin);
+    QFile f(chemin);
+    return f.open(QIODevice::WriteOnly);
+  };
+  struct Cas {
+    bool aCote, installe;
+    QString attendu;
+  };
+  const Cas cas[] = {{false, false, aCote}, {false, true, installe}, {true, true, aCote}, {true, false, aCote}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(testing::Message() << "à côté " << c.aCote << ", installé " << c.installe);
+    ASSERT_TRUE(poser(aCote, c.aCote) && poser(installe, c.installe));
+    EXPECT_EQ(CheminFichierAide(programme), c.attendu);
+  }
 }
 
 TEST(FichierAide, LeFichierDuProgrammeATousSesRubriques) {
@@ -98,4 +128,34 @@ TEST(FichierAide, OuvrirUneRubriqueLeSommaireEtQuitter) {
   ASSERT_EQ(boites.Messages.size(), 2);
   EXPECT_TRUE(boites.Messages[1].contains("/nulle/part/balsorine.hlp"));
   EXPECT_EQ(absente.PageAffichee(), -1);
+}
+
+// The viewer adds an "À propos" page with the version to the pages of the
+// file, unless the file has its own page of that number.
+TEST(FichierAide, AProposDonneLaVersion) {
+  CaptureBoites boites;
+  Aide aide(QStringLiteral(BALSORINE_AIDE_SOURCE));
+  aide.OuvrirRubrique(RubriqueAPropos, nullptr);
+  ASSERT_EQ(aide.PageAffichee(), RubriqueAPropos);
+  const auto* texte = aide.Fenetre()->findChild<QTextBrowser*>("TexteAide");
+  ASSERT_NE(texte, nullptr);
+  EXPECT_TRUE(texte->toPlainText().contains(QStringLiteral("version %1.").arg(VersionBalsorine)))
+      << texte->toPlainText().toStdString();
+  EXPECT_EQ(aide.Fenetre()->windowTitle(), "Aide de Distributed Balsorine - À propos de Balsorine");
+  const auto pages = aide.Fenetre()->findChild<QListWidget*>("PagesAide")->findItems("À propos de Balsorine", Qt::MatchExactly);
+  EXPECT_EQ(pages.size(), 1);
+  aide.OuvrirSommaire(nullptr);
+  EXPECT_TRUE(texte->toHtml().contains(QStringLiteral("rubrique:%1").arg(RubriqueAPropos)));
+
+  QTemporaryDir d;
+  QFile f(d.filePath("propre.hlp"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QStringLiteral("@sommaire S\n@rubrique %1 Le sien\nTexte.\n").arg(RubriqueAPropos).toUtf8());
+  f.close();
+  Aide propre(f.fileName());
+  propre.OuvrirRubrique(RubriqueAPropos, nullptr);
+  EXPECT_EQ(propre.Fenetre()->windowTitle(), "Aide de Distributed Balsorine - Le sien");
+  EXPECT_TRUE(boites.Messages.isEmpty());
+  aide.Quitter();
+  propre.Quitter();
 }
