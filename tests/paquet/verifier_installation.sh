@@ -3,15 +3,26 @@
 # staging root or unpacked from its Debian package:
 #   verifier_installation.sh --installation BUILD VERSION SOURCES
 #   verifier_installation.sh --paquet FICHIER.deb VERSION SOURCES
+#   verifier_installation.sh --cpack BUILD VERSION SOURCES
+# (--cpack: the package made by CPack from BUILD, in a scratch folder.)
 # Every file in its place and nothing else, --version, the validators of the
 # desktop entry and the AppStream file (when they are there), the icons'
 # sizes, the manual pages and the completion against the console's own help.
 set -uo pipefail
 mode=$1 quoi=$2 version=$3 sources=$4
 racine=$(mktemp -d)
-trap 'rm -rf "$racine"' EXIT
+travail=$(mktemp -d)
+trap 'rm -rf "$racine" "$travail"' EXIT
 echecs=0
 echec() { echo "ÉCHEC : $*"; echecs=$((echecs + 1)); }
+
+if [[ $mode == --cpack ]]; then
+  if ! cpack --config "$quoi/CPackConfig.cmake" -B "$travail" >"$travail/cpack.log" 2>&1; then
+    cat "$travail/cpack.log"
+    exit 1
+  fi
+  mode=--paquet quoi=$travail/balsorine_${version}_amd64.deb
+fi
 
 case $mode in
   --installation)
