@@ -103,8 +103,9 @@ int ExecuterCommande(const Commande& c) {
   static VerrouDossier verrou;
   try {
     PreparerDossier(c.Dossier);
-    // A folder where even the lock file cannot be made is one where the runs
-    // can write nothing either: the first file they make reports the cause.
+    // A folder where the lock file cannot be made (read-only, a system
+    // folder) is one where the runs can make no file either: they go on, and
+    // the first file they make reports the cause and names the file.
     if (!verrou.Prendre(c.Dossier) && verrou.Occupe()) {
       Erreur(verrou.Message());
       return Refuse;

@@ -58,8 +58,9 @@ le garde pour elle jusqu'à sa fin, et une autre lancée sur le même dossier
 pendant ce temps est refusée (statut 1).
 
 Statut de sortie : 0 fait ; 1 entrée refusée ou dossier de travail déjà
-utilisé (message sur la sortie d'erreur, rien n'est lancé) ; 2 erreur d'entrée-sortie (le message nomme le fichier) ;
-3 arrêt fatal du moteur (le texte de la boîte d'erreur sur la sortie d'erreur).
+utilisé (message sur la sortie d'erreur, rien n'est lancé) ; 2 erreur
+d'entrée-sortie (le message nomme le fichier) ; 3 arrêt fatal du moteur (le
+texte de la boîte d'erreur sur la sortie d'erreur).
 
 Expérience (balsorine-cli experience --aide pour le détail).
 )";
