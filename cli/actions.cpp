@@ -11,6 +11,7 @@
 #include "runs/intervalle.h"
 #include "runs/rapport.h"
 #include "runs/recherche.h"
+#include "runs/verrou.h"
 
 namespace balsorine::console {
 
@@ -97,8 +98,18 @@ void Erreur(const std::string& message) {
 }  // namespace
 
 int ExecuterCommande(const Commande& c) {
+  // Held until the process ends: two processes writing in one folder would
+  // truncate each other's files.
+  static VerrouDossier verrou;
   try {
     PreparerDossier(c.Dossier);
+    // A folder where the lock file cannot be made (read-only, a system
+    // folder) is one where the runs can make no file either: they go on, and
+    // the first file they make reports the cause and names the file.
+    if (!verrou.Prendre(c.Dossier) && verrou.Occupe()) {
+      Erreur(verrou.Message());
+      return Refuse;
+    }
     Etat.Dossier = c.Dossier;
     InstallerServicesConsole();
     if (c.Graine) FixerGraine(*c.Graine);

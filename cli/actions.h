@@ -39,7 +39,9 @@ struct Commande {
 };
 
 // Runs the checked command; returns the exit status, with the message of a
-// failure on standard error.
+// failure on standard error. The working folder is locked first and stays
+// locked until the process ends; a folder that another process holds is
+// refused (Refuse) before anything runs.
 int ExecuterCommande(const Commande& c);
 
 }  // namespace balsorine::console

@@ -83,7 +83,10 @@ Refus LireActions(const std::vector<std::string>& mots, std::vector<Action>& act
     } else {
       return "Action inconnue " + Guillemets(m) + " : donnez " + ListeActions + ".";
     }
-    if (!execute && (a.genre == Action::Verifier || a.genre == Action::Convergence || a.genre == Action::Intervalle))
+    // Every action but executer works on what an execution run of this
+    // process left; the report would otherwise be made from the files of
+    // another process's runs, under a header of nothing inserted.
+    if (!execute && a.genre != Action::Executer)
       return "L'action " + Guillemets(m) + " demande une exécution achevée : mettez executer avant elle dans la même commande.";
     actions.push_back(std::move(a));
   }
@@ -143,6 +146,75 @@ Refus LireEtapes(std::string_view texte, bool& verifier, bool& convergence) {
       return "Étape inconnue " + Guillemets(p) + " : donnez executer, verifier ou convergence.";
   }
   return std::nullopt;
+}
+
+namespace {
+
+// The options that take a value, with what their value is, in the normal
+// mode and in the experiment mode.
+struct OptionAValeur {
+  const char* nom;
+  const char* valeur;
+};
+constexpr OptionAValeur OptionsNormales[] = {
+    {"--cles", "un nombre de clés"},
+    {"--ordre", "aleatoires, croissant ou decroissant"},
+    {"--graine", "une graine de 0 à 4294967295"},
+    {"--dossier", "un nom de dossier"},
+};
+constexpr OptionAValeur OptionsExperience[] = {
+    {"--cles", "une liste de nombres de clés"},
+    {"--ordre", "une liste d'ordres"},
+    {"--graines", "une liste de graines"},
+    {"--etapes", "une liste d'étapes"},
+    {"--jobs", "un nombre de processus"},
+    {"--sortie", "un nom de fichier"},
+    {"--garder", "un nom de dossier"},
+};
+
+bool EstAide(std::string_view a) { return a == "-h" || a == "--aide" || a == "--help"; }
+
+const OptionAValeur* OptionNommee(std::string_view nom, bool experience) {
+  if (experience) {
+    for (const OptionAValeur& o : OptionsExperience)
+      if (nom == o.nom) return &o;
+  } else {
+    for (const OptionAValeur& o : OptionsNormales)
+      if (nom == o.nom) return &o;
+  }
+  return nullptr;
+}
+
+std::string MessageVide(const OptionAValeur& o) {
+  return std::string("Valeur vide pour l'option ") + o.nom + " : donnez " + o.valeur + ".";
+}
+
+}  // namespace
+
+Survol SurvolerLigne(const std::vector<std::string>& args) {
+  Survol s;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;  // what follows is text, not options
+    if (EstAide(a)) {
+      s.Aide = true;
+      continue;
+    }
+    if (a == "experience" && !s.Experience) {
+      s.Experience = true;
+      continue;
+    }
+    const size_t egal = a.find('=');
+    const OptionAValeur* o = OptionNommee(std::string_view(a).substr(0, egal), s.Experience);
+    if (!o) continue;
+    if (egal != std::string::npos) {
+      if (egal + 1 == a.size() && !s.Vide) s.Vide = MessageVide(*o);
+    } else if (i + 1 < args.size() && !EstAide(args[i + 1]) && args[i + 1] != "--") {
+      // The next word is the value; a missing value is the parser's to say.
+      if (args[++i].empty() && !s.Vide) s.Vide = MessageVide(*o);
+    }
+  }
+  return s;
 }
 
 Refus LireJobs(std::string_view texte, int& jobs) {

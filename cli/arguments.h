@@ -40,8 +40,8 @@ Refus LireOrdre(std::string_view texte, int& ordre);
 Refus LireGraine(std::string_view texte, uint32_t& graine);
 
 // The actions in the order given; intervalle takes the client and the text
-// of the range-query field. verifier, convergence and intervalle need an
-// executer before them.
+// of the range-query field. verifier, convergence, intervalle and rapport
+// need an executer before them.
 Refus LireActions(const std::vector<std::string>& mots, std::vector<Action>& actions);
 
 // Comma-separated lists of the experiment mode.
@@ -54,6 +54,18 @@ Refus LireEtapes(std::string_view texte, bool& verifier, bool& convergence);
 // A count of parallel processes, 1..MaxJobs.
 inline constexpr int MaxJobs = 1024;
 Refus LireJobs(std::string_view texte, int& jobs);
+
+// A first look at the whole command line, before the parser places
+// anything: a help option anywhere before "--" asks for the help whatever
+// else is given (nothing runs then), and an option that takes a value may not
+// be given an empty one ("--graine=" or "--graine ''"), which the parser
+// would otherwise take as absent or fill with the next word.
+struct Survol {
+  bool Aide = false;        // -h, --aide or --help before "--"
+  bool Experience = false;  // the word experience before "--"
+  Refus Vide;               // the first option given an empty value
+};
+Survol SurvolerLigne(const std::vector<std::string>& args);
 
 // Largest grid the experiment mode accepts.
 inline constexpr size_t MaxCellules = 1000000;

@@ -39,8 +39,10 @@ Options :
                     le dossier courant par défaut
   --silencieux      les lignes des exécutions ne sont pas affichées
                     (par défaut : une par ligne sur la sortie standard)
-  -h, --aide        cette aide
+  -h, --aide        cette aide, où que l'option soit sur la ligne (rien
+                    n'est lancé)
   --version         la version du programme
+Une option qui attend une valeur la refuse vide (--graine= par exemple).
 
 Actions, dans l'ordre donné, dans un seul processus :
   executer          génère les clés et les insère (« &Exécuter »)
@@ -51,11 +53,16 @@ Actions, dans l'ordre donné, dans un seul processus :
                     forme clé1-clé2 (coupé au premier tiret) ; un TEXTE qui
                     commence par un tiret se donne après --
   rapport           écrit le rapport clients / serveurs Cl_serv.pas
-  verifier, convergence et intervalle demandent un executer avant eux.
+  verifier, convergence, intervalle et rapport demandent un executer avant eux.
 
-Statut de sortie : 0 fait ; 1 entrée refusée (message sur la sortie d'erreur,
-rien n'est lancé) ; 2 erreur d'entrée-sortie (le message nomme le fichier) ;
-3 arrêt fatal du moteur (le texte de la boîte d'erreur sur la sortie d'erreur).
+Un seul programme Balsorine à la fois dans un dossier de travail : la commande
+le garde pour elle jusqu'à sa fin, et une autre lancée sur le même dossier
+pendant ce temps est refusée (statut 1).
+
+Statut de sortie : 0 fait ; 1 entrée refusée ou dossier de travail déjà
+utilisé (message sur la sortie d'erreur, rien n'est lancé) ; 2 erreur
+d'entrée-sortie (le message nomme le fichier) ; 3 arrêt fatal du moteur (le
+texte de la boîte d'erreur sur la sortie d'erreur).
 
 Expérience (balsorine-cli experience --aide pour le détail).
 )";
@@ -81,7 +88,9 @@ Options :
   --garder DOSSIER  garde les fichiers de chaque cellule dans
                     DOSSIER/cles<N>_<ordre>_graine<S> (sinon des dossiers
                     temporaires, supprimés)
-  -h, --aide        cette aide
+  -h, --aide        cette aide, où que l'option soit sur la ligne (rien
+                    n'est lancé)
+Une option qui attend une valeur la refuse vide (--jobs= par exemple).
 
 Colonnes : cles, ordre, graine, serveurs, chargement, multicast, impasses,
 nils, algo_a, algo_b, transformations, noeuds_transferes,
@@ -185,6 +194,16 @@ int main(int argc, char** argv) {
   CLI::Option* oJobs = sousCommande->add_option("--jobs", xJobs);
   CLI::Option* oSortie = sousCommande->add_option("--sortie", xSortie);
   CLI::Option* oGarder = sousCommande->add_option("--garder", xGarder);
+
+  // The help, and the options given an empty value, before the parser: it
+  // stops at the first error it meets, and takes "--graine= executer" as a
+  // seed "executer".
+  const Survol survol = SurvolerLigne(std::vector<std::string>(argv + 1, argv + argc));
+  if (survol.Aide) {
+    std::fputs(survol.Experience ? AideExperience : Aide, stdout);
+    return Fait;
+  }
+  if (survol.Vide) return Refuser(*survol.Vide);
 
   try {
     app.parse(argc, argv);

@@ -27,6 +27,7 @@ bool VerrouDossier::Prendre(const fs::path& dossier) {
   if (absolu.empty()) absolu = dossier;
   if (Descripteur >= 0 && absolu == Tenu_) return true;
   Relacher();
+  Occupe_ = false;
   const fs::path chemin = absolu / NomFichierVerrou;
   const int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -37,7 +38,8 @@ bool VerrouDossier::Prendre(const fs::path& dossier) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int cause = errno;
     ::close(fd);
-    if (cause == EWOULDBLOCK)
+    Occupe_ = cause == EWOULDBLOCK;
+    if (Occupe_)
       Texte = "Le dossier de travail « " + absolu.string() +
               " » est déjà utilisé par un autre programme Balsorine : attendez qu'il se termine ou "
               "choisissez un autre dossier.";

@@ -28,11 +28,15 @@ class VerrouDossier {
   void Relacher();
   bool Tenu() const { return Descripteur >= 0; }
   const std::string& Message() const { return Texte; }
+  // After a refusal: true when another process holds the lock, false when
+  // the lock file could not be made or opened.
+  bool Occupe() const { return Occupe_; }
 
  private:
   int Descripteur = -1;
   std::filesystem::path Tenu_;
   std::string Texte;
+  bool Occupe_ = false;
 };
 
 }  // namespace balsorine

@@ -532,6 +532,14 @@ bool TForm1::Proteger(const std::function<void()>& travail) {
   return false;
 }
 
+bool TForm1::VerrouillerDossier() {
+  // A lock file that cannot be made (a folder that cannot be written): the
+  // run goes on, and the first file it makes reports the cause in its box.
+  if (verrou_.Prendre(Etat.Dossier) || !verrou_.Occupe()) return true;
+  MontrerErreur(this, verrou_.Message());
+  return false;
+}
+
 void TForm1::Charger(BoiteTexte* boite, const char* nom) { boite->ChargerOctets(LireOctets(CheminFichier(nom), nom)); }
 
 void TForm1::AjouterLigne(const std::string& texte) {
@@ -624,6 +632,7 @@ void TForm1::BitBtn2Click() {
     Edit1->setFocus();
     return;
   }
+  if (!VerrouillerDossier()) return;
   Etat.NbClesGenerees = n;
   Etat.OrdreInsertion = ItemsInsertion->checkedId();
   Etat.Trace = CheckBox1->isChecked();
@@ -656,7 +665,7 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::BitBtn6Click() {
-  if (Occupe()) return;
+  if (Occupe() || !VerrouillerDossier()) return;
   Sablier sablier;
   PageControl1->setCurrentWidget(TabSheet2);
   FixerContexteAide(RichEdit1, 3);
@@ -679,7 +688,7 @@ void TForm1::BitBtn6Click() {
 }
 
 void TForm1::BitBtn7Click() {
-  if (Occupe()) return;
+  if (Occupe() || !VerrouillerDossier()) return;
   Sablier sablier;
   PageControl1->setCurrentWidget(TabSheet2);
   RichEdit1->Vider();
@@ -693,7 +702,7 @@ void TForm1::BitBtn7Click() {
 }
 
 void TForm1::BitBtn8Click() {
-  if (Occupe()) return;
+  if (Occupe() || !VerrouillerDossier()) return;
   Form13->exec();
   if (Etat.RequeteAnnulee) return;
   Sablier sablier;
@@ -731,6 +740,8 @@ void TForm1::TabSheet3Show() {
 }
 
 void TForm1::TabSheet4Show() {
+  // The report is written anew in the working folder, as by a run.
+  if (!VerrouillerDossier()) return;
   Sablier sablier;
   if (Proteger([this] {
         RapportClientsServeurs();

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "runs/services.h"
+#include "runs/verrou.h"
 #include "ui/aide.h"
 
 class QAction;
@@ -178,8 +179,13 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void MontrerConvergence(bool runAbouti);
   // Is the window busy with a run (or stopped by a fatal error)?
   bool Occupe() const { return enCours_ || arrete_; }
+  // Before a run: the lock of the working folder, taken at the first run and
+  // kept for the window's life. False, after an error box naming the folder,
+  // when another process holds it.
+  bool VerrouillerDossier();
 
   Aide aide_;
+  VerrouDossier verrou_;
   bool enCours_ = false;
   bool arrete_ = false;
   bool ongletDiffere_ = false;

@@ -128,7 +128,6 @@ TEST_F(Cli, RefusAvantToutLancement) {
   const Cas cas[] = {
       // The key count field of the window, its two messages word for word.
       {{"--cles", "abc", "executer"}, pasEntier},
-      {{"--cles", "", "executer"}, pasEntier},
       {{"--cles", "12x", "executer"}, pasEntier},
       {{"--cles", "100 ", "executer"}, pasEntier},
       {{"--cles", "0", "executer"}, hors},
@@ -170,6 +169,8 @@ TEST_F(Cli, ActionsRefuseesAvantUneExecution) {
       {"verifier"},
       {"convergence"},
       {"intervalle", "1", "a-m"},
+      {"rapport"},
+      {"rapport", "executer"},
       {"rapport", "verifier", "executer"},
       {"convergence", "executer", "verifier"},
   };
@@ -178,9 +179,7 @@ TEST_F(Cli, ActionsRefuseesAvantUneExecution) {
     const Resultat r = Actions(actions);
     EXPECT_EQ(r.statut, 1);
     EXPECT_NE(r.erreur.find("executer"), std::string::npos) << r.erreur;
-    EXPECT_NE(r.erreur.find("« " + std::string(actions.front() == "rapport" ? "verifier" : actions.front()) + " »"),
-              std::string::npos)
-        << r.erreur;
+    EXPECT_NE(r.erreur.find("« " + actions.front() + " »"), std::string::npos) << r.erreur;
     EXPECT_FALSE(fs::exists(Dans("travail")));
   }
 }
@@ -226,8 +225,6 @@ TEST_F(Cli, ErreursEntreeSortie) {
       // A place where no folder can be made, even by root.
       {{"--dossier", "/proc/balsorine-cli-test/travail", "executer"}, "/proc/balsorine-cli-test/travail"},
       {{"--dossier", Dans("bloque").string(), "--silencieux", "executer"}, "« d_fres.pas »"},
-      // The report reads the result file of the last run: none yet.
-      {{"--dossier", Dans("vide").string(), "rapport"}, "« d_fres.pas »"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.args[1]);

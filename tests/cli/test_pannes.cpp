@@ -268,12 +268,15 @@ TEST_F(PannesCli, EntreDeuxActions) {
   };
   const std::string absent = Message("ouverture", "d_fdon1.pas", "fichier ou dossier introuvable");
   const std::string illisible = Message("lecture", "fichier.pas", "erreur matérielle d'entrée-sortie");
+  const std::string sansSource = Message("ouverture", "d_fres.pas", "fichier ou dossier introuvable");
   // The data file is opened to be written, then read by the execution run;
   // the third opening is the next action's. The execution run reads no
   // block back from the file: the first read is the next action's.
   const std::vector<Cas> cas = {
       {{"executer", "verifier"}, "d_fdon1.pas", "openat", "3", "ENOENT", absent, true, {}},
       {{"executer", "convergence"}, "d_fdon1.pas", "openat", "3", "ENOENT", absent, true, {}},
+      // The report reads the result file that the execution run wrote.
+      {{"executer", "rapport"}, "d_fres.pas", "openat", "2", "ENOENT", sansSource, true, {}},
       {{"executer", "verifier"},
        "fichier.pas",
        "pread64",

@@ -18,10 +18,12 @@ TEST(Verrou, UnSeulDetenteurParDossier) {
     ASSERT_TRUE(premier.Prendre(dossier)) << premier.Message();
     EXPECT_TRUE(premier.Prendre(dossier));  // already held: no change
     EXPECT_FALSE(second.Prendre(dossier));
+    EXPECT_TRUE(second.Occupe());
     EXPECT_NE(second.Message().find(fs::canonical(dossier).string()), std::string::npos) << second.Message();
     EXPECT_NE(second.Message().find("déjà utilisé"), std::string::npos) << second.Message();
     premier.Relacher();
     EXPECT_TRUE(second.Prendre(dossier)) << second.Message();
+    EXPECT_FALSE(second.Occupe());
   }
   VerrouDossier troisieme;  // the holder above is gone with its scope
   EXPECT_TRUE(troisieme.Prendre(dossier)) << troisieme.Message();
@@ -33,4 +35,5 @@ TEST(Verrou, DossierImpossible) {
   EXPECT_FALSE(v.Prendre("/nonexistent/balsorine"));
   EXPECT_NE(v.Message().find("/nonexistent/balsorine"), std::string::npos) << v.Message();
   EXPECT_FALSE(v.Tenu());
+  EXPECT_FALSE(v.Occupe());  // not held by another: the lock file cannot be made
 }
