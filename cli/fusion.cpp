@@ -93,9 +93,10 @@ int LancerFusion(const std::vector<std::string>& args) {
   std::vector<std::string> fichiers;
   std::optional<std::string> cible;
   bool options = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options && (a == "-h" || a == "--aide" || a == "--help")) {
+  // The help wherever it is asked, before the files; "--" ends the options.
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "-h" || a == "--aide" || a == "--help") {
       std::fputs(AideFusion, stdout);
       return Fait;
     }
