@@ -26,21 +26,44 @@ SortieCsv::~SortieCsv() { Abandonner(); }
 bool SortieCsv::Ouvrir(const fs::path& cible, std::string& erreur) {
   cible_ = cible;
   std::error_code ec;
-  if (fs::is_directory(cible, ec)) {
+  const fs::file_status etat = fs::status(cible, ec);
+  if (fs::is_directory(etat)) {
     erreur = Message("impossible de créer le fichier", cible, EISDIR);
     return false;
   }
-  const fs::path dossier = cible.has_parent_path() ? cible.parent_path() : fs::path(".");
-  std::string modele = (dossier / ("." + cible.filename().string() + ".XXXXXX")).string();
+  // A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written in place:
+  // there is nothing to keep, and it must not be replaced by a file.
+  if (fs::exists(etat) && !fs::is_regular_file(etat)) {
+    errno = 0;
+    flux_ = std::fopen(cible.c_str(), "wb");
+    if (!flux_) {
+      erreur = Message("impossible de créer le fichier", cible, errno);
+      return false;
+    }
+    return true;
+  }
+  // Through a link, the file it names is the one replaced.
+  if (fs::is_symlink(fs::symlink_status(cible, ec))) {
+    const fs::path reel = fs::canonical(cible, ec);
+    if (!ec) cible_ = reel;
+  }
+  const fs::path dossier = cible_.has_parent_path() ? cible_.parent_path() : fs::path(".");
+  std::string modele = (dossier / ("." + cible_.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(modele.data());
   if (fd < 0) {
     erreur = Message("impossible de créer le fichier", cible, errno);
     return false;
   }
-  // mkstemp makes the file private; the results get the usual rights.
-  const mode_t masque = ::umask(0);
-  ::umask(masque);
-  ::fchmod(fd, 0666 & ~masque);
+  // mkstemp makes the file private; the results keep the rights of the file
+  // they replace, or get the usual ones.
+  struct stat ancien {};
+  if (::stat(cible_.c_str(), &ancien) == 0) {
+    ::fchmod(fd, ancien.st_mode & 07777);
+  } else {
+    const mode_t masque = ::umask(0);
+    ::umask(masque);
+    ::fchmod(fd, 0666 & ~masque);
+  }
   temporaire_ = modele;
   flux_ = ::fdopen(fd, "wb");
   if (!flux_) {
@@ -62,11 +85,12 @@ bool SortieCsv::Valider(std::string& erreur) {
   if (!ferme && !e) e = errno;
   flux_ = nullptr;
   if (!ecrit || !ferme) {
-    ::unlink(temporaire_.c_str());
+    if (!temporaire_.empty()) ::unlink(temporaire_.c_str());
     temporaire_.clear();
     erreur = Message("échec de l'écriture sur le fichier", cible_, e);
     return false;
   }
+  if (temporaire_.empty()) return true;  // written in place
   if (::rename(temporaire_.c_str(), cible_.c_str()) != 0) {
     e = errno;
     ::unlink(temporaire_.c_str());

@@ -1,6 +1,8 @@
 // A results file written beside its target and renamed over it at the end,
 // so that the target holds either its old bytes or the whole new file, never
 // a part: a run that is refused, fails or is interrupted leaves it as it was.
+// A target that is a device or a pipe (/dev/null, a FIFO) is written in place;
+// through a symbolic link, the file it names is replaced and the link kept.
 #pragma once
 
 #include <cstdio>

@@ -210,6 +210,29 @@ TEST_F(Experience, ReglagesVerifiesAvantDeRemplacerLesResultats) {
   EXPECT_EQ(Noms(), (std::vector<std::string>{"fichier", "r.csv"}));
 }
 
+TEST_F(Experience, ResultatsVersUnPeripheriqueOuParUnLien) {
+  const std::vector<std::string> grille = {"experience", "--cles", "50", "--graines", "1-2", "--sortie"};
+  // A device is written in place, never replaced by a file.
+  const Resultat nul = Lancer(Concat(grille, {"/dev/null"}));
+  EXPECT_EQ(nul.statut, 0) << nul.erreur;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  const Resultat flux = Lancer(Concat(grille, {"/dev/stdout"}));
+  EXPECT_EQ(flux.statut, 0) << flux.erreur;
+  EXPECT_EQ(NbLignes(flux.sortie), 3u);
+  // Through a link: the file it names gets the rows, keeps its rights, the link stays.
+  fs::create_directories(Dans("vrai"));
+  Ecrire(Dans("vrai") / "r.csv", "ancien\n");
+  fs::permissions(Dans("vrai") / "r.csv", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(Dans("vrai") / "r.csv", Dans("lien.csv"));
+  const Resultat lien = Lancer(Concat(grille, {"lien.csv"}));
+  EXPECT_EQ(lien.statut, 0) << lien.erreur;
+  EXPECT_TRUE(fs::is_symlink(Dans("lien.csv")));
+  EXPECT_EQ(test::LireOctets(Dans("vrai") / "r.csv"), flux.sortie);
+  EXPECT_EQ(fs::status(Dans("vrai") / "r.csv").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::directory_iterator(Dans("vrai"))->path().filename(), "r.csv");
+  EXPECT_EQ(Noms(), (std::vector<std::string>{"lien.csv", "vrai"}));
+}
+
 // ---- signals: the cells stopped, every temporary folder removed, 128 + n
 
 TEST_F(Experience, SignauxArretentEtNettoient) {
