@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "engine/erreurs.h"
 
 namespace balsorine::console {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -133,8 +136,11 @@ int LancerFusion(const std::vector<std::string>& args) {
 
   for (size_t f = 0; f < fichiers.size(); ++f) {
     const std::string& nom = fichiers[f];
+    errno = 0;
     std::ifstream in(nom, std::ios::binary);
     std::ostringstream o;
+    std::error_code ec;
+    if (in && fs::is_directory(nom, ec)) errno = EISDIR, in.setstate(std::ios::failbit);
     if (in) o << in.rdbuf();
     if (!in || in.bad()) {
       const int e = errno;

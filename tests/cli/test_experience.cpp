@@ -396,9 +396,14 @@ TEST_F(Tranches, FusionRefusee) {
     EXPECT_NE(r.erreur.find(c.message), std::string::npos) << r.erreur;
     EXPECT_EQ(test::LireOctets(Dans("r.csv")), "ancien\n");
   }
-  const Resultat r = Lancer({"fusionner", t[0], "manque.csv"});
-  EXPECT_EQ(r.statut, 2);
-  EXPECT_NE(r.erreur.find("« manque.csv »"), std::string::npos) << r.erreur;
+  fs::create_directories(Dans("dossier.csv"));
+  for (const char* illisible : {"manque.csv", "dossier.csv"}) {
+    const Resultat r = Lancer({"fusionner", t[0], illisible});
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_NE(r.erreur.find("Erreur d'entrée-sortie : impossible de lire le fichier « " + std::string(illisible) + " » ("),
+              std::string::npos)
+        << r.erreur;
+  }
   // Nothing stray beside the results.
   for (const std::string& n : Noms()) EXPECT_NE(n.rfind(".r.csv", 0), 0u) << n;
   const Resultat bonnes = Lancer(Concat({"fusionner", "--sortie", "r.csv"}, t));
