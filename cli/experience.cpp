@@ -490,6 +490,7 @@ int LancerExperience(const Experience& x) {
     }
   };
 
+  int echecAttente = 0;
   std::fflush(sortie);
   while (faites < total && !signalRecu) {
     // Start cells while there is room.
@@ -534,6 +535,7 @@ int LancerExperience(const Experience& x) {
     const int n = ::ppoll(attente.data(), attente.size(), barreSurTerminal ? &demi : nullptr, signaux.Attente());
     if (n < 0) {
       if (errno == EINTR) continue;
+      echecAttente = errno;
       break;
     }
     for (size_t k = attente.size(); k-- > 0;) {
@@ -571,7 +573,7 @@ int LancerExperience(const Experience& x) {
     barre.Dessiner(faites);
   }
 
-  if (signalRecu) {
+  if (signalRecu || echecAttente) {
     const int s = signalRecu;
     for (const EnCours& a : actifs) ::kill(a.pid, SIGTERM);
     for (const EnCours& a : actifs) {
@@ -581,6 +583,10 @@ int LancerExperience(const Experience& x) {
     nettoyer();
     fichier.Abandonner();
     barre.Effacer();
+    if (!s) {
+      std::fprintf(stderr, "Erreur d'entrée-sortie : impossible d'attendre les cellules (%s).\n", TexteCause(echecAttente).c_str());
+      return ErreurEntreeSortie;
+    }
     // With its reader gone, a pipeline ends quietly, as the usual tools do.
     if (s != SIGPIPE)
       std::fprintf(stderr, "Expérience interrompue (signal %d) : %zu cellules sur %zu faites%s.\n", s, faites, total,
