@@ -1,8 +1,10 @@
 #include "cli/experience.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "cli/actions.h"
+#include "cli/sortie_csv.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/fichier_texte.h"
@@ -130,12 +134,193 @@ std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& 
   return ligne + '\n';
 }
 
+// ---- slices and the grid's identity
+
+namespace {
+
+std::string Joindre(const std::vector<std::string>& v) {
+  std::string t;
+  for (size_t i = 0; i < v.size(); ++i) t += (i ? "," : "") + v[i];
+  return t;
+}
+
+// Seeds with the runs of consecutive values written as ranges.
+std::string TexteGraines(const std::vector<uint32_t>& g) {
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < g.size();) {
+    size_t j = i;
+    while (j + 1 < g.size() && g[j] != UINT32_MAX && g[j + 1] == g[j] + 1) ++j;
+    parts.push_back(j > i ? std::to_string(g[i]) + "-" + std::to_string(g[j]) : std::to_string(g[i]));
+    i = j + 1;
+  }
+  return Joindre(parts);
+}
+
+template <typename T>
+std::optional<T> PremierRepete(const std::vector<T>& v) {
+  std::set<T> vus;
+  for (const T& e : v)
+    if (!vus.insert(e).second) return e;
+  return std::nullopt;
+}
+
+bool LireTaille(std::string_view t, size_t& v) {
+  if (t.empty() || t.size() > 9) return false;
+  v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + size_t(c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+Refus LireTranche(std::string_view texte, Tranche& t) {
+  const size_t barre = texte.find('/');
+  Tranche r;
+  if (barre == std::string_view::npos || !LireTaille(texte.substr(0, barre), r.Numero) ||
+      !LireTaille(texte.substr(barre + 1), r.Nombre) || r.Nombre < 1 || r.Nombre > MaxCellules || r.Numero < 1 ||
+      r.Numero > r.Nombre)
+    return "Tranche invalide « " + std::string(texte) + " » : donnez K/N, avec 1 ≤ K ≤ N ≤ " + std::to_string(MaxCellules) +
+           " (par exemple 2/3).";
+  t = r;
+  return std::nullopt;
+}
+
+Refus ValeurRepetee(const Experience& x) {
+  const std::string suite = " : chaque cellule de la grille ne tourne qu'une fois.";
+  if (auto n = PremierRepete(x.Cles)) return "Nombre de clés répété dans --cles : « " + std::to_string(*n) + " »" + suite;
+  if (auto o = PremierRepete(x.Ordres)) return "Ordre répété dans --ordre : « " + std::string(NomsOrdres[*o]) + " »" + suite;
+  if (auto g = PremierRepete(x.Graines)) return "Graine répétée dans --graines : « " + std::to_string(*g) + " »" + suite;
+  return std::nullopt;
+}
+
+std::string DescriptionGrille(const Experience& x) {
+  std::vector<std::string> cles, ordres;
+  for (int n : x.Cles) cles.push_back(std::to_string(n));
+  for (int o : x.Ordres) ordres.push_back(NomsOrdres[o]);
+  std::string d = "--cles " + Joindre(cles) + " --ordre " + Joindre(ordres) + " --graines " + TexteGraines(x.Graines) +
+                  " --etapes executer" + (x.Verifier ? ",verifier" : "") + (x.Convergence ? ",convergence" : "");
+  if (x.Arbres) d += " --arbres";
+  if (x.Partition) d += " --partition";
+  if (x.Doubles) d += " --doubles";
+  return d;
+}
+
+Refus LireDescriptionGrille(std::string_view texte, Experience& x) {
+  std::vector<std::string_view> mots;
+  for (size_t d = 0; d <= texte.size();) {
+    size_t f = texte.find(' ', d);
+    if (f == std::string_view::npos) f = texte.size();
+    mots.push_back(texte.substr(d, f - d));
+    d = f + 1;
+  }
+  Experience r;
+  bool cles = false, ordres = false, graines = false, etapes = false;
+  for (size_t i = 0; i < mots.size(); ++i) {
+    const std::string_view m = mots[i];
+    const bool valeur = i + 1 < mots.size();
+    Refus refus;
+    if (m == "--cles" && valeur && !cles)
+      cles = true, refus = LireListeCles(mots[++i], r.Cles);
+    else if (m == "--ordre" && valeur && !ordres)
+      ordres = true, refus = LireListeOrdres(mots[++i], r.Ordres);
+    else if (m == "--graines" && valeur && !graines)
+      graines = true, refus = LireListeGraines(mots[++i], r.Graines);
+    else if (m == "--etapes" && valeur && !etapes)
+      etapes = true, refus = LireEtapes(mots[++i], r.Verifier, r.Convergence);
+    else if (m == "--arbres")
+      r.Arbres = true;
+    else if (m == "--partition")
+      r.Partition = true;
+    else if (m == "--doubles")
+      r.Doubles = true;
+    else
+      return "description de grille illisible (« " + std::string(m) + " »)";
+    if (refus) return refus;
+  }
+  if (!cles || !ordres || !graines || !etapes) return "description de grille incomplète";
+  if (r.Cles.size() * r.Ordres.size() * r.Graines.size() > MaxCellules) return "grille trop grande";
+  x.Cles = r.Cles;
+  x.Ordres = r.Ordres;
+  x.Graines = r.Graines;
+  x.Verifier = r.Verifier;
+  x.Convergence = r.Convergence;
+  x.Arbres = r.Arbres;
+  x.Partition = r.Partition;
+  x.Doubles = r.Doubles;
+  return std::nullopt;
+}
+
+namespace {
+
+// A folder of a memory file system that this process may create files in.
+bool MemoireInscriptible(const char* dossier) {
+  if (!dossier || !*dossier) return false;
+  struct statfs s {};
+  if (::statfs(dossier, &s) != 0) return false;
+  if (s.f_type != TMPFS_MAGIC && s.f_type != RAMFS_MAGIC) return false;
+  std::error_code ec;
+  return fs::is_directory(dossier, ec) && ::access(dossier, W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+fs::path DossierDesTemporaires() {
+  // The user's choice first; then memory, since most of a cell's time is the
+  // kernel writing and removing its block file; then the usual place.
+  if (const char* t = std::getenv("TMPDIR"); t && *t) return t;
+  for (const char* m : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")), "/dev/shm"})
+    if (MemoireInscriptible(m)) return m;
+  return "/tmp";
+}
+
 // ---- the grid
 
 namespace {
 
-volatile sig_atomic_t interruption = 0;
-void Interrompre(int) { interruption = 1; }
+// The signals that end a grid: the cells are stopped, the temporary folders
+// removed, and the status is 128 + the signal's number.
+constexpr int SignauxArret[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
+volatile sig_atomic_t signalRecu = 0;
+void NoterSignal(int s) { signalRecu = s; }
+
+// Catches the stopping signals for the time of the grid, and keeps them
+// blocked but while waiting for the cells, so that none is missed between a
+// check and the wait.
+class Signaux {
+ public:
+  Signaux() {
+    signalRecu = 0;
+    sigset_t arret;
+    sigemptyset(&arret);
+    for (int s : SignauxArret) sigaddset(&arret, s);
+    sigprocmask(SIG_BLOCK, &arret, &masque_);
+    struct sigaction a {};
+    a.sa_handler = NoterSignal;
+    sigemptyset(&a.sa_mask);
+    for (size_t i = 0; i < std::size(SignauxArret); ++i) sigaction(SignauxArret[i], &a, &anciennes_[i]);
+    attente_ = masque_;
+    for (int s : SignauxArret) sigdelset(&attente_, s);
+  }
+  ~Signaux() {
+    // Unblocked first, so that a pending signal is noted, not fatal.
+    sigprocmask(SIG_SETMASK, &masque_, nullptr);
+    for (size_t i = 0; i < std::size(SignauxArret); ++i) sigaction(SignauxArret[i], &anciennes_[i], nullptr);
+  }
+  // The mask to wait with: the stopping signals let through.
+  const sigset_t* Attente() const { return &attente_; }
+  // In a cell's process: the defaults back, then the mask of before.
+  void PourUneCellule() const {
+    for (int s : SignauxArret) ::signal(s, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &masque_, nullptr);
+  }
+
+ private:
+  sigset_t masque_, attente_;
+  struct sigaction anciennes_[std::size(SignauxArret)];
+};
 
 struct EnCours {
   pid_t pid;
@@ -217,58 +402,74 @@ void EcrireTout(int fd, const std::string& t) {
   }
 }
 
-std::string MessageCreation(const std::string& quoi, const fs::path& p, int cause) {
-  std::string m = "Erreur d'entrée-sortie : impossible de créer " + quoi + " « " + p.string() + " »";
-  if (cause) m += " (" + TexteCause(cause) + ")";
-  return m + ".";
+void Attendre(pid_t pid) {
+  int st = 0;
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
 
 int LancerExperience(const Experience& x) {
-  const std::vector<Cellule> cellules = Grille(x);
-  const size_t total = cellules.size();
-
-  // Where the rows go, and where the cells work.
-  std::FILE* sortie = stdout;
-  if (x.Sortie) {
-    errno = 0;
-    sortie = std::fopen(x.Sortie->c_str(), "wb");
-    if (!sortie) {
-      std::fprintf(stderr, "%s\n", MessageCreation("le fichier", *x.Sortie, errno).c_str());
-      return ErreurEntreeSortie;
-    }
+  // Every setting is checked before anything is created or replaced.
+  if (Refus r = ValeurRepetee(x)) {
+    std::fprintf(stderr, "%s\n", r->c_str());
+    return Refuse;
   }
+  const std::vector<Cellule> grille = Grille(x);
+  std::vector<size_t> positions;  // of the cells to run, in grid order
+  for (size_t p = 0; p < grille.size(); ++p)
+    if (!x.EnTranche || p % x.EnTranche->Nombre == x.EnTranche->Numero - 1) positions.push_back(p);
+  const size_t total = positions.size();
+
+  const Signaux signaux;
+
+  // Where the cells work.
   fs::path base;
   if (x.Garder) {
     try {
       PreparerDossier(*x.Garder);
     } catch (const ErreurDossier& e) {
       std::fprintf(stderr, "%s\n", e.what());
-      if (sortie != stdout) std::fclose(sortie);
       return ErreurEntreeSortie;
     }
     base = *x.Garder;
   } else {
-    std::error_code ec;
-    std::string modele = (fs::temp_directory_path(ec) / "balsorine-experience-XXXXXX").string();
-    errno = 0;
-    if (ec || !::mkdtemp(modele.data())) {
-      std::fprintf(stderr, "%s\n", MessageCreation("le dossier temporaire", modele, ec ? ec.value() : errno).c_str());
-      if (sortie != stdout) std::fclose(sortie);
+    const fs::path parent = DossierDesTemporaires();
+    std::string modele = (parent / "balsorine-experience-XXXXXX").string();
+    if (!::mkdtemp(modele.data())) {
+      std::fprintf(stderr, "Erreur d'entrée-sortie : impossible de créer un dossier temporaire dans « %s » (%s).\n",
+                   parent.c_str(), TexteCause(errno).c_str());
       return ErreurEntreeSortie;
     }
     base = modele;
   }
   const bool temporaire = !x.Garder;
+  auto nettoyer = [&] {
+    if (temporaire) {
+      std::error_code ec;
+      fs::remove_all(base, ec);
+    }
+  };
 
-  struct sigaction action {}, ancienneInt{}, ancienneTerm{};
-  action.sa_handler = Interrompre;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &ancienneInt);
-  sigaction(SIGTERM, &action, &ancienneTerm);
+  // Where the rows go: the target is replaced only once the grid is done.
+  SortieCsv fichier;
+  std::FILE* sortie = stdout;
+  if (x.Sortie) {
+    std::string erreur;
+    if (!fichier.Ouvrir(*x.Sortie, erreur)) {
+      std::fprintf(stderr, "%s\n", erreur.c_str());
+      nettoyer();
+      return ErreurEntreeSortie;
+    }
+    sortie = fichier.Flux();
+  }
 
-  std::fputs(EnteteCsv(x).c_str(), sortie);
+  std::string entete = EnteteCsv(x);
+  if (x.EnTranche)
+    entete = "# balsorine-cli experience --tranche " + std::to_string(x.EnTranche->Numero) + "/" +
+             std::to_string(x.EnTranche->Nombre) + " " + DescriptionGrille(x) + "\nposition," + entete;
+  std::fputs(entete.c_str(), sortie);
   const bool barreSurTerminal = ::isatty(STDERR_FILENO);
   const bool sortieSurTerminal = sortie == stdout && ::isatty(STDOUT_FILENO);
   Barre barre(total, barreSurTerminal);
@@ -278,25 +479,28 @@ int LancerExperience(const Experience& x) {
   std::vector<EnCours> actifs;
   size_t suivante = 0, ecrites = 0, faites = 0;
   const size_t jobs = static_cast<size_t>(x.Jobs);
+  const auto dossierCellule = [&](size_t i) { return base / NomCellule(grille[positions[i]]); };
 
   auto terminer = [&](size_t i, const std::string& ligne) {
-    lignes[i] = ligne;
+    lignes[i] = x.EnTranche ? std::to_string(positions[i]) + "," + ligne : ligne;
     ++faites;
     if (temporaire) {
       std::error_code ec;
-      fs::remove_all(base / NomCellule(cellules[i]), ec);
+      fs::remove_all(dossierCellule(i), ec);
     }
   };
 
+  int echecAttente = 0;
   std::fflush(sortie);
-  while (faites < total && !interruption) {
+  while (faites < total && !signalRecu) {
     // Start cells while there is room.
-    while (actifs.size() < jobs && suivante < total && !interruption) {
+    while (actifs.size() < jobs && suivante < total) {
       const size_t i = suivante;
+      const Cellule& c = grille[positions[i]];
       int tube[2];
       if (::pipe2(tube, O_CLOEXEC) != 0) {
         if (!actifs.empty()) break;
-        terminer(i, LigneEchec(x, cellules[i], "impossible de lancer la cellule (" + TexteCause(errno) + ")"));
+        terminer(i, LigneEchec(x, c, "impossible de lancer la cellule (" + TexteCause(errno) + ")"));
         ++suivante;
         continue;
       }
@@ -307,16 +511,15 @@ int LancerExperience(const Experience& x) {
         ::close(tube[0]);
         ::close(tube[1]);
         if (!actifs.empty()) break;
-        terminer(i, LigneEchec(x, cellules[i], "impossible de lancer la cellule (" + TexteCause(e) + ")"));
+        terminer(i, LigneEchec(x, c, "impossible de lancer la cellule (" + TexteCause(e) + ")"));
         ++suivante;
         continue;
       }
       if (pid == 0) {
-        ::signal(SIGINT, SIG_DFL);
-        ::signal(SIGTERM, SIG_DFL);
+        signaux.PourUneCellule();
         ::close(tube[0]);
         for (const EnCours& a : actifs) ::close(a.fd);
-        const std::string l = LigneCellule(x, cellules[i], base / NomCellule(cellules[i]));
+        const std::string l = LigneCellule(x, c, dossierCellule(i));
         EcrireTout(tube[1], l);
         ::_exit(0);
       }
@@ -328,8 +531,13 @@ int LancerExperience(const Experience& x) {
 
     std::vector<pollfd> attente;
     for (const EnCours& a : actifs) attente.push_back({a.fd, POLLIN, 0});
-    const int n = ::poll(attente.data(), attente.size(), barreSurTerminal ? 500 : -1);
-    if (n < 0 && errno != EINTR) break;
+    const timespec demi{0, 500'000'000};
+    const int n = ::ppoll(attente.data(), attente.size(), barreSurTerminal ? &demi : nullptr, signaux.Attente());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      echecAttente = errno;
+      break;
+    }
     for (size_t k = attente.size(); k-- > 0;) {
       if (!(attente[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       EnCours& a = actifs[k];
@@ -346,7 +554,7 @@ int LancerExperience(const Experience& x) {
       while (::waitpid(a.pid, &st, 0) < 0 && errno == EINTR) {
       }
       const bool complete = WIFEXITED(st) && WEXITSTATUS(st) == 0 && !a.recu.empty() && a.recu.back() == '\n';
-      terminer(a.indice, complete ? a.recu : LigneEchec(x, cellules[a.indice], TexteFinProcessus(st)));
+      terminer(a.indice, complete ? a.recu : LigneEchec(x, grille[positions[a.indice]], TexteFinProcessus(st)));
       actifs.erase(actifs.begin() + static_cast<std::ptrdiff_t>(k));
     }
 
@@ -358,46 +566,49 @@ int LancerExperience(const Experience& x) {
         lignes[ecrites].reset();
         ++ecrites;
       }
-      std::fflush(sortie);
+      errno = 0;
+      // A reader gone (| head): the signal is blocked here, the write says so.
+      if (std::fflush(sortie) != 0 && errno == EPIPE) signalRecu = SIGPIPE;
     }
     barre.Dessiner(faites);
   }
 
-  int statut = Fait;
-  if (interruption) {
+  if (signalRecu || echecAttente) {
+    const int s = signalRecu;
     for (const EnCours& a : actifs) ::kill(a.pid, SIGTERM);
     for (const EnCours& a : actifs) {
       ::close(a.fd);
-      int st = 0;
-      while (::waitpid(a.pid, &st, 0) < 0 && errno == EINTR) {
-      }
-      if (temporaire) {
-        std::error_code ec;
-        fs::remove_all(base / NomCellule(cellules[a.indice]), ec);
-      }
+      Attendre(a.pid);
     }
+    nettoyer();
+    fichier.Abandonner();
     barre.Effacer();
-    std::fprintf(stderr, "Expérience interrompue : %zu cellules sur %zu faites.\n", faites, total);
-    statut = 128 + SIGINT;
-  } else {
-    barre.Finir(faites);
+    if (!s) {
+      std::fprintf(stderr, "Erreur d'entrée-sortie : impossible d'attendre les cellules (%s).\n", TexteCause(echecAttente).c_str());
+      return ErreurEntreeSortie;
+    }
+    // With its reader gone, a pipeline ends quietly, as the usual tools do.
+    if (s != SIGPIPE)
+      std::fprintf(stderr, "Expérience interrompue (signal %d) : %zu cellules sur %zu faites%s.\n", s, faites, total,
+                   x.Sortie ? " ; le fichier de résultats n'est pas modifié" : "");
+    return 128 + s;
   }
-  sigaction(SIGINT, &ancienneInt, nullptr);
-  sigaction(SIGTERM, &ancienneTerm, nullptr);
+  barre.Finir(faites);
+  nettoyer();
 
-  if (temporaire) {
-    std::error_code ec;
-    fs::remove_all(base, ec);
+  if (x.Sortie) {
+    std::string erreur;
+    if (!fichier.Valider(erreur)) {
+      std::fprintf(stderr, "%s\n", erreur.c_str());
+      return ErreurEntreeSortie;
+    }
+    return Fait;
   }
-  const bool echecEcriture = std::fflush(sortie) != 0 || std::ferror(sortie) || (sortie != stdout && std::fclose(sortie) != 0);
-  if (echecEcriture && statut == Fait) {
-    if (x.Sortie)
-      std::fprintf(stderr, "Erreur d'entrée-sortie : échec de l'écriture sur le fichier « %s ».\n", x.Sortie->c_str());
-    else
-      std::fprintf(stderr, "Erreur d'entrée-sortie : échec de l'écriture sur la sortie standard.\n");
-    statut = ErreurEntreeSortie;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "Erreur d'entrée-sortie : échec de l'écriture sur la sortie standard.\n");
+    return ErreurEntreeSortie;
   }
-  return statut;
+  return Fait;
 }
 
 }  // namespace balsorine::console

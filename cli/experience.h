@@ -2,17 +2,31 @@
 // (key count x order x seed), each cell in a child process of its own with
 // its own working folder, one CSV row per cell, written in grid order so that
 // the bytes do not depend on how many cells run at once.
+//
+// A slice (--tranche K/N) runs the cells whose position p in grid order
+// (from 0) has p mod N = K - 1. Its file is the grid's CSV with two changes
+// that let the slices be merged back into the bytes of the whole grid:
+//   - a first line "# balsorine-cli experience --tranche K/N <grid>", where
+//     <grid> is the canonical form of the grid's options (DescriptionGrille);
+//   - a first column "position", p, on the header and on every row.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
 
 namespace balsorine::console {
+
+// Slice K of N, 1 <= K <= N.
+struct Tranche {
+  size_t Numero = 1;
+  size_t Nombre = 1;
+};
 
 struct Experience {
   std::vector<int> Cles{100};
@@ -26,6 +40,7 @@ struct Experience {
   int Jobs = 1;
   std::optional<std::filesystem::path> Sortie;  // none: standard output
   std::optional<std::filesystem::path> Garder;  // none: temporary folders, removed
+  std::optional<Tranche> EnTranche;              // none: the whole grid, plain CSV
 };
 
 struct Cellule {
@@ -47,7 +62,25 @@ std::string LigneCellule(const Experience& x, const Cellule& c, const std::files
 // The folder name of a cell under --garder.
 std::string NomCellule(const Cellule& c);
 
-// Runs the whole grid; returns the exit status.
+// "K/N" with 1 <= K <= N <= MaxCellules.
+Refus LireTranche(std::string_view texte, Tranche& t);
+
+// The refusal of a grid with a value given twice in one of its lists (the
+// same cell would run twice, in one folder).
+Refus ValeurRepetee(const Experience& x);
+
+// The options that make the grid, in one canonical text: the same grid gives
+// the same text however its lists were written ("1,2,3" and "1-3" alike);
+// the order of each list is the grid's order and is kept.
+std::string DescriptionGrille(const Experience& x);
+// Reads that text back into the grid's options.
+Refus LireDescriptionGrille(std::string_view texte, Experience& x);
+
+// Where the temporary folders of the cells go: $TMPDIR when set, else a
+// writable memory file system ($XDG_RUNTIME_DIR, /dev/shm), else /tmp.
+std::filesystem::path DossierDesTemporaires();
+
+// Runs the grid (or its slice); returns the exit status.
 int LancerExperience(const Experience& x);
 
 }  // namespace balsorine::console

@@ -12,6 +12,7 @@
 #include "cli/actions.h"
 #include "cli/arguments.h"
 #include "cli/experience.h"
+#include "cli/fusion.h"
 #include "cli/services_console.h"
 #include "balsorine/version.h"
 #include "runs/options.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* Aide = R"(Utilisation :
   balsorine-cli [OPTIONS] ACTION [ACTION...]
   balsorine-cli experience [OPTIONS D'EXPÉRIENCE]
+  balsorine-cli fusionner TRANCHE.csv... [--sortie FICHIER]
 
 Options :
   --cles TEXTE      nombre de clés, vérifié comme le champ de la fenêtre
@@ -64,7 +66,8 @@ utilisé (message sur la sortie d'erreur, rien n'est lancé) ; 2 erreur
 d'entrée-sortie (le message nomme le fichier) ; 3 arrêt fatal du moteur (le
 texte de la boîte d'erreur sur la sortie d'erreur).
 
-Expérience (balsorine-cli experience --aide pour le détail).
+Expérience (balsorine-cli experience --aide pour le détail) ; fusion des
+tranches d'une expérience (balsorine-cli fusionner --aide).
 )";
 
 constexpr const char* AideExperience = R"(Utilisation :
@@ -87,7 +90,13 @@ Options :
   --sortie FICHIER  le CSV (par défaut la sortie standard)
   --garder DOSSIER  garde les fichiers de chaque cellule dans
                     DOSSIER/cles<N>_<ordre>_graine<S> (sinon des dossiers
-                    temporaires, supprimés)
+                    temporaires, supprimés, sous $TMPDIR s'il est donné, sinon
+                    en mémoire : $XDG_RUNTIME_DIR ou /dev/shm, sinon /tmp)
+  --tranche K/N     seulement les cellules de position p (à partir de 0 dans
+                    l'ordre de la grille) telles que p mod N = K - 1 ; le
+                    fichier porte la grille et les positions, et
+                    balsorine-cli fusionner T1.csv T2.csv ... --sortie TOUT.csv
+                    rend le CSV de la grille entière
   -h, --aide        cette aide, où que l'option soit sur la ligne (rien
                     n'est lancé)
 Une option qui attend une valeur la refuse vide (--jobs= par exemple).
@@ -101,10 +110,12 @@ n'y en a pas), conv_noeuds (taille finale de l'image du client 5) ; statut :
 ok, ou le texte de l'arrêt fatal ou de l'erreur d'entrée-sortie qui a arrêté
 la cellule (les colonnes des étapes non achevées restent vides).
 
-Une barre de progression s'affiche sur la sortie d'erreur quand c'est un
-terminal. Statut de sortie : 0 grille faite (quels que soient les statuts des
-cellules) ; 1 entrée refusée ; 2 erreur d'entrée-sortie sur --sortie ou
---garder.
+Une valeur répétée dans une liste est refusée. Le fichier --sortie n'est
+remplacé qu'à la fin de la grille. Une barre de progression s'affiche sur la
+sortie d'erreur quand c'est un terminal. Statut de sortie : 0 grille faite
+(quels que soient les statuts des cellules) ; 1 entrée refusée ; 2 erreur
+d'entrée-sortie sur --sortie ou --garder ; 128 + le numéro du signal après
+SIGHUP, SIGINT, SIGPIPE ou SIGTERM (les dossiers temporaires sont supprimés).
 )";
 
 int Refuser(const std::string& message) {
@@ -151,6 +162,7 @@ int main(int argc, char** argv) {
   // A file that outgrows the limit on file size (ulimit -f) fails to write
   // and is reported like a full disk, instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (argc >= 2 && std::string(argv[1]) == "fusionner") return LancerFusion(std::vector<std::string>(argv + 2, argv + argc));
 
   CLI::App app{"", "balsorine-cli"};
   app.set_help_flag();
@@ -194,6 +206,8 @@ int main(int argc, char** argv) {
   CLI::Option* oJobs = sousCommande->add_option("--jobs", xJobs);
   CLI::Option* oSortie = sousCommande->add_option("--sortie", xSortie);
   CLI::Option* oGarder = sousCommande->add_option("--garder", xGarder);
+  std::string xTranche;
+  CLI::Option* oTranche = sousCommande->add_option("--tranche", xTranche);
 
   // The help, and the options given an empty value, before the parser: it
   // stops at the first error it meets, and takes "--graine= executer" as a
@@ -246,6 +260,11 @@ int main(int argc, char** argv) {
     if (oGarder->count() > 0) {
       if (xGarder.empty()) return Refuser("L'option --garder attend un nom de dossier.");
       x.Garder = xGarder;
+    }
+    if (oTranche->count() > 0) {
+      Tranche t;
+      if (Refus r = LireTranche(xTranche, t)) return Refuser(*r);
+      x.EnTranche = t;
     }
     InstallerServicesConsole();
     return LancerExperience(x);
