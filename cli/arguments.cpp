@@ -170,6 +170,7 @@ constexpr OptionAValeur OptionsExperience[] = {
     {"--jobs", "un nombre de processus"},
     {"--sortie", "un nom de fichier"},
     {"--garder", "un nom de dossier"},
+    {"--tranche", "une tranche K/N"},
 };
 
 bool EstAide(std::string_view a) { return a == "-h" || a == "--aide" || a == "--help"; }

@@ -21,7 +21,7 @@ _balsorine_cli() {
   local ordres="aleatoires croissant decroissant"
   local actions="executer verifier convergence intervalle rapport"
   local options="--cles --ordre --trace --arbres --partition --doubles --graine --dossier --silencieux --aide --version"
-  local optionsExperience="--cles --ordre --graines --etapes --arbres --partition --doubles --jobs --sortie --garder --aide"
+  local optionsExperience="--cles --ordre --graines --etapes --arbres --partition --doubles --jobs --sortie --garder --tranche --aide"
   COMPREPLY=()
 
   # "experience" comes first or not at all; after "--" only actions follow.
@@ -36,9 +36,19 @@ _balsorine_cli() {
       --etapes) _balsorine_cli_liste "$cur" executer verifier convergence; return 0 ;;
       --sortie) COMPREPLY=($(compgen -f -- "$cur")); return 0 ;;
       --garder) COMPREPLY=($(compgen -d -- "$cur")); return 0 ;;
-      --cles | --graines | --jobs) return 0 ;;
+      --cles | --graines | --jobs | --tranche) return 0 ;;
     esac
     COMPREPLY=($(compgen -W "$optionsExperience" -- "$cur"))
+    return 0
+  fi
+
+  # "fusionner": slice files, and the merged file.
+  if [[ $COMP_CWORD -ge 2 && ${COMP_WORDS[1]} == fusionner ]]; then
+    if [[ $cur == -* ]]; then
+      COMPREPLY=($(compgen -W "--sortie --aide" -- "$cur"))
+    else
+      COMPREPLY=($(compgen -f -- "$cur"))
+    fi
     return 0
   fi
 
@@ -59,7 +69,7 @@ _balsorine_cli() {
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   else
     local mots=$actions
-    [[ $COMP_CWORD -eq 1 ]] && mots="experience $actions"
+    [[ $COMP_CWORD -eq 1 ]] && mots="experience fusionner $actions"
     COMPREPLY=($(compgen -W "$mots" -- "$cur"))
   fi
   return 0

@@ -123,7 +123,7 @@ completer() {
 }
 actions="executer verifier convergence intervalle rapport"
 cas=(
-  "|experience $actions"
+  "|experience fusionner $actions"
   "--or|--ordre"
   "--ordre |aleatoires croissant decroissant"
   "--ordre d|decroissant"
@@ -139,6 +139,7 @@ cas=(
   "experience --ordre aleatoires,c|aleatoires,croissant"
   "experience --etapes executer,|executer,executer executer,verifier executer,convergence"
   "experience --jobs |"
+  "fusionner --s|--sortie"
   "experience --garder $racine/essai/s|$racine/essai/sous"
 )
 for c in "${cas[@]}"; do
