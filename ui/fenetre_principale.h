@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -150,6 +151,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void CreerBandeau();
   void CreerOnglets();
   BoiteTexte* CreerBoite(QWidget* onglet, const char* nom, int contexte);
+  static QWidget* CadreDefilant(QWidget* onglet, const char* nom, QSize minimum);
   void CreerOptions();
   void CreerGraphiques();
   void CreerBarreEtat();
@@ -178,6 +180,12 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void MontrerConvergence(bool runAbouti);
   // Is the window busy with a run (or stopped by a fatal error)?
   bool Occupe() const { return enCours_ || arrete_; }
+  // The input dropped while a run is under way, and the objects it is
+  // dropped for.
+  static bool EntreeUtilisateur(QEvent::Type type);
+  bool DansLaFenetre(const QObject* objet) const;
+  // Moves the find dialog off the match just selected in a box.
+  void DegagerRecherche(BoiteTexte* boite, qsizetype debut, qsizetype longueur);
 
   Aide aide_;
   bool enCours_ = false;
