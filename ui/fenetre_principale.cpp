@@ -521,6 +521,9 @@ void TForm1::CreerRaccourcis() {
 
 void TForm1::FormCreate() {
   FixerContexteAide(this, 8);
+  // The two tabs that draw have a topic each.
+  FixerContexteAide(TabSheet1, 9);
+  FixerContexteAide(TabSheet7, 10);
   PageControl1->setCurrentWidget(TabSheet1);
   connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
 

@@ -380,3 +380,10 @@ TEST_F(FenetreTest, OngletsEntiersALaPlusPetiteTaille) {
   EXPECT_GE(f->PaintBox1->height(), f->PaintBox1->minimumSizeHint().height());
   EXPECT_GE(f->StaticText2->parentWidget()->height(), f->StaticText2->geometry().bottom());
 }
+
+TEST_F(FenetreTest, AideDesOngletsQuiDessinent) {
+  EXPECT_EQ(TForm1::ContexteAide(f->Image1), 9);
+  EXPECT_EQ(TForm1::ContexteAide(f->Chart1), 10);
+  EXPECT_EQ(TForm1::ContexteAide(f->PaintBox1), 10);
+  EXPECT_EQ(TForm1::ContexteAide(f->Edit1), 8);
+}
