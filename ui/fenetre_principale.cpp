@@ -68,7 +68,7 @@ constexpr int LargeursPanneaux[3] = {150, 150, 200};
 // The least room of the options (all of them and the note below) and of
 // the two charts (axis titles and the partition readable).
 constexpr QSize TailleOptions(660, 250);
-constexpr QSize TailleGraphiques(600, 330);
+constexpr QSize TailleGraphiques(600, 300);
 
 const char* const ProprieteContexte = "ContexteAide";
 
@@ -448,6 +448,8 @@ void TForm1::CreerGraphiques() {
   Splitter1->setHandleWidth(5);
   Chart1 = new VueConvergence(Splitter1);
   Chart1->setObjectName(QStringLiteral("Chart1"));
+  // Room for the vertical axis title whatever the window's height.
+  Chart1->setMinimumHeight(TailleGraphiques.height() - 105);
   PaintBox1 = new VuePartition(Splitter1);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   Splitter1->addWidget(Chart1);
