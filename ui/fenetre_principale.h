@@ -9,9 +9,11 @@
 // AjouterLigne that it installs as Etat.Signaler around a run.
 //
 // Only one run at a time: while a run is under way (the key generation lets
-// the window process its events) the run buttons and the tabs that load or
-// rebuild a file are ignored; a tab shown meanwhile is loaded once the run
-// has returned.
+// the window process its events) the mouse and key input meant for the
+// window is dropped, not kept for later, and the window still repaints; the
+// run buttons and the tabs that load or rebuild a file are ignored besides,
+// and a tab shown meanwhile by a handler is loaded once the run has
+// returned.
 #pragma once
 
 #include <QElapsedTimer>
