@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
@@ -14,6 +15,8 @@
 #include <QWidget>
 
 #include "balsorine/version.h"
+#include <algorithm>
+
 #include "ui/boites.h"
 #include "ui/images.h"
 
@@ -121,11 +124,17 @@ QString Corps(const TFichierAide& aide, const QStringList& lignes) {
 
 }  // namespace
 
+QString TitreFenetreAide(const QString& titrePage) {
+  const QString aide = QStringLiteral("Aide de Distributed Balsorine");
+  if (titrePage.isEmpty() || titrePage.startsWith(aide)) return titrePage.isEmpty() ? aide : titrePage;
+  return aide + QStringLiteral(" - ") + titrePage;
+}
+
 QString PageEnHtml(const TFichierAide& aide, int numero) {
   const PageAide& page = numero == 0 ? aide.Sommaire : aide.Rubriques.at(numero);
   QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', sans-serif;\">");
   html += QStringLiteral("<h2 style=\"color:#1a3a8a;\">") + page.Titre.toHtmlEscaped() + QStringLiteral("</h2>\n");
-  html += Corps(aide, page.Lignes);
+  html += Insecables(Corps(aide, page.Lignes));
   if (numero == 0) {
     html += QStringLiteral("<ul>\n");
     for (const auto& [n, r] : aide.Rubriques)
@@ -177,6 +186,7 @@ class FenetreAide : public QWidget {
     Pages = new QListWidget;
     Pages->setObjectName(QStringLiteral("PagesAide"));
     Pages->setMinimumWidth(200);
+    Pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Texte = new QTextBrowser;
     Texte->setObjectName(QStringLiteral("TexteAide"));
     Texte->setOpenLinks(false);
@@ -226,6 +236,11 @@ class FenetreAide : public QWidget {
     };
     ajouter(0, aide_.Sommaire.Titre.isEmpty() ? QStringLiteral("Sommaire") : aide_.Sommaire.Titre);
     for (const auto& [n, r] : aide_.Rubriques) ajouter(n, r.Titre);
+    // The list as wide as its longest title: no sideways scrolling.
+    int largeur = 0;
+    for (int i = 0; i < Pages->count(); ++i)
+      largeur = std::max(largeur, Pages->fontMetrics().horizontalAdvance(Pages->item(i)->text()) + 12);
+    Pages->setMinimumWidth(largeur + 2 * Pages->frameWidth() + Pages->verticalScrollBar()->sizeHint().width());
   }
 
   bool Existe(int numero) const { return numero == 0 || aide_.Rubriques.count(numero) != 0; }
@@ -234,7 +249,7 @@ class FenetreAide : public QWidget {
     if (!Existe(numero)) return;
     Texte->setHtml(PageEnHtml(aide_, numero));
     const PageAide& page = numero == 0 ? aide_.Sommaire : aide_.Rubriques.at(numero);
-    setWindowTitle(QStringLiteral("Aide de Distributed Balsorine - ") + page.Titre);
+    setWindowTitle(TitreFenetreAide(page.Titre));
     for (int i = 0; i < Pages->count(); ++i)
       if (Pages->item(i)->data(Qt::UserRole).toInt() == numero) Pages->setCurrentRow(i);
     if (memoriser && (historique_.isEmpty() || historique_.last() != numero)) historique_ << numero;

@@ -45,6 +45,10 @@ std::optional<TFichierAide> LireFichierAide(const QString& chemin, QString& erre
 // must exist).
 QString PageEnHtml(const TFichierAide& aide, int numero);
 
+// The title of the help window showing a page: "Aide de Distributed
+// Balsorine" once, then the page's own title.
+QString TitreFenetreAide(const QString& titrePage);
+
 // The help file of the program: its path with the extension replaced by
 // ".hlp". When that file is missing but the installed one is there
 // (<prefix>/share/balsorine/<name>.hlp for <prefix>/bin/<name>), the

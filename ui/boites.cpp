@@ -8,7 +8,7 @@ namespace balsorine {
 namespace {
 
 void BoiteErreur(QWidget* parent, const QString& texte) {
-  QMessageBox boite(QMessageBox::Critical, QStringLiteral("Erreur"), texte, QMessageBox::Ok, parent);
+  QMessageBox boite(QMessageBox::Critical, QStringLiteral("Erreur"), Insecables(texte), QMessageBox::Ok, parent);
   boite.setObjectName(QStringLiteral("BoiteErreur"));
   boite.exec();
 }
@@ -26,6 +26,13 @@ Terminaison& Fin() {
 }
 
 }  // namespace
+
+QString Insecables(QString texte) {
+  constexpr QChar insecable(0x00A0);
+  texte.replace(QStringLiteral("\u00AB "), QString(QChar(0x00AB)) + insecable);
+  texte.replace(QStringLiteral(" \u00BB"), QString(insecable) + QChar(0x00BB));
+  return texte;
+}
 
 void MontrerErreur(QWidget* parent, const QString& texte) {
   // The box may come up during a handler that shows the hourglass: the

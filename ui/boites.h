@@ -30,6 +30,10 @@ void TerminerProgramme(int code);
 AfficheurErreur RemplacerAfficheurErreur(AfficheurErreur afficheur);
 Terminaison RemplacerTerminaison(Terminaison terminaison);
 
+// The text with a non-breaking space for each blank just inside French
+// guillemets, so that « and » never part from their word at a line break.
+QString Insecables(QString texte);
+
 // Text of a UTF-8 string of the engine.
 inline QString Texte(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

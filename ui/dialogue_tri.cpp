@@ -18,7 +18,7 @@ TForm10::TForm10(QWidget* parent)
   police.setPixelSize(11);
   setFont(police);
   setFixedSize(415, 122);
-  move(200, 108);
+  move(PlaceDansLaFenetre);
 
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));

@@ -18,6 +18,10 @@ class TForm10 : public QDialog {
  public:
   explicit TForm10(QWidget* parent = nullptr);
 
+  // Its place over the main window (frame to frame), and on the screen
+  // when it has no window to open over.
+  static constexpr QPoint PlaceDansLaFenetre{200, 108};
+
   // Shows the dialog modally; returns when the user has closed it. An error
   // of the sort closes the dialog at once and is thrown from here.
   void Montrer();

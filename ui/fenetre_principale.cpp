@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QtMath>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +46,7 @@
 #include "ui/dialogue_tri.h"
 #include "ui/graphiques.h"
 #include "ui/images.h"
+#include "ui/placement.h"
 #include "ui/presentation.h"
 #include "ui/unit_intervalle.h"
 
@@ -62,6 +65,10 @@ constexpr QRect PlaceOnglets(32, 80, 689, 337);
 constexpr int MargeDroiteOnglets = LargeurClient - (32 + 689);
 constexpr int MargeBasOnglets = HauteurClient - HauteurBarreEtat - (80 + 337);
 constexpr int LargeursPanneaux[3] = {150, 150, 200};
+// The least room of the options (all of them and the note below) and of
+// the two charts (axis titles and the partition readable).
+constexpr QSize TailleOptions(660, 250);
+constexpr QSize TailleGraphiques(600, 300);
 
 const char* const ProprieteContexte = "ContexteAide";
 
@@ -125,12 +132,19 @@ class TForm1::GardeRun {
  public:
   GardeRun(TForm1& f, bool signaler) : f_(f) {
     f_.enCours_ = true;
+    // Mouse and key input meant for the window is dropped until the run
+    // returns (the sort dialog and the other windows still take theirs).
+    QCoreApplication::instance()->installEventFilter(&f_);
     f_.chronoLignes_.start();
     if (signaler) Etat.Signaler = [&f](const std::string& ligne) { f.AjouterLigne(ligne); };
   }
   ~GardeRun() {
     Etat.Signaler = nullptr;
     f_.ViderLignes(false);
+    // The input that came while the run held the window is taken now and
+    // dropped, so that it is not carried out once the buttons are free.
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&f_);
     f_.enCours_ = false;
     if (f_.sablierProgression_) {
       // A generation stopped before its end of progress: no hourglass left.
@@ -314,8 +328,25 @@ void TForm1::CreerOnglets() {
   RichEdit4 = CreerBoite(TabSheet5, "RichEdit4", 7);
 }
 
+// A tab whose content keeps a minimum size: scroll bars when the window is
+// made smaller than that.
+QWidget* TForm1::CadreDefilant(QWidget* onglet, const char* nom, QSize minimum) {
+  auto* cadre = new QScrollArea(onglet);
+  cadre->setObjectName(QString::fromLatin1(nom));
+  cadre->setFrameShape(QFrame::NoFrame);
+  cadre->setWidgetResizable(true);
+  auto* contenu = new QWidget;
+  contenu->setObjectName(QString::fromLatin1(nom) + QStringLiteral("Contenu"));
+  contenu->setMinimumSize(minimum);
+  cadre->setWidget(contenu);
+  auto* l = new QVBoxLayout(onglet);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(cadre);
+  return contenu;
+}
+
 void TForm1::CreerOptions() {
-  QWidget* page = TabSheet6;
+  QWidget* page = CadreDefilant(TabSheet6, "CadreOptions", TailleOptions);
   const QFont gras13 = PolicePixels(font(), 13, true);
 
   Label1 = new QLabel(QStringLiteral("Nombre de clés :"), page);
@@ -410,12 +441,15 @@ void TForm1::CreerOptions() {
 // The convergence curve above the partition; the user may move the limit
 // between them.
 void TForm1::CreerGraphiques() {
-  Splitter1 = new QSplitter(Qt::Vertical, TabSheet7);
+  QWidget* page = CadreDefilant(TabSheet7, "CadreGraphiques", TailleGraphiques);
+  Splitter1 = new QSplitter(Qt::Vertical, page);
   Splitter1->setObjectName(QStringLiteral("Splitter1"));
   Splitter1->setChildrenCollapsible(false);
   Splitter1->setHandleWidth(5);
   Chart1 = new VueConvergence(Splitter1);
   Chart1->setObjectName(QStringLiteral("Chart1"));
+  // Room for the vertical axis title whatever the window's height.
+  Chart1->setMinimumHeight(TailleGraphiques.height() - 105);
   PaintBox1 = new VuePartition(Splitter1);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   Splitter1->addWidget(Chart1);
@@ -423,7 +457,7 @@ void TForm1::CreerGraphiques() {
   Splitter1->setStretchFactor(0, 3);
   Splitter1->setStretchFactor(1, 2);
   Splitter1->setSizes({3, 2});
-  auto* l = new QVBoxLayout(TabSheet7);
+  auto* l = new QVBoxLayout(page);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(Splitter1);
 }
@@ -469,10 +503,29 @@ void TForm1::CreerRaccourcis() {
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   f1->setContext(Qt::WindowShortcut);
   connect(f1, &QShortcut::activated, this, &TForm1::AideContextuelle);
+  // Find and find next, as in the desktop's text viewers.
+  auto* chercher = new QShortcut(QKeySequence::Find, this);
+  chercher->setContext(Qt::WindowShortcut);
+  connect(chercher, &QShortcut::activated, this, &TForm1::Chercher1Click);
+  auto* suivant = new QShortcut(QKeySequence::FindNext, this);
+  suivant->setContext(Qt::WindowShortcut);
+  connect(suivant, &QShortcut::activated, this, [this] {
+    if (FindDialog1->Texte().isEmpty())
+      Chercher1Click();
+    else
+      FindDialog1Find();
+  });
+  // Enter in the key count starts the execution.
+  connect(Edit1, &QLineEdit::returnPressed, this, [this] {
+    if (BitBtn2->isEnabled()) BitBtn2Click();
+  });
 }
 
 void TForm1::FormCreate() {
   FixerContexteAide(this, 8);
+  // The two tabs that draw have a topic each.
+  FixerContexteAide(TabSheet1, 9);
+  FixerContexteAide(TabSheet7, 10);
   PageControl1->setCurrentWidget(TabSheet1);
   connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
 
@@ -498,7 +551,45 @@ void TForm1::FormCreate() {
 
 bool TForm1::eventFilter(QObject* objet, QEvent* evenement) {
   if (objet == centralWidget() && evenement->type() == QEvent::Resize) Disposer();
+  if (enCours_ && EntreeUtilisateur(evenement->type()) && DansLaFenetre(objet)) {
+    // A shortcut overridden is one the toolkit does not try.
+    if (evenement->type() == QEvent::ShortcutOverride) evenement->accept();
+    return true;
+  }
   return QMainWindow::eventFilter(objet, evenement);
+}
+
+// Input of the user that would act on the window; moves of the mouse only
+// hover, they stay.
+bool TForm1::EntreeUtilisateur(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Is the object this window, one of its controls or of their actions and
+// shortcuts (not a dialog of its own, which is a window apart)?
+bool TForm1::DansLaFenetre(const QObject* objet) const {
+  for (; objet; objet = objet->parent()) {
+    if (objet->isWidgetType()) return static_cast<const QWidget*>(objet)->window() == this;
+  }
+  return false;
 }
 
 // The tool bar and the banner take the whole width; the tab control keeps
@@ -522,6 +613,8 @@ bool TForm1::Proteger(const std::function<void()>& travail) {
     return true;
   } catch (const ArretFatal& e) {
     arrete_ = true;
+    // The lines that led to the stop, in view behind the box.
+    RichEdit1->setCursorPosition(RichEdit1->Longueur());
     MontrerErreur(this, e.TexteBoite);
     TerminerProgramme(1);
   } catch (const std::exception& e) {
@@ -605,7 +698,10 @@ void TForm1::FinProgression() {
   }
 }
 
-void TForm1::AfficherTri() { Form10->Montrer(); }
+void TForm1::AfficherTri() {
+  PlacerSur(Form10, this, TForm10::PlaceDansLaFenetre);
+  Form10->Montrer();
+}
 
 void TForm1::ActiverApresExecution() {
   BitBtn8->setEnabled(true);
@@ -627,6 +723,8 @@ void TForm1::BitBtn2Click() {
   if (Occupe()) return;
   int n = 0;
   if (auto refus = LireNombreCles(Edit1->text().toStdString(), n)) {
+    // The field must be seen to be corrected, whatever tab was shown.
+    PageControl1->setCurrentWidget(TabSheet6);
     MontrerErreur(this, *refus);
     Edit1->selectAll();
     Edit1->setFocus();
@@ -648,6 +746,8 @@ void TForm1::BitBtn2Click() {
   RichEdit2->Vider();
   RichEdit3->Vider();
   RichEdit4->Vider();
+  // The curve of a convergence belongs to the file it followed.
+  Chart1->Vider(QStringLiteral("Aucune convergence n'a encore suivi cette exécution."));
 
   const bool abouti = Proteger([this] {
     GardeRun run(*this, true);
@@ -703,6 +803,7 @@ void TForm1::BitBtn7Click() {
 
 void TForm1::BitBtn8Click() {
   if (Occupe() || !VerrouillerDossier()) return;
+  PlacerSur(Form13, this, TForm13::PlaceDansLaFenetre);
   Form13->exec();
   if (Etat.RequeteAnnulee) return;
   Sablier sablier;
@@ -815,20 +916,35 @@ void TForm1::FindDialog1Find() {
   if (!boite) return;
   const QString cherche = FindDialog1->Texte();
 
-  // Down: from the character after the selection start, so that a match at
-  // the caret is passed over. Up: the last match that begins before it.
+  // Down: from the character after the selection start, so that the match
+  // selected is passed over; with no selection, from the caret itself. Up:
+  // the last match that begins before the selection start.
   const qsizetype debut = boite->selectionStart();
   const bool versLeBas = FindDialog1->VersLeBas();
-  const qsizetype trouve = boite->Chercher(cherche, versLeBas ? debut + 1 : debut, FindDialog1->RespecterCasse(),
-                                           FindDialog1->MotEntier(), versLeBas);
+  const qsizetype depuis = versLeBas && boite->hasSelectedText() ? debut + 1 : debut;
+  const qsizetype trouve =
+      boite->Chercher(cherche, depuis, FindDialog1->RespecterCasse(), FindDialog1->MotEntier(), versLeBas);
 
   if (trouve >= 0) {
     boite->setFocus();
     boite->setSelection(trouve, cherche.size());
+    DegagerRecherche(boite, trouve, cherche.size());
   } else {
     MontrerErreur(this, QStringLiteral("Impossible de trouver ") + QLatin1Char('"') + cherche + QLatin1Char('"') +
                             QStringLiteral(" dans la suite du texte."));
   }
+}
+
+void TForm1::DegagerRecherche(BoiteTexte* boite, qsizetype debut, qsizetype longueur) {
+  if (!FindDialog1->isVisible()) return;
+  // The match's cells, from its first character to the end of its line.
+  const QPointF haut = boite->PointDe(debut);
+  const QPointF fin = boite->PointDe(std::min(debut + longueur, boite->Longueur()));
+  const int droite = fin.y() == haut.y() ? qCeil(fin.x()) : boite->viewport()->width();
+  const QRect local(QPoint(qFloor(haut.x()), qFloor(haut.y())),
+                    QPoint(std::max(droite, qFloor(haut.x()) + 1), qFloor(haut.y()) + boite->HauteurLigne()));
+  const QRect choix(boite->viewport()->mapToGlobal(local.topLeft()), local.size());
+  PlacerHorsDe(FindDialog1, choix);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,12 +9,15 @@
 // AjouterLigne that it installs as Etat.Signaler around a run.
 //
 // Only one run at a time: while a run is under way (the key generation lets
-// the window process its events) the run buttons and the tabs that load or
-// rebuild a file are ignored; a tab shown meanwhile is loaded once the run
-// has returned.
+// the window process its events) the mouse and key input meant for the
+// window is dropped, not kept for later, and the window still repaints; the
+// run buttons and the tabs that load or rebuild a file are ignored besides,
+// and a tab shown meanwhile by a handler is loaded once the run has
+// returned.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -151,6 +154,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void CreerBandeau();
   void CreerOnglets();
   BoiteTexte* CreerBoite(QWidget* onglet, const char* nom, int contexte);
+  static QWidget* CadreDefilant(QWidget* onglet, const char* nom, QSize minimum);
   void CreerOptions();
   void CreerGraphiques();
   void CreerBarreEtat();
@@ -183,6 +187,12 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // kept for the window's life. False, after an error box naming the folder,
   // when another process holds it.
   bool VerrouillerDossier();
+  // The input dropped while a run is under way, and the objects it is
+  // dropped for.
+  static bool EntreeUtilisateur(QEvent::Type type);
+  bool DansLaFenetre(const QObject* objet) const;
+  // Moves the find dialog off the match just selected in a box.
+  void DegagerRecherche(BoiteTexte* boite, qsizetype debut, qsizetype longueur);
 
   Aide aide_;
   VerrouDossier verrou_;

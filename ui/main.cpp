@@ -8,6 +8,7 @@
 #include "balsorine/version.h"
 
 #include "ui/fenetre_principale.h"
+#include "ui/traductions.h"
 
 int main(int argc, char** argv) {
   // Answered before the toolkit starts, so that it needs no screen.
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   // The desktop entry of the installed program, for the window's icon and
   // grouping under Wayland.
   QGuiApplication::setDesktopFileName(QStringLiteral("balsorine"));
+  balsorine::InstallerTraductionsQt(&application);
 
   // The main window first; it creates the range-query dialog, then the sort
   // dialog, both hidden until a run shows them.

@@ -24,7 +24,7 @@ TForm13::TForm13(QWidget* parent)
   police.setBold(false);
   setFont(police);
   setFixedSize(468, 217);
-  move(304, 169);
+  move(PlaceDansLaFenetre);
 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));

@@ -22,6 +22,10 @@ class TForm13 : public QDialog {
  public:
   explicit TForm13(QWidget* parent = nullptr);
 
+  // Its place over the main window (frame to frame), and on the screen
+  // when it has no window to open over.
+  static constexpr QPoint PlaceDansLaFenetre{304, 169};
+
   // The chosen client, 1 to 4.
   int Client() const;
   bool RequeteValidee() const { return RequeteValidee_; }

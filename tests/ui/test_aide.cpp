@@ -5,12 +5,18 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTranslator>
 #include <QWidget>
 
 #include "balsorine/version.h"
 
 #include "commun_ui.h"
 #include "ui/aide.h"
+#include "ui/traductions.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
@@ -158,4 +164,108 @@ TEST(FichierAide, AProposDonneLaVersion) {
   EXPECT_TRUE(boites.Messages.isEmpty());
   aide.Quitter();
   propre.Quitter();
+}
+
+// ---------------------------------------------------------------------------
+// The help as its readers see it.
+
+TEST(FichierAide, RubriquesDeChaquePartieDeLaFenetre) {
+  QString erreur;
+  const auto aide = LireFichierAide(QStringLiteral(BALSORINE_AIDE_SOURCE), erreur);
+  ASSERT_TRUE(aide) << erreur.toStdString();
+  const struct {
+    int numero;
+    const char* titre;
+  } sujets[] = {{9, "Présentation"}, {10, "Graphiques"}, {11, "convergence"}, {12, "intervalle"}, {13, "tri"}};
+  for (const auto& s : sujets) {
+    ASSERT_EQ(aide->Rubriques.count(s.numero), 1u) << s.titre;
+    EXPECT_TRUE(aide->Rubriques.at(s.numero).Titre.contains(QString::fromUtf8(s.titre))) << s.titre;
+    EXPECT_GT(aide->Rubriques.at(s.numero).Lignes.join(' ').size(), 200) << s.titre;
+  }
+
+  // French throughout: none of the English words a developer lets slip.
+  static const QRegularExpression anglais(
+      QStringLiteral("\\b(run|runs|trie hashing|click|button|help|file|tab|key|keys|query|report)\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  std::vector<const PageAide*> pages{&aide->Sommaire};
+  for (const auto& [n, p] : aide->Rubriques) pages.push_back(&p);
+  for (const PageAide* p : pages) {
+    const QString texte = p->Titre + '\n' + p->Lignes.join('\n');
+    const auto m = anglais.match(texte);
+    EXPECT_FALSE(m.hasMatch()) << p->Titre.toStdString() << " : " << m.captured(0).toStdString();
+  }
+  // The guillemets keep their word on the line, in the shown page.
+  for (int n : {0, 2, 3, 5, 6, 11, 12, 13}) {
+    const QString html = PageEnHtml(*aide, n);
+    EXPECT_FALSE(html.contains(QStringLiteral("\u00AB ")) || html.contains(QStringLiteral(" \u00BB"))) << n;
+  }
+  EXPECT_TRUE(PageEnHtml(*aide, 2).contains(QStringLiteral("\u00AB\u00A0d_fdon1.pas\u00A0\u00BB")));
+}
+
+TEST(FichierAide, TitreDeLaFenetreUneFois) {
+  CaptureBoites boites;
+  Aide aide{QStringLiteral(BALSORINE_AIDE_SOURCE)};
+  aide.OuvrirSommaire(nullptr);
+  ASSERT_TRUE(aide.Fenetre());
+  EXPECT_EQ(aide.Fenetre()->windowTitle(), "Aide de Distributed Balsorine");
+  for (int n = 2; n <= 13; ++n) {
+    aide.OuvrirRubrique(n, nullptr);
+    EXPECT_EQ(aide.Fenetre()->windowTitle().count("Aide de Distributed Balsorine"), 1) << n;
+    EXPECT_TRUE(aide.Fenetre()->windowTitle().startsWith("Aide de Distributed Balsorine - ")) << n;
+  }
+  // The list of topics shows every title whole, without a sideways bar.
+  auto* pages = aide.Fenetre()->findChild<QListWidget*>(QStringLiteral("PagesAide"));
+  ASSERT_TRUE(pages);
+  Traiter();
+  EXPECT_EQ(pages->count(), 14);  // the contents, topics 2 to 13 and "À propos"
+  EXPECT_EQ(pages->horizontalScrollBar()->maximum(), 0);
+  for (int i = 0; i < pages->count(); ++i)
+    EXPECT_LE(pages->fontMetrics().horizontalAdvance(pages->item(i)->text()), pages->viewport()->width())
+        << pages->item(i)->text().toStdString();
+  aide.Quitter();
+  EXPECT_TRUE(boites.Messages.isEmpty());
+}
+
+TEST(Boites, GuillemetsInsecables) {
+  const struct {
+    const char* texte;
+    const char* attendu;
+  } cas[] = {
+      {"le fichier « d_fres.pas » manque", "le fichier «\u00A0d_fres.pas\u00A0» manque"},
+      {"« a » et « b »", "«\u00A0a\u00A0» et «\u00A0b\u00A0»"},
+      {"«collé»", "«collé»"},
+      {"sans guillemets", "sans guillemets"},
+      {"Impossible de trouver \"x\" dans la suite du texte.", "Impossible de trouver \"x\" dans la suite du texte."},
+  };
+  for (const auto& c : cas) EXPECT_EQ(Insecables(QString::fromUtf8(c.texte)), QString::fromUtf8(c.attendu)) << c.texte;
+
+  // The box shown by the window, not the text given to it, has them.
+  CaptureBoites capture;
+  RemplacerAfficheurErreur(nullptr);
+  QString montre;
+  Surveillance s([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* boite = qobject_cast<QMessageBox*>(w);
+      if (boite && boite->isVisible()) {
+        montre = boite->text();
+        boite->accept();
+        return true;
+      }
+    }
+    return false;
+  });
+  MontrerErreur(nullptr, QStringLiteral("échec sur le fichier « fichier.pas »"));
+  EXPECT_EQ(montre, QStringLiteral("échec sur le fichier «\u00A0fichier.pas\u00A0»"));
+}
+
+TEST(Traductions, LesTextesDeQtEnFrancais) {
+  QTranslator* traducteur = InstallerTraductionsQt(nullptr);
+  if (!traducteur) GTEST_SKIP() << "les traductions de Qt (qt6-translations-l10n) ne sont pas installées";
+  QDialogButtonBox boutons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+  EXPECT_EQ(boutons.button(QDialogButtonBox::Cancel)->text().remove('&'), "Annuler");
+  EXPECT_EQ(boutons.button(QDialogButtonBox::Save)->text().remove('&'), "Enregistrer");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Voir dans :");
+  QCoreApplication::removeTranslator(traducteur);
+  delete traducteur;
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
 }

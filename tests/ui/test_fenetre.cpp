@@ -369,7 +369,8 @@ TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
   EXPECT_EQ(vu.valeur, 900);  // one step per merged line
   EXPECT_EQ(vu.maximum, 900);
   EXPECT_FALSE(f->Form10->isVisible());
-  EXPECT_EQ(f->Form10->pos(), QPoint(200, 108));
+  // Over the main window, at the place of its layout relative to it.
+  EXPECT_EQ(f->Form10->pos() - f->frameGeometry().topLeft(), TForm10::PlaceDansLaFenetre);
 
   // The keys were inserted in ascending order.
   std::vector<std::string> cles;

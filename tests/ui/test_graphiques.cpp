@@ -339,12 +339,16 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   EXPECT_GE(axeX->max(), 1000);
   EXPECT_GE(axeY->max(), Etat.Clients[5].NbNoeuds);
 
-  // A second convergence run gives the same curve; an execution run keeps
-  // the curve of the last convergence run.
+  // A second convergence run gives the same curve; a new execution run
+  // clears it: no convergence has followed the new file yet.
   Converger();
   EXPECT_EQ(Points(), points);
   ExecuterGraine(50, 0);
-  EXPECT_EQ(Points(), points);
+  EXPECT_TRUE(Points().isEmpty());
+  EXPECT_EQ(f->Chart1->Phrase(), "Aucune convergence n'a encore suivi cette exécution.");
+  Converger();
+  EXPECT_FALSE(Points().isEmpty());
+  EXPECT_TRUE(f->Chart1->Phrase().isEmpty());
 }
 
 TEST_F(GraphiquesTest, ConvergenceSansTransformation) {

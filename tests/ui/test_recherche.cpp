@@ -46,9 +46,10 @@ TEST_F(RechercheTest, TroisOccurrencesPuisLeMessage) {
   EXPECT_EQ(Choisi(), "abc");
 }
 
-TEST_F(RechercheTest, OccurrenceAuCaretPassee) {
-  // Three occurrences, one at the caret: that one is passed over.
+TEST_F(RechercheTest, OccurrenceSelectionneePassee) {
+  // Three occurrences, the first one selected: that one is passed over.
   Preparer("ab abc abc abc", 3, "abc");
+  f->RichEdit1->setSelection(3, 3);
   f->FindDialog1Find();
   EXPECT_EQ(Debut(), 7);
   f->FindDialog1Find();
@@ -114,6 +115,8 @@ TEST_F(RechercheTest, LeDialogueResteOuvertEtCherchePourLOngletActif) {
   EXPECT_FALSE(f->FindDialog1->isModal());
   EXPECT_TRUE(f->FindDialog1->RadioBas->isChecked());
   f->FindDialog1->EditTexte->setText("un");
+  f->FindDialog1->BoutonSuivant->click();
+  EXPECT_EQ(Debut(), 0);
   f->FindDialog1->BoutonSuivant->click();
   EXPECT_EQ(Debut(), 8);
   EXPECT_TRUE(f->FindDialog1->isVisible());

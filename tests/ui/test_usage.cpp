@@ -1,0 +1,389 @@
+// The window as a person uses it: input during a run, the refused key
+// count seen whatever the tab, the keyboard, where the dialogs open, the
+// last lines before a fatal stop, and every tab at the smallest size.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+#include "commun_ui.h"
+#include "runs/services.h"
+#include "engine/types.h"
+#include "ui/dialogue_recherche.h"
+#include "ui/dialogue_tri.h"
+#include "ui/graphiques.h"
+#include "ui/unit_intervalle.h"
+
+using namespace balsorine;
+using namespace balsorine::test;
+
+namespace {
+
+// A click of the left button on a widget, queued as the window system
+// would queue it.
+void PosterClic(QWidget* w, QEvent::Type type = QEvent::MouseButtonPress) {
+  const QPointF centre = QRectF(w->rect()).center();
+  const QPointF global = w->mapToGlobal(centre);
+  auto clic = [&](QEvent::Type t, Qt::MouseButtons boutons) {
+    QCoreApplication::postEvent(w, new QMouseEvent(t, centre, global, Qt::LeftButton, boutons, Qt::NoModifier));
+  };
+  clic(type, Qt::LeftButton);
+  clic(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+void PosterTouche(QWidget* w, int touche) {
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, touche, Qt::NoModifier));
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, touche, Qt::NoModifier));
+}
+
+// Counts the paintings of a widget.
+class CompteurPeintures : public QObject {
+ public:
+  explicit CompteurPeintures(QWidget* w) { w->installEventFilter(this); }
+  int N = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++N;
+    return false;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Input during a run.
+
+// The window's services, with input queued at the end of the execution
+// run, once the follow-up buttons are enabled and before the run returns,
+// as a person's clicks queue while the keys are inserted.
+class ServicesAvecEntrees : public ServicesFenetre {
+ public:
+  ServicesAvecEntrees(TForm1& f, std::function<void()> poster) : f_(f), poster_(std::move(poster)) {
+    InstallerServices(this);
+  }
+  ~ServicesAvecEntrees() override { InstallerServices(&f_); }
+  void DebutProgression(int n) override { f_.DebutProgression(n); }
+  void AvancerProgression() override { f_.AvancerProgression(); }
+  void FinProgression() override { f_.FinProgression(); }
+  void AfficherTri() override { f_.AfficherTri(); }
+  void ActiverApresExecution() override {
+    f_.ActiverApresExecution();
+    poster_();
+  }
+  void ActiverApresConvergence() override { f_.ActiverApresConvergence(); }
+
+ private:
+  TForm1& f_;
+  std::function<void()> poster_;
+};
+
+TEST_F(FenetreTest, EntreesPendantUnRunAbandonnees) {
+  // The lines of the insertion are shown at the end of the run only: no
+  // event is handled between the posting and the return of the run.
+  f->DelaiLignes = 1'000'000;
+  f->PageControl1->setCurrentWidget(f->TabSheet6);
+  Traiter();
+  int runs = 0, peinturesPendant = 0, postes = 0;
+  bool avant = false, dialogue = false;
+  CompteurPeintures peintures(f->BarreProgression);
+  Surveillance s([&] {
+    const bool enCours = f->RunEnCours();
+    if (enCours && !avant) ++runs;
+    avant = enCours;
+    if (enCours) peinturesPendant = peintures.N;
+    if (f->Form13->isVisible()) {
+      dialogue = true;
+      f->Form13->Button2->click();
+    }
+    return false;
+  });
+  const auto poster = [&] {
+    ++postes;
+    PosterClic(f->BitBtn2, QEvent::MouseButtonDblClick);  // a double click on "&Exécuter"
+    PosterClic(f->BitBtn2);
+    PosterClic(f->BitBtn8);  // "Requête à intervalle", greyed when clicked
+    PosterClic(f->BitBtn7);
+    PosterClic(f->CheckBox1);
+    PosterTouche(f->Edit1, Qt::Key_Return);
+    PosterTouche(f->Edit1, Qt::Key_5);
+  };
+  {
+    ServicesAvecEntrees services(*f, poster);
+    Executer(30);
+  }
+  for (int i = 0; i < 5; ++i) Traiter();
+  ASSERT_EQ(postes, 1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(dialogue);
+  EXPECT_FALSE(f->CheckBox1->isChecked());
+  EXPECT_EQ(f->Edit1->text(), "30");
+  EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheet2);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+  EXPECT_GT(peinturesPendant, 0);  // the window repainted during the run
+  EXPECT_FALSE(f->RunEnCours());
+
+  // Input that comes once the run has returned is carried out.
+  PosterClic(f->CheckBox1);
+  Traiter();
+  EXPECT_TRUE(f->CheckBox1->isChecked());
+}
+
+// ---------------------------------------------------------------------------
+// The key count.
+
+TEST_F(FenetreTest, NombreRefuseSurUnAutreOngletMontreLeChamp) {
+  for (QWidget* onglet : {f->TabSheet1, f->TabSheet2, f->TabSheet7, f->TabSheet6}) {
+    f->PageControl1->setCurrentWidget(onglet);
+    Traiter();
+    for (const char* texte : {"abc", "3001"}) {
+      f->Edit1->setText(texte);
+      QWidget* vu = nullptr;
+      boites.Reaction = [&](const QString&) { vu = f->PageControl1->currentWidget(); };
+      f->BitBtn2Click();
+      Traiter();
+      EXPECT_EQ(vu, f->TabSheet6) << texte;  // the field is seen with the message
+      EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheet6);
+      EXPECT_TRUE(f->Edit1->hasFocus()) << texte;
+      EXPECT_EQ(f->Edit1->selectedText(), texte);
+    }
+  }
+  EXPECT_EQ(boites.Messages.size(), 8) << boites.Messages.join("\n").toStdString();
+  EXPECT_FALSE(f->BitBtn6->isEnabled());  // nothing ran
+}
+
+// ---------------------------------------------------------------------------
+// The keyboard.
+
+TEST_F(FenetreTest, ClavierChercherSuivantEtEntree) {
+  f->PageControl1->setCurrentWidget(f->TabSheet2);
+  f->RichEdit1->setPlainText("un deux un trois un");
+  f->RichEdit1->setFocus();
+  Traiter();
+
+  // F3 with nothing to find opens the dialog; Ctrl+F opens it too.
+  QTest::keyClick(f->RichEdit1, Qt::Key_F3);
+  EXPECT_TRUE(f->FindDialog1->isVisible());
+  f->FindDialog1->close();
+  f->activateWindow();
+  f->RichEdit1->setFocus();
+  Traiter();
+  QTest::keyClick(f->RichEdit1, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(f->FindDialog1->isVisible());
+
+  // F3 in the main window finds the next match each time.
+  f->FindDialog1->EditTexte->setText("un");
+  f->activateWindow();
+  f->RichEdit1->setFocus();
+  Traiter();
+  for (int attendu : {0, 8, 17}) {
+    QTest::keyClick(f->RichEdit1, Qt::Key_F3);
+    EXPECT_EQ(f->RichEdit1->selectionStart(), attendu);
+  }
+  EXPECT_TRUE(boites.Messages.isEmpty());
+
+  // Enter in the key count starts "&Exécuter"; a refused count is refused.
+  f->PageControl1->setCurrentWidget(f->TabSheet6);
+  f->Edit1->setText("25");
+  f->Edit1->setFocus();
+  QTest::keyClick(f->Edit1, Qt::Key_Return);
+  Traiter();
+  EXPECT_EQ(f->Panneaux[1]->text(), "25");
+  EXPECT_TRUE(f->BitBtn6->isEnabled());
+  EXPECT_TRUE(boites.Messages.isEmpty());
+  f->PageControl1->setCurrentWidget(f->TabSheet6);
+  f->Edit1->setText("0");
+  f->Edit1->setFocus();
+  QTest::keyClick(f->Edit1, Qt::Key_Enter);
+  EXPECT_EQ(boites.Messages, QStringList("Donner une valeur dans l'intervalle [1, 3000]"));
+}
+
+// ---------------------------------------------------------------------------
+// Find from the caret.
+
+TEST_F(FenetreTest, ChercherDepuisLeCaret) {
+  struct Cas {
+    const char* texte;
+    int caret;
+    int selection;  // characters selected from the caret, 0: none
+    int attendu;    // -1: not found
+  };
+  const Cas cas[] = {
+      {"abc x abc", 0, 0, 0},   // a match at the very start
+      {"abc x abc", 6, 0, 6},   // a match at the caret
+      {"abc x abc", 7, 0, -1},  // after the caret: none
+      {"abc x abc", 0, 3, 6},   // the selected match is passed over
+      {"abc x abc", 0, 1, 6},   // a selection from the match start too
+      {"xabc", 1, 0, 1},
+  };
+  f->PageControl1->setCurrentWidget(f->TabSheet2);
+  f->FindDialog1->EditTexte->setText("abc");
+  for (const Cas& c : cas) {
+    boites.Messages.clear();
+    f->RichEdit1->setPlainText(c.texte);
+    f->RichEdit1->setCursorPosition(c.caret);
+    if (c.selection) f->RichEdit1->setSelection(c.caret, c.selection);
+    f->FindDialog1Find();
+    if (c.attendu < 0) {
+      EXPECT_EQ(boites.Messages.size(), 1) << c.texte << " " << c.caret;
+    } else {
+      EXPECT_TRUE(boites.Messages.isEmpty()) << c.texte << " " << c.caret;
+      EXPECT_EQ(f->RichEdit1->selectionStart(), c.attendu) << c.texte << " " << c.caret;
+      EXPECT_EQ(f->RichEdit1->selectedText(), "abc");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Where the dialogs open.
+
+TEST_F(FenetreTest, DialoguesSurLaFenetre) {
+  const QRect ecran = f->screen()->availableGeometry();
+  struct Cas {
+    QPoint fenetre;
+    bool entier;  // the dialogs fit on the screen at their place
+  };
+  const Cas cas[] = {{ecran.topLeft(), true},
+                     {ecran.topLeft() + QPoint(10, 20), true},
+                     {ecran.bottomRight() - QPoint(60, 60), false}};
+  for (const Cas& c : cas) {
+    f->move(c.fenetre);
+    Traiter();
+    const QPoint origine = f->frameGeometry().topLeft();
+
+    QRect requete, tri;
+    Surveillance s([&] {
+      if (f->Form13->isVisible()) {
+        requete = f->Form13->frameGeometry();
+        f->Form13->Button2->click();
+      }
+      if (f->Form10->isVisible()) {
+        tri = f->Form10->frameGeometry();
+        f->Form10->Button1->click();
+      }
+      return false;
+    });
+    f->BitBtn8Click();
+    Executer(20, false, 1);
+    ASSERT_TRUE(requete.isValid());
+    ASSERT_TRUE(tri.isValid());
+    EXPECT_TRUE(ecran.contains(requete)) << c.fenetre.x();
+    EXPECT_TRUE(ecran.contains(tri)) << c.fenetre.x();
+    if (c.entier) {
+      EXPECT_EQ(requete.topLeft() - origine, TForm13::PlaceDansLaFenetre);
+      EXPECT_EQ(tri.topLeft() - origine, TForm10::PlaceDansLaFenetre);
+    } else {
+      // Over the window all the same.
+      EXPECT_TRUE(requete.intersects(f->frameGeometry()));
+      EXPECT_TRUE(tri.intersects(f->frameGeometry()));
+    }
+  }
+}
+
+TEST_F(FenetreTest, RechercheLaisseVoirLaCorrespondance) {
+  f->PageControl1->setCurrentWidget(f->TabSheet2);
+  QString texte;
+  for (int i = 0; i < 40; ++i) texte += QStringLiteral("ligne %1\n").arg(i);
+  texte += QStringLiteral("cible");
+  f->RichEdit1->setPlainText(texte);
+  f->FindDialog1->EditTexte->setText("cible");
+  for (int ligne : {0, 5, 12}) {
+    f->RichEdit1->setCursorPosition(0);
+    f->Chercher1Click();
+    Traiter();
+    // The dialog over the place where the match will be shown.
+    f->FindDialog1Find();
+    const QRect correspondance(f->RichEdit1->viewport()->mapToGlobal(f->RichEdit1->PointDe(f->RichEdit1->selectionStart()).toPoint()),
+                               QSize(40, f->RichEdit1->HauteurLigne()));
+    QRect cadre = f->FindDialog1->frameGeometry();
+    cadre.moveCenter(correspondance.center() + QPoint(0, ligne));
+    f->FindDialog1->move(cadre.topLeft());
+    Traiter();
+    f->RichEdit1->setCursorPosition(0);
+    f->FindDialog1Find();
+    Traiter();
+    EXPECT_FALSE(f->FindDialog1->frameGeometry().intersects(correspondance)) << ligne;
+    EXPECT_TRUE(f->screen()->availableGeometry().contains(f->FindDialog1->frameGeometry())) << ligne;
+    EXPECT_EQ(f->RichEdit1->selectedText(), "cible");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A fatal stop.
+
+TEST_F(FenetreTest, ArretFatalMontreLesDernieresLignes) {
+  Executer(300);
+  // The user reads the start of the lines; the search then stops fatally.
+  f->RichEdit1->setCursorPosition(0);
+  Traiter();
+  TArbre& a = Etat.Clients[1];
+  for (int i = 1; i <= 11; ++i) a.Noeuds[i] = NoeudDigit('a');
+  for (int i = 12; i <= 22; ++i) a.Noeuds[i] = NoeudFeuille(0);
+  a.NbNoeuds = 22;
+  bool derniereVue = false;
+  qsizetype lignes = 0;
+  boites.Reaction = [&](const QString&) {
+    BoiteTexte* b = f->RichEdit1;
+    lignes = b->NombreLignes();
+    const qsizetype visibles = b->viewport()->height() / b->HauteurLigne();
+    derniereVue = b->PremiereLigneVisible() + visibles >= lignes;
+  };
+  f->BitBtn6Click();
+  Traiter();
+  EXPECT_EQ(boites.Messages, QStringList("Pile saturé"));
+  EXPECT_GT(lignes, 300);
+  EXPECT_TRUE(derniereVue);
+}
+
+// ---------------------------------------------------------------------------
+// The smallest size.
+
+TEST_F(FenetreTest, OngletsEntiersALaPlusPetiteTaille) {
+  f->resize(f->minimumSize());
+  Traiter();
+  ASSERT_EQ(f->size(), QSize(751, 300));
+  for (int i = 0; i < f->PageControl1->count(); ++i) {
+    QWidget* onglet = f->PageControl1->widget(i);
+    f->PageControl1->setCurrentIndex(i);
+    Traiter();
+    const auto cadres = onglet->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly);
+    if (cadres.isEmpty()) continue;  // a text box: it scrolls its own text
+    QScrollArea* cadre = cadres.front();
+    QWidget* contenu = cadre->widget();
+    // Every control lies whole in the content, which scrolls where it does
+    // not fit.
+    for (QWidget* w : contenu->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!w->isVisibleTo(contenu)) continue;
+      EXPECT_TRUE(contenu->rect().contains(w->geometry())) << w->objectName().toStdString();
+    }
+    const int debord = contenu->height() - cadre->viewport()->height();
+    EXPECT_EQ(cadre->verticalScrollBar()->maximum(), std::max(0, debord)) << onglet->objectName().toStdString();
+    EXPECT_LE(contenu->width(), cadre->viewport()->width() + cadre->horizontalScrollBar()->maximum());
+  }
+  // The options need more height than the tab has at this size, and so do
+  // the two charts.
+  for (QWidget* onglet : {f->TabSheet6, f->TabSheet7}) {
+    auto* cadre = onglet->findChild<QScrollArea*>();
+    EXPECT_GT(cadre->verticalScrollBar()->maximum(), 0) << onglet->objectName().toStdString();
+  }
+  EXPECT_GE(f->Chart1->height(), 150);
+  EXPECT_GE(f->PaintBox1->height(), f->PaintBox1->minimumSizeHint().height());
+  EXPECT_GE(f->StaticText2->parentWidget()->height(), f->StaticText2->geometry().bottom());
+}
+
+TEST_F(FenetreTest, AideDesOngletsQuiDessinent) {
+  EXPECT_EQ(TForm1::ContexteAide(f->Image1), 9);
+  EXPECT_EQ(TForm1::ContexteAide(f->Chart1), 10);
+  EXPECT_EQ(TForm1::ContexteAide(f->PaintBox1), 10);
+  EXPECT_EQ(TForm1::ContexteAide(f->Edit1), 8);
+}
