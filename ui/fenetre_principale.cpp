@@ -42,6 +42,7 @@
 #include "ui/boites.h"
 #include "ui/dialogue_recherche.h"
 #include "ui/dialogue_tri.h"
+#include "ui/fenetre_resultats.h"
 #include "ui/graphiques.h"
 #include "ui/images.h"
 #include "ui/presentation.h"
@@ -425,6 +426,7 @@ void TForm1::CreerGraphiques() {
   Splitter1->setSizes({3, 2});
   auto* l = new QVBoxLayout(TabSheet7);
   l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(CreerBarreResultats(TabSheet7));
   l->addWidget(Splitter1);
 }
 
