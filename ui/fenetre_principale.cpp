@@ -426,8 +426,8 @@ void TForm1::CreerGraphiques() {
   Splitter1->setSizes({3, 2});
   auto* l = new QVBoxLayout(TabSheet7);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(CreerBarreResultats(TabSheet7));
   l->addWidget(Splitter1);
+  AjouterBoutonResultats(TabSheet7, Chart1);
 }
 
 void TForm1::CreerBarreEtat() {

@@ -2,6 +2,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsLayout>
@@ -11,17 +12,19 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
-#include <QScatterSeries>
 #include <QSvgGenerator>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "ui/boites.h"
@@ -73,16 +76,43 @@ QValueAxis* Axe(QChart* c, const QString& titre, Qt::Alignment place) {
   return a;
 }
 
-// A curve of means for one order and one measure; false when no key count
-// has a value.
+// What a point of a curve stands for: its mean, least and greatest value
+// over the seeds, and the cells of its key count that stopped.
+QString TextePoint(const PointResultats& p, Mesure m, const QString& nom) {
+  const QLocale l;
+  const Resume& r = p.De(m);
+  QString t = QStringLiteral("%1 clés, %2\nmoyenne %3 sur %4").arg(p.Cles).arg(nom, l.toString(r.Moyenne, 'f', 2),
+                                                                     Pluriel(r.N, "graine"));
+  if (r.N > 1) t += QStringLiteral(" (de %1 à %2)").arg(l.toString(r.Min, 'f', 2), l.toString(r.Max, 'f', 2));
+  if (p.Arretees > 0)
+    t += QStringLiteral("\n%1 cellule%2 arrêtée%2 sur %3").arg(p.Arretees).arg(p.Arretees > 1 ? "s" : "").arg(p.Cellules);
+  return t;
+}
+
+// A curve of means for one order and one measure, its points explained
+// under the mouse.
 QLineSeries* Courbe(const SerieOrdre& s, Mesure m, const QString& nom, const QPen& trait) {
   auto* c = new QLineSeries;
   c->setName(nom);
   c->setPen(trait);
   c->setPointsVisible(true);
   c->setMarkerSize(5);
+  std::vector<std::pair<double, QString>> textes;
   for (const PointResultats& p : s.Points)
-    if (p.De(m).N > 0) c->append(p.Cles, p.De(m).Moyenne);
+    if (p.De(m).N > 0) {
+      c->append(p.Cles, p.De(m).Moyenne);
+      textes.emplace_back(p.Cles, TextePoint(p, m, nom));
+    }
+  QObject::connect(c, &QXYSeries::hovered, c, [textes](const QPointF& point, bool dessus) {
+    if (!dessus || textes.empty()) {
+      QToolTip::hideText();
+      return;
+    }
+    const auto plusProche = std::min_element(textes.begin(), textes.end(), [&](const auto& a, const auto& b) {
+      return std::abs(a.first - point.x()) < std::abs(b.first - point.x());
+    });
+    QToolTip::showText(QCursor::pos(), plusProche->second);
+  });
   return c;
 }
 
@@ -98,6 +128,9 @@ GraphiqueResultats::GraphiqueResultats(const QString& titre, const QString& axeY
   c->setTitleFont(Police(12, true));
   c->setTitleBrush(Encre);
   c->setAnimationOptions(QChart::NoAnimation);
+  // Decimals on the axes as in the points' texts, in the user's language.
+  c->setLocale(QLocale());
+  c->setLocalizeNumbers(true);
   c->setBackgroundRoundness(0);
   c->setBackgroundBrush(QColor(250, 251, 254));
   c->setBackgroundPen(Qt::NoPen);
@@ -386,22 +419,42 @@ void DemanderResultats(QWidget* parent) {
   if (!chemin.isEmpty()) OuvrirResultats(parent, chemin);
 }
 
-QWidget* CreerBarreResultats(QWidget* parent) {
-  auto* barre = new QWidget(parent);
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(6, 3, 6, 0);
-  auto* note = new QLabel(QStringLiteral("Une série d'expériences de balsorine-cli :"), barre);
-  QPalette gris = note->palette();
-  gris.setColor(QPalette::WindowText, EncreClaire);
-  note->setPalette(gris);
-  auto* bouton = new QPushButton(QStringLiteral("Ouvrir des résultats d'expérience…"), barre);
+namespace {
+
+// Keeps the button in the lower right corner of the chart it lies over.
+class Coin : public QObject {
+ public:
+  Coin(QWidget* bouton, QWidget* sous) : QObject(bouton), bouton_(bouton), sous_(sous) {
+    sous->installEventFilter(this);
+    Placer();
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::Show) Placer();
+    return false;
+  }
+
+ private:
+  void Placer() {
+    const QSize t = bouton_->sizeHint();
+    const QPoint bas = sous_->mapTo(bouton_->parentWidget(), QPoint(sous_->width(), sous_->height()));
+    bouton_->setGeometry(bas.x() - t.width() - 4, bas.y() - t.height() - 2, t.width(), t.height());
+    bouton_->raise();
+  }
+  QWidget* bouton_;
+  QWidget* sous_;
+};
+
+}  // namespace
+
+QToolButton* AjouterBoutonResultats(QWidget* onglet, QWidget* sous) {
+  auto* bouton = new QToolButton(onglet);
+  bouton->setText(QStringLiteral("Ouvrir des résultats d'expérience…"));
   bouton->setObjectName(QStringLiteral("BoutonResultats"));
-  bouton->setToolTip(QStringLiteral("Dessiner le fichier CSV d'une expérience (balsorine-cli experience)"));
-  QObject::connect(bouton, &QPushButton::clicked, barre, [barre] { DemanderResultats(barre->window()); });
-  l->addStretch(1);
-  l->addWidget(note);
-  l->addWidget(bouton);
-  return barre;
+  bouton->setToolTip(QStringLiteral("Dessiner le fichier CSV d'une série d'expériences (balsorine-cli experience)"));
+  bouton->setFont(Police(11));
+  QObject::connect(bouton, &QToolButton::clicked, onglet, [onglet] { DemanderResultats(onglet->window()); });
+  new Coin(bouton, sous);
+  return bouton;
 }
 
 }  // namespace balsorine

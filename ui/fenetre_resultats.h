@@ -19,6 +19,7 @@
 class QGridLayout;
 class QLabel;
 class QMenu;
+class QToolButton;
 class QTreeWidget;
 
 namespace balsorine {
@@ -82,7 +83,9 @@ class FenetreResultats : public QWidget {
 FenetreResultats* OuvrirResultats(QWidget* parent, const QString& chemin);
 // "Ouvrir des résultats d'expérience…": asks for a CSV, then opens it.
 void DemanderResultats(QWidget* parent);
-// The row of the "Graphiques" tab with that button.
-QWidget* CreerBarreResultats(QWidget* parent);
+// That button on a tab, in the lower right corner of a widget of the tab
+// (beside the title of its horizontal axis), so that it takes no room of
+// its own; it is not part of that widget's picture.
+QToolButton* AjouterBoutonResultats(QWidget* onglet, QWidget* sous);
 
 }  // namespace balsorine

@@ -10,9 +10,10 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSvgRenderer>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QValueAxis>
 
@@ -23,6 +24,7 @@
 
 #include "commun_ui.h"
 #include "ui/fenetre_resultats.h"
+#include "ui/graphiques.h"
 #include "ui/resultats_experience.h"
 
 using namespace balsorine;
@@ -267,7 +269,10 @@ using Courbe = std::pair<QString, QList<QPointF>>;
 }  // namespace
 
 TEST_F(FenetreResultatsTest, GraphiquesDUnCsvConnu) {
+  const QLocale avant;
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   FenetreResultats* f = Ouvrir(Connu);
+  QLocale::setDefault(avant);
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
   EXPECT_TRUE(f->isVisible());
@@ -324,6 +329,28 @@ TEST_F(FenetreResultatsTest, GraphiquesDUnCsvConnu) {
         EXPECT_LT(p.x(), x->max());
         EXPECT_LT(p.y(), y->max());
       }
+  }
+
+  // Under the mouse, a point tells its mean, its spread over the seeds and
+  // the stopped cells of its key count, in the user's language.
+  const struct {
+    size_t graphique, courbe;
+    double x;
+    const char* texte;
+  } survols[] = {
+      {0, 0, 205, "200 clés, aléatoires\nmoyenne 85,72 sur 2 graines (de 71,43 à 100,00)\n1 cellule arrêtée sur 2"},
+      {0, 0, 120, "100 clés, aléatoires\nmoyenne 70,00 sur 2 graines (de 60,00 à 80,00)"},
+      {3, 3, 100, "100 clés, croissant, B\nmoyenne 50,00 sur 1 graine\n1 cellule arrêtée sur 2"},
+      {4, 0, 190, "200 clés, aléatoires\nmoyenne 9,00 sur 1 graine\n1 cellule arrêtée sur 2"},
+  };
+  for (const auto& s : survols) {
+    QList<QLineSeries*> lignes;
+    for (QAbstractSeries* a : g[s.graphique]->chart()->series())
+      if (auto* l = qobject_cast<QLineSeries*>(a)) lignes << l;
+    ASSERT_LT(s.courbe, static_cast<size_t>(lignes.size()));
+    emit lignes[static_cast<qsizetype>(s.courbe)]->hovered(QPointF(s.x, 50), true);
+    EXPECT_EQ(QToolTip::text().toStdString(), s.texte);
+    emit lignes[static_cast<qsizetype>(s.courbe)]->hovered(QPointF(s.x, 50), false);
   }
 
   // The band of the load: from the least to the greatest value, one per order.
@@ -442,7 +469,7 @@ TEST_F(FenetreResultatsTest, ImagesEnregistreesEnPngEtSvg) {
 
 // The button of the "Graphiques" tab asks for a CSV and opens its window.
 TEST_F(FenetreTest, OngletGraphiquesOuvreDesResultats) {
-  auto* bouton = f->TabSheet7->findChild<QPushButton*>("BoutonResultats");
+  auto* bouton = f->TabSheet7->findChild<QToolButton*>("BoutonResultats");
   ASSERT_NE(bouton, nullptr);
   EXPECT_EQ(bouton->text(), "Ouvrir des résultats d'expérience…");
   const std::filesystem::path p = dossier / "grille.csv";
@@ -450,6 +477,12 @@ TEST_F(FenetreTest, OngletGraphiquesOuvreDesResultats) {
   f->PageControl1->setCurrentWidget(f->TabSheet7);
   Traiter();
   EXPECT_TRUE(bouton->isVisible());
+  // Over the lower right corner of the curve, outside its picture.
+  EXPECT_FALSE(f->Chart1->isAncestorOf(bouton));
+  const QRect courbe(f->Chart1->mapTo(f->TabSheet7, QPoint(0, 0)), f->Chart1->size());
+  EXPECT_TRUE(courbe.contains(bouton->geometry())) << courbe.bottom() << " " << bouton->geometry().bottom();
+  EXPECT_GT(bouton->geometry().left(), courbe.center().x());
+  EXPECT_GT(bouton->geometry().top(), courbe.center().y());
 
   bool choisi = false;
   Surveillance choisir([&] {
