@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QValueAxis>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,13 @@ void Comparer(const Resume& r, const Attendu& a) {
 }
 
 QList<QPointF> Points(QXYSeries* s) { return s->points(); }
+
+// The number at a place of a text, read whatever the locale.
+double Millimetres(const std::string& t, size_t debut) {
+  double v = 0;
+  std::from_chars(t.data() + debut, t.data() + t.size(), v);
+  return v;
+}
 
 }  // namespace
 
@@ -451,8 +459,8 @@ TEST_F(FenetreResultatsTest, ImagesEnregistreesEnPngEtSvg) {
     const size_t w = texte.find("width=\""), h = texte.find("height=\"");
     ASSERT_NE(w, std::string::npos);
     ASSERT_NE(h, std::string::npos);
-    EXPECT_NEAR(std::stod(texte.substr(w + 7)) / 25.4 * 96, g->width(), 0.01);
-    EXPECT_NEAR(std::stod(texte.substr(h + 8)) / 25.4 * 96, g->height(), 0.01);
+    EXPECT_NEAR(Millimetres(texte, w + 7) / 25.4 * 96, g->width(), 0.01);
+    EXPECT_NEAR(Millimetres(texte, h + 8) / 25.4 * 96, g->height(), 0.01);
     EXPECT_EQ(texte.substr(w + 7).find("mm\""), texte.substr(w + 7).find_first_not_of("0123456789."));
     EXPECT_TRUE(boites.Messages.isEmpty());
 
