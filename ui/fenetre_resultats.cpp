@@ -207,7 +207,10 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
   resume_->setObjectName(QStringLiteral("Resume"));
   resume_->setWordWrap(true);
   resume_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  resume_->setText(QStringLiteral("« %1 » : %2 (%3 de clés × %4 × %5) ; %6, %7.\n"
+  if (r.NbCellules() == 0)
+    resume_->setText(QStringLiteral("« %1 » : aucune cellule.").arg(fichier.fileName()));
+  else
+    resume_->setText(QStringLiteral("« %1 » : %2 (%3 de clés × %4 × %5) ; %6, %7.\n"
                                   "Chaque point est la moyenne sur les graines dont l'étape a abouti ; "
                                   "le chargement montre aussi l'écart du plus petit au plus grand.")
                        .arg(fichier.fileName(), Pluriel(r.NbCellules(), "cellule"), Pluriel(r.NbValeursCles(), "nombre"),
@@ -268,7 +271,7 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
   // The corrections: Algorithm A in a full line, B dashed, in the colour of
   // the order.
   g = Ajouter(QStringLiteral("Corrections d'image pour mille clés"),
-              QStringLiteral("Appels aux algorithmes A et B / 1000 clés"), QStringLiteral("corrections"));
+              QStringLiteral("Appels à A et B / 1000 clés"), QStringLiteral("corrections"));
   {
     QChart* c = g->chart();
     // Six curves: their names stand beside the chart rather than below it.
@@ -302,7 +305,7 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
 
   // The axes: from 0 to a little above the greatest value (the band's too).
   for (GraphiqueResultats* v : graphiques_) {
-    double xMax = 1, yMax = 1;
+    double xMax = 0, yMax = 0;
     for (QAbstractSeries* s : v->chart()->series()) {
       QXYSeries* xy = qobject_cast<QXYSeries*>(s);
       if (auto* zone = qobject_cast<QAreaSeries*>(s)) xy = zone->upperSeries();
@@ -314,6 +317,9 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
     }
     auto* x = static_cast<QValueAxis*>(v->chart()->axes(Qt::Horizontal).front());
     auto* y = static_cast<QValueAxis*>(v->chart()->axes(Qt::Vertical).front());
+    // No value at all: the axes of an empty chart.
+    if (xMax == 0) xMax = 100;
+    if (yMax == 0) yMax = 10;
     x->setRange(0, xMax * 1.04);
     x->setTickCount(6);
     x->applyNiceNumbers();
@@ -386,7 +392,7 @@ void FenetreResultats::RemplirArrets() {
     std::map<std::pair<int, int>, std::vector<uint32_t>> groupes;
     for (const CelluleArretee& c : a.Cellules) groupes[{c.Ordre, c.Cles}].push_back(c.Graine);
     for (const auto& [cle, graines] : groupes)
-      new QTreeWidgetItem(haut, {QStringLiteral("%1 clés, %2").arg(cle.second).arg(QString::fromUtf8(LibellesOrdres[cle.first])),
+      new QTreeWidgetItem(haut, {QStringLiteral("%1 clés, %2").arg(cle.second).arg(Texte(LibellesOrdres[cle.first])),
                                  QString::number(graines.size()), Graines(graines)});
     haut->setExpanded(true);
   }
@@ -415,7 +421,8 @@ FenetreResultats* OuvrirResultats(QWidget* parent, const QString& chemin) {
 
 void DemanderResultats(QWidget* parent) {
   const QString chemin = QFileDialog::getOpenFileName(parent, QStringLiteral("Ouvrir des résultats d'expérience"),
-                                                      QString(), QStringLiteral("Résultats d'expérience (*.csv);;Tous les fichiers (*)"));
+                                                      QString(),
+                                                      QStringLiteral("Résultats d'expérience (*.csv);;Tous les fichiers (*)"));
   if (!chemin.isEmpty()) OuvrirResultats(parent, chemin);
 }
 

@@ -138,7 +138,8 @@ ResultatsExperience ResultatsExperience::Lire(const std::filesystem::path& chemi
 
 ResultatsExperience ResultatsExperience::Analyser(std::string_view contenu, const std::string& nom) {
   const std::vector<Enregistrement> lignes = Decouper(contenu, nom);
-  if (lignes.empty()) throw ErreurResultats("Le fichier « " + nom + " » est vide : ce n'est pas un fichier de résultats d'expérience.");
+  if (lignes.empty())
+    throw ErreurResultats("Le fichier « " + nom + " » est vide : ce n'est pas un fichier de résultats d'expérience.");
 
   // The columns, found by their names.
   const Enregistrement& entete = lignes.front();

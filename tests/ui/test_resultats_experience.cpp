@@ -413,6 +413,20 @@ TEST_F(FenetreResultatsTest, SansConvergenceNiArret) {
   EXPECT_EQ(f->Arrets()->topLevelItemCount(), 0);
 }
 
+TEST_F(FenetreResultatsTest, EnteteSeuleFenetreVide) {
+  FenetreResultats* f = Ouvrir(Entete, "vide.csv");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(boites.Messages.isEmpty());
+  EXPECT_EQ(f->Resume()->text(), "« vide.csv » : aucune cellule.");
+  ASSERT_EQ(f->Graphiques().size(), 5u);
+  for (GraphiqueResultats* g : f->Graphiques()) {
+    EXPECT_TRUE(g->chart()->series().isEmpty());
+    const auto* x = static_cast<QValueAxis*>(g->chart()->axes(Qt::Horizontal).front());
+    EXPECT_GE(x->max(), 100);
+  }
+  EXPECT_EQ(f->TitreArrets()->text(), "Aucune cellule dans ce fichier.");
+}
+
 TEST_F(FenetreResultatsTest, FichierMalFormeUneBoiteEtPasDeFenetre) {
   const std::filesystem::path p = Ecrire(dossier, "abime.csv", Entete + "100,aleatoires,1,30\n");
   EXPECT_EQ(OuvrirResultats(nullptr, Q(p)), nullptr);
