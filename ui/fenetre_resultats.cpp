@@ -320,9 +320,16 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
     // No value at all: the axes of an empty chart.
     if (xMax == 0) xMax = 100;
     if (yMax == 0) yMax = 10;
+    // The key counts end a little before the axis, its marks at round
+    // steps (1, 2 or 5 times a power of ten) up to the greatest count.
+    double pas = std::pow(10.0, std::floor(std::log10(xMax / 6)));
+    for (const double f : {2.0, 5.0, 10.0})
+      if (xMax / pas > 7) pas = std::pow(10.0, std::floor(std::log10(xMax / 6))) * f;
+    pas = std::max(pas, 1.0);
     x->setRange(0, xMax * 1.04);
-    x->setTickCount(6);
-    x->applyNiceNumbers();
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(pas);
     x->setLabelFormat(QStringLiteral("%.0f"));
     y->setRange(0, yMax * 1.08);
     y->setTickCount(6);
