@@ -44,6 +44,7 @@
 #include "ui/boites.h"
 #include "ui/dialogue_recherche.h"
 #include "ui/dialogue_tri.h"
+#include "ui/fenetre_resultats.h"
 #include "ui/graphiques.h"
 #include "ui/images.h"
 #include "ui/placement.h"
@@ -460,6 +461,7 @@ void TForm1::CreerGraphiques() {
   auto* l = new QVBoxLayout(page);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(Splitter1);
+  AjouterBoutonResultats(TabSheet7, Chart1);
 }
 
 void TForm1::CreerBarreEtat() {

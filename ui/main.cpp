@@ -8,6 +8,7 @@
 #include "balsorine/version.h"
 
 #include "ui/fenetre_principale.h"
+#include "ui/fenetre_resultats.h"
 #include "ui/traductions.h"
 
 int main(int argc, char** argv) {
@@ -31,5 +32,9 @@ int main(int argc, char** argv) {
   // dialog, both hidden until a run shows them.
   balsorine::TForm1 Form1;
   Form1.show();
+  // Each file named on the command line: the results of an experiment, each
+  // in a window of its own over the main window.
+  for (const QString& a : QApplication::arguments().mid(1))
+    if (!a.startsWith(QLatin1Char('-'))) balsorine::OuvrirResultats(&Form1, a);
   return application.exec();
 }

@@ -1,0 +1,474 @@
+#include "ui/fenetre_resultats.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QScrollArea>
+#include <QSvgGenerator>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "ui/boites.h"
+#include "ui/graphiques.h"
+
+namespace balsorine {
+
+namespace {
+
+const QColor Encre(30, 40, 60);
+const QColor EncreClaire(90, 100, 120);
+// One colour per order: aleatoires, croissant, decroissant.
+const QColor CouleursOrdres[3] = {QColor(37, 96, 216), QColor(34, 139, 84), QColor(200, 64, 48)};
+
+QFont Police(int pixels, bool gras = false) {
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPixelSize(pixels);
+  f.setBold(gras);
+  return f;
+}
+
+QString Pluriel(int n, const char* mot) {
+  return QStringLiteral("%1 %2%3").arg(n).arg(QString::fromUtf8(mot)).arg(n > 1 ? "s" : "");
+}
+
+// Seeds as ranges: "1-3, 7, 9-10".
+QString Graines(std::vector<uint32_t> g) {
+  std::sort(g.begin(), g.end());
+  QStringList parts;
+  for (size_t i = 0; i < g.size();) {
+    size_t j = i;
+    while (j + 1 < g.size() && g[j + 1] == g[j] + 1) ++j;
+    parts << (j == i ? QString::number(g[i]) : QStringLiteral("%1-%2").arg(g[i]).arg(g[j]));
+    i = j + 1;
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+QValueAxis* Axe(QChart* c, const QString& titre, Qt::Alignment place) {
+  auto* a = new QValueAxis;
+  a->setTitleText(titre);
+  a->setTitleFont(Police(11, true));
+  a->setTitleBrush(EncreClaire);
+  a->setLabelsFont(Police(10));
+  a->setLabelsBrush(EncreClaire);
+  a->setGridLineColor(QColor(228, 232, 240));
+  a->setLinePenColor(QColor(150, 160, 180));
+  c->addAxis(a, place);
+  return a;
+}
+
+// What a point of a curve stands for: its mean, least and greatest value
+// over the seeds, and the cells of its key count that stopped.
+QString TextePoint(const PointResultats& p, Mesure m, const QString& nom) {
+  const QLocale l;
+  const Resume& r = p.De(m);
+  QString t = QStringLiteral("%1 clés, %2\nmoyenne %3 sur %4").arg(p.Cles).arg(nom, l.toString(r.Moyenne, 'f', 2),
+                                                                     Pluriel(r.N, "graine"));
+  if (r.N > 1) t += QStringLiteral(" (de %1 à %2)").arg(l.toString(r.Min, 'f', 2), l.toString(r.Max, 'f', 2));
+  if (p.Arretees > 0)
+    t += QStringLiteral("\n%1 cellule%2 arrêtée%2 sur %3").arg(p.Arretees).arg(p.Arretees > 1 ? "s" : "").arg(p.Cellules);
+  return t;
+}
+
+// A curve of means for one order and one measure, its points explained
+// under the mouse.
+QLineSeries* Courbe(const SerieOrdre& s, Mesure m, const QString& nom, const QPen& trait) {
+  auto* c = new QLineSeries;
+  c->setName(nom);
+  c->setPen(trait);
+  c->setPointsVisible(true);
+  c->setMarkerSize(5);
+  std::vector<std::pair<double, QString>> textes;
+  for (const PointResultats& p : s.Points)
+    if (p.De(m).N > 0) {
+      c->append(p.Cles, p.De(m).Moyenne);
+      textes.emplace_back(p.Cles, TextePoint(p, m, nom));
+    }
+  QObject::connect(c, &QXYSeries::hovered, c, [textes](const QPointF& point, bool dessus) {
+    if (!dessus || textes.empty()) {
+      QToolTip::hideText();
+      return;
+    }
+    const auto plusProche = std::min_element(textes.begin(), textes.end(), [&](const auto& a, const auto& b) {
+      return std::abs(a.first - point.x()) < std::abs(b.first - point.x());
+    });
+    QToolTip::showText(QCursor::pos(), plusProche->second);
+  });
+  return c;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// One chart.
+
+GraphiqueResultats::GraphiqueResultats(const QString& titre, const QString& axeY, const QString& nom, QWidget* parent)
+    : QChartView(parent), nom_(nom) {
+  auto* c = new QChart;
+  c->setTitle(titre);
+  c->setTitleFont(Police(12, true));
+  c->setTitleBrush(Encre);
+  c->setAnimationOptions(QChart::NoAnimation);
+  // Decimals on the axes as in the points' texts, in the user's language.
+  c->setLocale(QLocale());
+  c->setLocalizeNumbers(true);
+  c->setBackgroundRoundness(0);
+  c->setBackgroundBrush(QColor(250, 251, 254));
+  c->setBackgroundPen(Qt::NoPen);
+  c->setPlotAreaBackgroundBrush(Qt::white);
+  c->setPlotAreaBackgroundVisible(true);
+  c->setMargins(QMargins(4, 2, 12, 2));
+  c->layout()->setContentsMargins(0, 0, 0, 0);
+  c->legend()->setAlignment(Qt::AlignBottom);
+  c->legend()->setFont(Police(10));
+  c->legend()->setLabelColor(Encre);
+  Axe(c, QStringLiteral("Nombre de clés"), Qt::AlignBottom);
+  Axe(c, axeY, Qt::AlignLeft);
+  setChart(c);
+  setRenderHint(QPainter::Antialiasing);
+  setFrameShape(QFrame::StyledPanel);
+  setMinimumSize(440, 300);
+
+  menu_ = new QMenu(this);
+  QAction* png = menu_->addAction(QStringLiteral("Enregistrer l'image en PNG…"));
+  png->setObjectName(QStringLiteral("EnregistrerPng"));
+  connect(png, &QAction::triggered, this, [this] { EnregistrerSous(QStringLiteral("png")); });
+  QAction* svg = menu_->addAction(QStringLiteral("Enregistrer l'image en SVG…"));
+  svg->setObjectName(QStringLiteral("EnregistrerSvg"));
+  connect(svg, &QAction::triggered, this, [this] { EnregistrerSous(QStringLiteral("svg")); });
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, menu_, [this](const QPoint& p) { menu_->exec(mapToGlobal(p)); });
+}
+
+void GraphiqueResultats::EnregistrerSous(const QString& format) {
+  const bool svg = format == QLatin1String("svg");
+  const QString filtre = svg ? QStringLiteral("Images SVG (*.svg)") : QStringLiteral("Images PNG (*.png)");
+  QString chemin = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer l'image"),
+                                                QDir(Dossier).filePath(nom_ + "." + format), filtre);
+  if (chemin.isEmpty()) return;
+  if (QFileInfo(chemin).suffix().compare(format, Qt::CaseInsensitive) != 0) chemin += "." + format;
+  Enregistrer(chemin);
+}
+
+bool GraphiqueResultats::Enregistrer(const QString& chemin) {
+  const bool svg = QFileInfo(chemin).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
+  if (svg ? EnregistrerSvg(this, chemin, chart()->title()) : EnregistrerImage(this, chemin)) return true;
+  MontrerErreur(this, QStringLiteral("L'image n'a pas pu être enregistrée dans « %1 ».").arg(chemin));
+  return false;
+}
+
+bool EnregistrerSvg(QWidget* w, const QString& chemin, const QString& titre) {
+  QSvgGenerator svg;
+  svg.setFileName(chemin);
+  // At 96 dots per inch, the CSS pixel: browsers and drawing programs show
+  // the picture at the widget's size.
+  svg.setResolution(96);
+  svg.setSize(w->size());
+  svg.setViewBox(QRect(QPoint(0, 0), w->size()));
+  svg.setTitle(titre);
+  svg.setDescription(QStringLiteral("Balsorine"));
+  QPainter p;
+  if (!p.begin(&svg)) return false;
+  p.fillRect(QRect(QPoint(0, 0), w->size()), Qt::white);
+  w->render(&p);
+  return p.end() && QFileInfo(chemin).size() > 0;
+}
+
+// ---------------------------------------------------------------------------
+// The window.
+
+FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString& chemin, QWidget* parent)
+    : QWidget(parent, Qt::Window), resultats_(std::move(resultats)), chemin_(chemin) {
+  setObjectName(QStringLiteral("FenetreResultats"));
+  const QFileInfo fichier(chemin);
+  setWindowTitle(QStringLiteral("Résultats d'expérience – %1").arg(fichier.fileName()));
+  const ResultatsExperience& r = resultats_;
+
+  resume_ = new QLabel;
+  resume_->setObjectName(QStringLiteral("Resume"));
+  resume_->setWordWrap(true);
+  resume_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  if (r.NbCellules() == 0)
+    resume_->setText(QStringLiteral("« %1 » : aucune cellule.").arg(fichier.fileName()));
+  else
+    resume_->setText(QStringLiteral("« %1 » : %2 (%3 de clés × %4 × %5) ; %6, %7.\n"
+                                  "Chaque point est la moyenne sur les graines dont l'étape a abouti ; "
+                                  "le chargement montre aussi l'écart du plus petit au plus grand.")
+                       .arg(fichier.fileName(), Pluriel(r.NbCellules(), "cellule"), Pluriel(r.NbValeursCles(), "nombre"),
+                            Pluriel(r.NbOrdres(), "ordre"), Pluriel(r.NbGraines(), "graine"),
+                            Pluriel(r.NbCellules() - r.NbArretees(), "aboutie"), Pluriel(r.NbArretees(), "arrêtée")));
+
+  grille_ = new QGridLayout;
+  grille_->setSpacing(8);
+  auto* contenu = new QWidget;
+  contenu->setLayout(grille_);
+
+  const auto parOrdre = [&](GraphiqueResultats* g, Mesure m, bool bande) {
+    QChart* c = g->chart();
+    QValueAxis* x = static_cast<QValueAxis*>(c->axes(Qt::Horizontal).front());
+    QValueAxis* y = static_cast<QValueAxis*>(c->axes(Qt::Vertical).front());
+    for (const SerieOrdre& s : r.Series()) {
+      const QColor couleur = CouleursOrdres[s.Ordre];
+      if (bande) {
+        auto* bas = new QLineSeries(c);
+        auto* haut = new QLineSeries(c);
+        for (const PointResultats& p : s.Points)
+          if (p.De(m).N > 0) {
+            bas->append(p.Cles, p.De(m).Min);
+            haut->append(p.Cles, p.De(m).Max);
+          }
+        if (haut->count() == 0) continue;
+        auto* zone = new QAreaSeries(haut, bas);
+        zone->setName(QStringLiteral("%1, min–max").arg(QString::fromUtf8(LibellesOrdres[s.Ordre])));
+        QColor fond = couleur;
+        fond.setAlpha(50);
+        zone->setBrush(fond);
+        zone->setPen(QPen(couleur.lighter(140), 1));
+        c->addSeries(zone);
+        zone->attachAxis(x);
+        zone->attachAxis(y);
+        for (QLegendMarker* mk : c->legend()->markers(zone)) mk->setVisible(false);
+      }
+      QLineSeries* courbe = Courbe(s, m, QString::fromUtf8(LibellesOrdres[s.Ordre]), QPen(couleur, 2));
+      if (courbe->count() == 0) {
+        delete courbe;
+        continue;
+      }
+      c->addSeries(courbe);
+      courbe->attachAxis(x);
+      courbe->attachAxis(y);
+    }
+  };
+
+  GraphiqueResultats* g = Ajouter(QStringLiteral("Chargement des serveurs"), QStringLiteral("Chargement (%)"),
+                                  QStringLiteral("chargement"));
+  parOrdre(g, Mesure::Chargement, true);
+  g = Ajouter(QStringLiteral("Nombre de serveurs"), QStringLiteral("Serveurs"), QStringLiteral("serveurs"));
+  parOrdre(g, Mesure::Serveurs, false);
+  g = Ajouter(QStringLiteral("Multicasts pour mille clés"), QStringLiteral("Multicasts / 1000 clés"),
+              QStringLiteral("multicasts"));
+  parOrdre(g, Mesure::MulticastsParMille, false);
+
+  // The corrections: Algorithm A in a full line, B dashed, in the colour of
+  // the order.
+  g = Ajouter(QStringLiteral("Corrections d'image pour mille clés"),
+              QStringLiteral("Appels à A et B / 1000 clés"), QStringLiteral("corrections"));
+  {
+    QChart* c = g->chart();
+    // Six curves: their names stand beside the chart rather than below it.
+    c->legend()->setAlignment(Qt::AlignRight);
+    for (const SerieOrdre& s : r.Series()) {
+      const QColor couleur = CouleursOrdres[s.Ordre];
+      const QString ordre = QString::fromUtf8(LibellesOrdres[s.Ordre]);
+      const struct {
+        Mesure m;
+        const char* algo;
+        Qt::PenStyle style;
+      } algos[] = {{Mesure::AlgoAParMille, "A", Qt::SolidLine}, {Mesure::AlgoBParMille, "B", Qt::DashLine}};
+      for (const auto& a : algos) {
+        QLineSeries* courbe = Courbe(s, a.m, QStringLiteral("%1, %2").arg(ordre, a.algo),
+                                     QPen(couleur, 2, a.style));
+        if (courbe->count() == 0) {
+          delete courbe;
+          continue;
+        }
+        c->addSeries(courbe);
+        courbe->attachAxis(c->axes(Qt::Horizontal).front());
+        courbe->attachAxis(c->axes(Qt::Vertical).front());
+      }
+    }
+  }
+  if (r.AvecConvergence()) {
+    g = Ajouter(QStringLiteral("Transformations du client qui converge"), QStringLiteral("Transformations"),
+                QStringLiteral("convergence"));
+    parOrdre(g, Mesure::ConvTransformations, false);
+  }
+
+  // The axes: from 0 to a little above the greatest value (the band's too).
+  for (GraphiqueResultats* v : graphiques_) {
+    double xMax = 0, yMax = 0;
+    for (QAbstractSeries* s : v->chart()->series()) {
+      QXYSeries* xy = qobject_cast<QXYSeries*>(s);
+      if (auto* zone = qobject_cast<QAreaSeries*>(s)) xy = zone->upperSeries();
+      if (!xy) continue;
+      for (const QPointF& p : xy->points()) {
+        xMax = std::max(xMax, p.x());
+        yMax = std::max(yMax, p.y());
+      }
+    }
+    auto* x = static_cast<QValueAxis*>(v->chart()->axes(Qt::Horizontal).front());
+    auto* y = static_cast<QValueAxis*>(v->chart()->axes(Qt::Vertical).front());
+    // No value at all: the axes of an empty chart.
+    if (xMax == 0) xMax = 100;
+    if (yMax == 0) yMax = 10;
+    // The key counts end a little before the axis, its marks at round
+    // steps (1, 2 or 5 times a power of ten) up to the greatest count.
+    double pas = std::pow(10.0, std::floor(std::log10(xMax / 6)));
+    for (const double f : {2.0, 5.0, 10.0})
+      if (xMax / pas > 7) pas = std::pow(10.0, std::floor(std::log10(xMax / 6))) * f;
+    pas = std::max(pas, 1.0);
+    x->setRange(0, xMax * 1.04);
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(pas);
+    x->setLabelFormat(QStringLiteral("%.0f"));
+    y->setRange(0, yMax * 1.08);
+    y->setTickCount(6);
+    y->applyNiceNumbers();
+    y->setLabelFormat(y->max() >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
+    if (v->chart()->series().isEmpty()) v->chart()->legend()->hide();
+  }
+
+  // The stopped cells, grouped by their stop.
+  auto* cadreArrets = new QWidget;
+  auto* la = new QVBoxLayout(cadreArrets);
+  la->setContentsMargins(0, 0, 0, 0);
+  titreArrets_ = new QLabel;
+  titreArrets_->setObjectName(QStringLiteral("TitreArrets"));
+  titreArrets_->setFont(Police(12, true));
+  titreArrets_->setWordWrap(true);
+  arrets_ = new QTreeWidget;
+  arrets_->setObjectName(QStringLiteral("Arrets"));
+  arrets_->setHeaderLabels({QStringLiteral("Arrêt / cellules"), QStringLiteral("Nombre"), QStringLiteral("Graines")});
+  arrets_->setMinimumSize(440, 200);
+  la->addWidget(titreArrets_);
+  la->addWidget(arrets_, 1);
+  RemplirArrets();
+  const int n = static_cast<int>(graphiques_.size());
+  if (n % 2 == 0)
+    grille_->addWidget(cadreArrets, n / 2, 0, 1, 2);
+  else
+    grille_->addWidget(cadreArrets, n / 2, 1);
+
+  auto* defilement = new QScrollArea;
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  defilement->setWidget(contenu);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(8, 8, 8, 8);
+  l->addWidget(resume_);
+  l->addWidget(defilement, 1);
+  resize(1000, 860);
+}
+
+GraphiqueResultats* FenetreResultats::Ajouter(const QString& titre, const QString& axeY, const QString& nom) {
+  auto* g = new GraphiqueResultats(titre, axeY, QFileInfo(chemin_).completeBaseName() + "_" + nom);
+  g->setObjectName(nom);
+  g->Dossier = QFileInfo(chemin_).absolutePath();
+  const int n = static_cast<int>(graphiques_.size());
+  grille_->addWidget(g, n / 2, n % 2);
+  graphiques_.push_back(g);
+  return g;
+}
+
+void FenetreResultats::RemplirArrets() {
+  const ResultatsExperience& r = resultats_;
+  if (r.NbArretees() == 0) {
+    titreArrets_->setText(r.NbCellules() == 0 ? QStringLiteral("Aucune cellule dans ce fichier.")
+                                              : QStringLiteral("Aucune cellule arrêtée."));
+  } else {
+    titreArrets_->setText(QStringLiteral("Cellules arrêtées : %1 sur %2, %3")
+                              .arg(r.NbArretees())
+                              .arg(r.NbCellules())
+                              .arg(Pluriel(static_cast<int>(r.Arrets().size()), "arrêt") + " différent" +
+                                   (r.Arrets().size() > 1 ? "s" : "")));
+  }
+  for (const Arret& a : r.Arrets()) {
+    auto* haut = new QTreeWidgetItem(arrets_, {Texte(a.Statut), QString::number(a.Cellules.size())});
+    haut->setToolTip(0, Texte(a.Statut));
+    // Grouped by order, then by key count.
+    std::map<std::pair<int, int>, std::vector<uint32_t>> groupes;
+    for (const CelluleArretee& c : a.Cellules) groupes[{c.Ordre, c.Cles}].push_back(c.Graine);
+    for (const auto& [cle, graines] : groupes)
+      new QTreeWidgetItem(haut, {QStringLiteral("%1 clés, %2").arg(cle.second).arg(Texte(LibellesOrdres[cle.first])),
+                                 QString::number(graines.size()), Graines(graines)});
+    haut->setExpanded(true);
+  }
+  arrets_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  arrets_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  arrets_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  arrets_->header()->setStretchLastSection(false);
+}
+
+FenetreResultats* OuvrirResultats(QWidget* parent, const QString& chemin) {
+  try {
+    ResultatsExperience r = ResultatsExperience::Lire(chemin.toStdString());
+    auto* f = new FenetreResultats(std::move(r), chemin, parent);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->show();
+    f->raise();
+    f->activateWindow();
+    return f;
+  } catch (const ErreurResultats& e) {
+    MontrerErreur(parent, std::string_view(e.what()));
+  } catch (const std::exception& e) {
+    MontrerErreur(parent, QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2").arg(chemin, Texte(e.what())));
+  }
+  return nullptr;
+}
+
+void DemanderResultats(QWidget* parent) {
+  const QString chemin = QFileDialog::getOpenFileName(parent, QStringLiteral("Ouvrir des résultats d'expérience"),
+                                                      QString(),
+                                                      QStringLiteral("Résultats d'expérience (*.csv);;Tous les fichiers (*)"));
+  if (!chemin.isEmpty()) OuvrirResultats(parent, chemin);
+}
+
+namespace {
+
+// Keeps the button in the lower right corner of the chart it lies over.
+class Coin : public QObject {
+ public:
+  Coin(QWidget* bouton, QWidget* sous) : QObject(bouton), bouton_(bouton), sous_(sous) {
+    sous->installEventFilter(this);
+    Placer();
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::Show) Placer();
+    return false;
+  }
+
+ private:
+  void Placer() {
+    const QSize t = bouton_->sizeHint();
+    const QPoint bas = sous_->mapTo(bouton_->parentWidget(), QPoint(sous_->width(), sous_->height()));
+    bouton_->setGeometry(bas.x() - t.width() - 4, bas.y() - t.height() - 2, t.width(), t.height());
+    bouton_->raise();
+  }
+  QWidget* bouton_;
+  QWidget* sous_;
+};
+
+}  // namespace
+
+QToolButton* AjouterBoutonResultats(QWidget* onglet, QWidget* sous) {
+  auto* bouton = new QToolButton(onglet);
+  bouton->setText(QStringLiteral("Ouvrir des résultats d'expérience…"));
+  bouton->setObjectName(QStringLiteral("BoutonResultats"));
+  bouton->setToolTip(QStringLiteral("Dessiner le fichier CSV d'une série d'expériences (balsorine-cli experience)"));
+  bouton->setFont(Police(11));
+  QObject::connect(bouton, &QToolButton::clicked, onglet, [onglet] { DemanderResultats(onglet->window()); });
+  new Coin(bouton, sous);
+  return bouton;
+}
+
+}  // namespace balsorine

@@ -1,0 +1,91 @@
+// The window of the results of an experiment: for a CSV written by
+// "balsorine-cli experience", one chart per measure against the number of
+// keys, one curve per order (the mean over the seeds; the load also with
+// the band from the least to the greatest value), and the cells that
+// stopped, grouped by their stop.
+//
+// Each chart is saved as PNG (at twice its size on the screen) or as SVG
+// (at its size) from its context menu.
+#pragma once
+
+#include <QChartView>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+#include "ui/resultats_experience.h"
+
+class QGridLayout;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QTreeWidget;
+
+namespace balsorine {
+
+class GraphiqueResultats : public QChartView {
+ public:
+  // nom: the start of the file names offered when saving.
+  GraphiqueResultats(const QString& titre, const QString& axeY, const QString& nom, QWidget* parent = nullptr);
+
+  QMenu* MenuImage() const { return menu_; }
+  const QString& Nom() const { return nom_; }
+
+  // Asks for a file, then saves in that format ("png" or "svg").
+  void EnregistrerSous(const QString& format);
+  // Writes the picture, as SVG when the name ends in ".svg", else as PNG;
+  // an error box naming the file when it cannot.
+  bool Enregistrer(const QString& chemin);
+
+  // Where the file dialog starts.
+  QString Dossier;
+
+ private:
+  QString nom_;
+  QMenu* menu_;
+};
+
+// Writes the picture of a widget as SVG, at its size; false when it cannot
+// be written.
+bool EnregistrerSvg(QWidget* w, const QString& chemin, const QString& titre);
+
+class FenetreResultats : public QWidget {
+  Q_OBJECT
+
+ public:
+  FenetreResultats(ResultatsExperience resultats, const QString& chemin, QWidget* parent = nullptr);
+
+  const ResultatsExperience& Resultats() const { return resultats_; }
+  // The charts, in the window's order: load, servers, multicasts,
+  // corrections, and the convergence when the grid had one.
+  const std::vector<GraphiqueResultats*>& Graphiques() const { return graphiques_; }
+  QLabel* Resume() const { return resume_; }
+  QLabel* TitreArrets() const { return titreArrets_; }
+  QTreeWidget* Arrets() const { return arrets_; }
+
+ private:
+  GraphiqueResultats* Ajouter(const QString& titre, const QString& axeY, const QString& nom);
+  void RemplirArrets();
+
+  ResultatsExperience resultats_;
+  QString chemin_;
+  std::vector<GraphiqueResultats*> graphiques_;
+  QGridLayout* grille_;
+  QLabel* resume_;
+  QLabel* titreArrets_;
+  QTreeWidget* arrets_;
+};
+
+// Reads the CSV and opens its window (Qt::Window, deleted on close); an
+// error box naming the file, and the line when the content is malformed,
+// and no window when it cannot.
+FenetreResultats* OuvrirResultats(QWidget* parent, const QString& chemin);
+// "Ouvrir des résultats d'expérience…": asks for a CSV, then opens it.
+void DemanderResultats(QWidget* parent);
+// That button on a tab, in the lower right corner of a widget of the tab
+// (beside the title of its horizontal axis), so that it takes no room of
+// its own; it is not part of that widget's picture.
+QToolButton* AjouterBoutonResultats(QWidget* onglet, QWidget* sous);
+
+}  // namespace balsorine

@@ -1,0 +1,258 @@
+#include "ui/resultats_experience.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "engine/erreurs.h"
+
+namespace balsorine {
+
+namespace {
+
+// One record of the CSV: its fields, unquoted, and the line it starts on.
+struct Enregistrement {
+  std::vector<std::string> Champs;
+  int Ligne = 0;
+};
+
+[[noreturn]] void Refuser(const std::string& nom, int ligne, const std::string& texte) {
+  throw ErreurResultats("Fichier « " + nom + " », ligne " + std::to_string(ligne) + " : " + texte + ".");
+}
+
+// Splits the content into records: fields separated by commas, a field in
+// double quotes may hold commas, line ends and doubled quotes. Line ends are
+// LF or CR LF; empty lines are skipped.
+std::vector<Enregistrement> Decouper(std::string_view s, const std::string& nom) {
+  if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+  std::vector<Enregistrement> r;
+  int ligne = 1;
+  size_t i = 0;
+  while (i < s.size()) {
+    Enregistrement e;
+    e.Ligne = ligne;
+    std::string champ;
+    bool fin = false;
+    while (!fin) {
+      if (i < s.size() && s[i] == '"' && champ.empty()) {
+        const int debut = ligne;
+        ++i;
+        for (;;) {
+          if (i >= s.size()) Refuser(nom, debut, "guillemet ouvert jamais fermé");
+          const char c = s[i++];
+          if (c == '"') {
+            if (i < s.size() && s[i] == '"') {
+              champ += '"';
+              ++i;
+              continue;
+            }
+            break;
+          }
+          if (c == '\n') ++ligne;
+          champ += c;
+        }
+        if (i < s.size() && s[i] != ',' && s[i] != '\n' && !(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n'))
+          Refuser(nom, ligne, "texte après un champ entre guillemets");
+      } else {
+        while (i < s.size() && s[i] != ',' && s[i] != '\n') {
+          if (s[i] == '"') Refuser(nom, ligne, "guillemet au milieu d'un champ");
+          champ += s[i++];
+        }
+        if (!champ.empty() && champ.back() == '\r' && (i >= s.size() || s[i] == '\n')) champ.pop_back();
+      }
+      if (i < s.size() && s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      e.Champs.push_back(std::move(champ));
+      champ.clear();
+      if (i >= s.size()) {
+        fin = true;
+      } else if (s[i] == ',') {
+        ++i;
+      } else {  // '\n'
+        ++i;
+        ++ligne;
+        fin = true;
+      }
+    }
+    if (e.Champs.size() == 1 && e.Champs[0].empty()) continue;
+    r.push_back(std::move(e));
+  }
+  return r;
+}
+
+std::optional<long long> Entier(const std::string& t) {
+  long long v = 0;
+  const auto [fin, erreur] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (erreur != std::errc() || fin != t.data() + t.size() || t.empty()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> Reel(const std::string& t) {
+  double v = 0;
+  const auto [fin, erreur] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+  if (erreur != std::errc() || fin != t.data() + t.size() || t.empty() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+struct Somme {
+  int N = 0;
+  double Total = 0, Min = 0, Max = 0;
+  void Ajouter(double v) {
+    Min = N ? std::min(Min, v) : v;
+    Max = N ? std::max(Max, v) : v;
+    Total += v;
+    ++N;
+  }
+  Resume Resumer() const { return N ? Resume{N, Total / N, Min, Max} : Resume{}; }
+};
+
+struct Case {
+  int Cellules = 0, Arretees = 0;
+  std::array<Somme, NbMesures> Sommes{};
+};
+
+}  // namespace
+
+ResultatsExperience ResultatsExperience::Lire(const std::filesystem::path& chemin) {
+  const std::string nom = chemin.string();
+  errno = 0;
+  std::ifstream f(chemin, std::ios::binary);
+  std::error_code ec;
+  if (!f || std::filesystem::is_directory(chemin, ec)) {
+    const int cause = std::filesystem::is_directory(chemin, ec) ? EISDIR : errno;
+    throw ErreurResultats("Le fichier « " + nom + " » ne peut pas être ouvert" +
+                          (cause ? " (" + TexteCause(cause) + ")" : std::string()) + ".");
+  }
+  std::ostringstream o;
+  o << f.rdbuf();
+  if (f.bad()) throw ErreurResultats("Le fichier « " + nom + " » ne peut pas être lu.");
+  return Analyser(o.str(), nom);
+}
+
+ResultatsExperience ResultatsExperience::Analyser(std::string_view contenu, const std::string& nom) {
+  const std::vector<Enregistrement> lignes = Decouper(contenu, nom);
+  if (lignes.empty())
+    throw ErreurResultats("Le fichier « " + nom + " » est vide : ce n'est pas un fichier de résultats d'expérience.");
+
+  // The columns, found by their names.
+  const Enregistrement& entete = lignes.front();
+  std::map<std::string, size_t> colonnes;
+  for (size_t k = 0; k < entete.Champs.size(); ++k)
+    if (!colonnes.emplace(entete.Champs[k], k).second)
+      Refuser(nom, entete.Ligne, "la colonne « " + entete.Champs[k] + " » figure deux fois");
+  auto colonne = [&](const char* n) {
+    const auto t = colonnes.find(n);
+    if (t == colonnes.end())
+      Refuser(nom, entete.Ligne, std::string("il manque la colonne « ") + n +
+                                     " » : ce n'est pas un fichier de résultats d'expérience");
+    return t->second;
+  };
+  const size_t cCles = colonne("cles"), cOrdre = colonne("ordre"), cGraine = colonne("graine");
+  const size_t cStatut = colonne("statut");
+  const size_t cServeurs = colonne("serveurs"), cChargement = colonne("chargement"), cMulticast = colonne("multicast");
+  const size_t cAlgoA = colonne("algo_a"), cAlgoB = colonne("algo_b");
+  ResultatsExperience r;
+  r.avecConvergence_ = colonnes.count("conv_transformations") > 0;
+  const size_t cConv = r.avecConvergence_ ? colonne("conv_transformations") : 0;
+
+  std::map<std::pair<int, int>, Case> cases;  // (order, key count)
+  std::map<std::tuple<int, int, uint32_t>, int> vues;  // cell -> its line
+  std::set<int> valeursCles;
+  std::set<uint32_t> graines;
+  std::set<int> ordres;
+
+  for (size_t k = 1; k < lignes.size(); ++k) {
+    const Enregistrement& e = lignes[k];
+    const int l = e.Ligne;
+    if (e.Champs.size() != entete.Champs.size())
+      Refuser(nom, l, std::to_string(e.Champs.size()) + " champs au lieu de " + std::to_string(entete.Champs.size()));
+    const auto& c = e.Champs;
+
+    const std::optional<long long> cles = Entier(c[cCles]);
+    if (!cles || *cles < 1 || *cles > std::numeric_limits<int>::max())
+      Refuser(nom, l, "nombre de clés « " + c[cCles] + " » incorrect");
+    const auto o = std::find_if(std::begin(NomsOrdresCsv), std::end(NomsOrdresCsv),
+                                [&](const char* n) { return c[cOrdre] == n; });
+    if (o == std::end(NomsOrdresCsv))
+      Refuser(nom, l, "ordre « " + c[cOrdre] + " » inconnu (aleatoires, croissant ou decroissant)");
+    const int ordre = static_cast<int>(o - std::begin(NomsOrdresCsv));
+    const std::optional<long long> graine = Entier(c[cGraine]);
+    if (!graine || *graine < 0 || *graine > std::numeric_limits<uint32_t>::max())
+      Refuser(nom, l, "graine « " + c[cGraine] + " » incorrecte");
+    if (c[cStatut].empty()) Refuser(nom, l, "statut vide");
+    const int n = static_cast<int>(*cles);
+    const uint32_t s = static_cast<uint32_t>(*graine);
+    const auto [deja, nouvelle] = vues.emplace(std::make_tuple(n, ordre, s), l);
+    if (!nouvelle)
+      Refuser(nom, l, "la cellule de " + std::to_string(n) + " clés, ordre " + NomsOrdresCsv[ordre] + ", graine " +
+                          std::to_string(s) + " figure déjà à la ligne " + std::to_string(deja->second));
+    const bool ok = c[cStatut] == "ok";
+
+    Case& cs = cases[{ordre, n}];
+    ++cs.Cellules;
+    ++r.nbCellules_;
+    valeursCles.insert(n);
+    graines.insert(s);
+    ordres.insert(ordre);
+    if (!ok) {
+      ++cs.Arretees;
+      ++r.nbArretees_;
+      auto a = std::find_if(r.arrets_.begin(), r.arrets_.end(), [&](const Arret& x) { return x.Statut == c[cStatut]; });
+      if (a == r.arrets_.end()) a = r.arrets_.insert(r.arrets_.end(), Arret{c[cStatut], {}});
+      a->Cellules.push_back({n, ordre, s, l});
+    }
+
+    // The measures: an empty column is a step that did not complete, which
+    // only a stopped cell may have.
+    auto mesure = [&](Mesure m, size_t col, bool entier, bool parMille) {
+      const std::string& t = c[col];
+      if (t.empty()) {
+        if (ok) Refuser(nom, l, "colonne « " + entete.Champs[col] + " » vide dans une cellule aboutie");
+        return;
+      }
+      std::optional<double> v;
+      if (entier) {
+        if (const std::optional<long long> i = Entier(t); i && *i >= 0) v = static_cast<double>(*i);
+      } else {
+        v = Reel(t);
+      }
+      if (!v) Refuser(nom, l, "colonne « " + entete.Champs[col] + " » : « " + t + " » n'est pas un nombre");
+      cs.Sommes[static_cast<size_t>(m)].Ajouter(parMille ? *v * 1000 / n : *v);
+    };
+    mesure(Mesure::Chargement, cChargement, false, false);
+    mesure(Mesure::Serveurs, cServeurs, true, false);
+    mesure(Mesure::MulticastsParMille, cMulticast, true, true);
+    mesure(Mesure::AlgoAParMille, cAlgoA, true, true);
+    mesure(Mesure::AlgoBParMille, cAlgoB, true, true);
+    if (r.avecConvergence_) mesure(Mesure::ConvTransformations, cConv, true, false);
+  }
+
+  for (const auto& [cle, cs] : cases) {
+    const auto [ordre, n] = cle;
+    if (r.series_.empty() || r.series_.back().Ordre != ordre) r.series_.push_back({ordre, {}});
+    PointResultats p;
+    p.Cles = n;
+    p.Cellules = cs.Cellules;
+    p.Arretees = cs.Arretees;
+    bool valeur = false;
+    for (size_t m = 0; m < NbMesures; ++m) {
+      p.Mesures[m] = cs.Sommes[m].Resumer();
+      valeur = valeur || p.Mesures[m].N > 0;
+    }
+    if (valeur) r.series_.back().Points.push_back(p);
+  }
+  std::erase_if(r.series_, [](const SerieOrdre& s) { return s.Points.empty(); });
+  r.nbValeursCles_ = static_cast<int>(valeursCles.size());
+  r.nbGraines_ = static_cast<int>(graines.size());
+  r.nbOrdres_ = static_cast<int>(ordres.size());
+  return r;
+}
+
+}  // namespace balsorine
