@@ -75,6 +75,12 @@ void DebutRunEvenements(TRun r) {
 
 void LigneEvenements() { Etat.Evenements.Ligne += 1; }
 
+void FinLignesEvenements() {
+  Etat.Evenements.Ligne = 0;
+  Etat.Evenements.Client = 0;
+  Etat.Evenements.Cle.clear();
+}
+
 TEvenement NouvelEvenement(TTypeEvenement t) {
   const TContexteEvenements& c = Etat.Evenements;
   TEvenement e;

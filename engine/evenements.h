@@ -150,6 +150,8 @@ TEcouteur* FixerEcouteur(TEcouteur* e);
 void DebutRunEvenements(TRun r);
 // The next data line is read.
 void LigneEvenements();
+// The lines of a run are done: later events have no line, client or key.
+void FinLignesEvenements();
 
 // A record of the given kind stamped with the context.
 TEvenement NouvelEvenement(TTypeEvenement t);

@@ -45,6 +45,7 @@ void Convergence() {
       LireLigneDonnees(Etat.ClientCourant, Etat.CleCourante);
       InsererLigneCourante(ClientConvergent, message);
     }
+    FinLignesEvenements();
 
     CalculerChargement();
     EcrireStatistiques(false);

@@ -173,6 +173,7 @@ void Executer() {
         throw ErreurES("lecture", "d_fdon1.pas", EINVAL);
       InsererLigneCourante(Etat.ClientCourant, message);
     }
+    FinLignesEvenements();
 
     CalculerChargement();
     EcrireStatistiques(false);

@@ -47,6 +47,7 @@ void Rechercher(int Client) {
     Etat.TotalLectures += Etat.NbLectures;
     Etat.TotalEcritures += Etat.NbEcritures;
   }
+  FinLignesEvenements();
 
   CalculerChargement();
   EcrireStatistiques(true);
