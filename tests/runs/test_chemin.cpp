@@ -1,5 +1,6 @@
 // The road of one key: the same image corrections as the search of that
-// key, no server or counter changed, one sentence per event.
+// key, no server or counter changed, one sentence per event. The growth of
+// the file replayed from the recorded steps.
 #include <gtest/gtest.h>
 
 #include "engine/erreurs.h"
@@ -7,6 +8,7 @@
 #include "outils_evenements.h"
 #include "outils_runs.h"
 #include "runs/chemin.h"
+#include "runs/croissance.h"
 
 using namespace balsorine;
 
@@ -113,3 +115,51 @@ TEST(Chemin, PhrasesDesCasRares) {
 }
 
 }  // namespace
+
+// The growth replayed to line i is the partition that an execution of the
+// first i lines leaves (same seed, random order: the same first lines).
+TEST(Croissance, RejouerJusquALaLigneCommeUneExecutionCourte) {
+  {
+    const int ordre = 0;
+    std::vector<TEtapeCroissance> etapes;
+    {
+      test::Session s;
+      TEnregistreur r;
+      r.SeulementCroissance = true;
+      TEcouteurTemporaire ecoute(&r);
+      s.Executer({600, ordre, false, false, 7});
+      EXPECT_TRUE(r.Evenements.empty());
+      EXPECT_EQ(static_cast<int>(r.Croissance.size()), Etat.DernierServeur);
+      etapes = r.Croissance;
+    }
+    bool intervalleGarde = false, serveurPourIntervalle = false;
+    for (const TEtapeCroissance& e : etapes) {
+      intervalleGarde = intervalleGarde || !e.IntervallesPartages.empty();
+      serveurPourIntervalle = serveurPourIntervalle || !e.Eclatement;
+    }
+    // The seed shows kept ranges and a new server for one of them.
+    EXPECT_TRUE(intervalleGarde);
+    EXPECT_TRUE(serveurPourIntervalle);
+    for (int i : {0, 1, 4, 5, 46, 47, 48, 200, 451, 600}) {
+      SCOPED_TRACE(i);
+      const auto p = PartitionALaLigne(etapes, i);
+      if (i == 0) {
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(test::Bornes(p[0].Intervalles[0]), "(_______,|||||||]");
+        continue;
+      }
+      test::Session s;
+      s.Executer({i, ordre, false, false, 7});
+      ASSERT_EQ(p.size(), static_cast<size_t>(Etat.DernierServeur + 1));
+      TBloc B;
+      for (int k = 0; k <= Etat.DernierServeur; ++k) {
+        LireBloc(k, B);
+        std::string lu, rejoue;
+        for (int j = 1; j <= B.NbIntervalles; ++j)
+          lu += "(" + B.intervalle[j].inf.Chaine() + "," + B.intervalle[j].sup.Chaine() + "]";
+        for (const TBornes& b : p[static_cast<size_t>(k)].Intervalles) rejoue += test::Bornes(b);
+        EXPECT_EQ(rejoue, lu) << "serveur " << k;
+      }
+    }
+  }
+}
