@@ -271,3 +271,24 @@ TEST_F(Evenements, Refus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A range query's addressing is logged under its own run, with no line.
+TEST_F(Evenements, RequeteAIntervalle) {
+  const Resultat r = Lancer({"--cles", "100", "--graine", "3", "--silencieux", "--dossier", "t", "--evenements",
+                             "ev.jsonl", "executer", "intervalle", "2", "d-k"});
+  ASSERT_EQ(r.statut, 0) << r.erreur;
+  int n = 0;
+  for (const json& e : Journal(Dans("ev.jsonl"))) {
+    if (e.at("run") != "intervalle") continue;
+    ++n;
+    EXPECT_EQ(e.at("ligne"), 0);
+    EXPECT_EQ(e.at("client"), 2);
+    EXPECT_NE(e.at("type"), "insertion");
+    EXPECT_NE(e.at("type"), "eclatement");
+  }
+  EXPECT_GE(n, 2);  // at least the walk of the image and a server
+}
+
+}  // namespace
