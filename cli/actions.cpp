@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <system_error>
 
+#include "cli/journal_evenements.h"
 #include "cli/services_console.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "runs/chemin.h"
 #include "runs/convergence.h"
 #include "runs/execution.h"
 #include "runs/intervalle.h"
@@ -86,6 +88,9 @@ void Faire(const Commande& c, const Action& a) {
     case Action::Rapport:
       RapportClientsServeurs();
       break;
+    case Action::Suivre:
+      for (const std::string& p : SuivreCle(a.Client, a.CleDebut).Phrases) ImprimerLigne(p);
+      break;
   }
 }
 
@@ -113,7 +118,11 @@ int ExecuterCommande(const Commande& c) {
     Etat.Dossier = c.Dossier;
     InstallerServicesConsole();
     if (c.Graine) FixerGraine(*c.Graine);
+    std::optional<JournalEvenements> journal;
+    if (!c.Evenements.empty()) journal.emplace(c.Evenements);
+    TEcouteurTemporaire ecoute(journal ? &*journal : nullptr);
     for (const Action& a : c.Actions) Faire(c, a);
+    if (journal) journal->Fermer();
   } catch (const ArretFatal& e) {
     Erreur(e.TexteBoite);
     return ArretMoteur;

@@ -36,6 +36,7 @@ struct Commande {
   std::filesystem::path Dossier = ".";
   bool Silencieux = false;
   std::vector<Action> Actions;
+  std::filesystem::path Evenements;  // the event log; empty for none
 };
 
 // Runs the checked command; returns the exit status, with the message of a

@@ -34,7 +34,25 @@ bool LireNaturel(std::string_view t, uint64_t max, uint64_t& v) {
   return r.ec == std::errc() && r.ptr == t.data() + t.size() && v <= max;
 }
 
-constexpr const char* ListeActions = "executer, verifier, convergence, intervalle C TEXTE ou rapport";
+constexpr const char* ListeActions = "executer, verifier, convergence, intervalle C TEXTE, suivre C CLE ou rapport";
+
+// suivre C CLE: the client and the key, as the road of one key takes them.
+Refus LireSuivre(const std::vector<std::string>& mots, size_t i, bool convergence, Action& a) {
+  if (i + 2 >= mots.size()) return std::string("L'action suivre attend un client (1 à 5) et une clé.");
+  const std::string& c = mots[i + 1];
+  if (c.size() != 1 || c[0] < '1' || c[0] > '5')
+    return "Client invalide " + Guillemets(c) + " pour suivre : donnez 1, 2, 3, 4, ou 5 après une convergence.";
+  if (c[0] == '5' && !convergence)
+    return std::string("Le client 5 n'existe qu'après une convergence : mettez convergence avant suivre 5.");
+  const std::string& k = mots[i + 2];
+  bool lettres = !k.empty();
+  for (char x : k) lettres = lettres && x >= 'a' && x <= 'z';
+  if (!lettres)
+    return "Clé invalide " + Guillemets(k) + " pour suivre : une clé est faite de lettres minuscules (a à z).";
+  a.Client = c[0] - '0';
+  a.CleDebut = k;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -58,16 +76,24 @@ Refus LireGraine(std::string_view texte, uint32_t& graine) {
 Refus LireActions(const std::vector<std::string>& mots, std::vector<Action>& actions) {
   actions.clear();
   if (mots.empty()) return std::string("Aucune action : donnez ") + ListeActions + ".";
-  bool execute = false;
+  bool execute = false, convergence = false;
   for (size_t i = 0; i < mots.size(); ++i) {
     const std::string& m = mots[i];
     Action a{Action::Executer, 0, {}, {}};
     if (m == "executer") {
       execute = true;
+      convergence = false;
     } else if (m == "verifier") {
       a.genre = Action::Verifier;
     } else if (m == "convergence") {
       a.genre = Action::Convergence;
+      convergence = execute;
+    } else if (m == "suivre") {
+      a.genre = Action::Suivre;
+      if (!execute)
+        return "L'action " + Guillemets(m) + " demande une exécution achevée : mettez executer avant elle dans la même commande.";
+      if (Refus r = LireSuivre(mots, i, convergence, a)) return r;
+      i += 2;
     } else if (m == "rapport") {
       a.genre = Action::Rapport;
     } else if (m == "intervalle") {
@@ -161,6 +187,7 @@ constexpr OptionAValeur OptionsNormales[] = {
     {"--ordre", "aleatoires, croissant ou decroissant"},
     {"--graine", "une graine de 0 à 4294967295"},
     {"--dossier", "un nom de dossier"},
+    {"--evenements", "un nom de fichier"},
 };
 constexpr OptionAValeur OptionsExperience[] = {
     {"--cles", "une liste de nombres de clés"},

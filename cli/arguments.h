@@ -25,9 +25,9 @@ struct Reglages {
 
 // One action of the normal mode.
 struct Action {
-  enum Genre { Executer, Verifier, Convergence, Intervalle, Rapport } genre;
-  int Client = 0;               // intervalle: 1..4
-  std::string CleDebut, CleFin;  // intervalle: the two keys as typed
+  enum Genre { Executer, Verifier, Convergence, Intervalle, Rapport, Suivre } genre;
+  int Client = 0;               // intervalle: 1..4; suivre: 1..5
+  std::string CleDebut, CleFin;  // intervalle: the two keys as typed; suivre: CleDebut
 };
 
 // Names of the three orders, by OrdreInsertion.
@@ -40,8 +40,9 @@ Refus LireOrdre(std::string_view texte, int& ordre);
 Refus LireGraine(std::string_view texte, uint32_t& graine);
 
 // The actions in the order given; intervalle takes the client and the text
-// of the range-query field. verifier, convergence, intervalle and rapport
-// need an executer before them.
+// of the range-query field. verifier, convergence, intervalle, rapport and
+// suivre need an executer before them. suivre takes a client (1 to 4, 5
+// after a convergence) and a key of lowercase letters.
 Refus LireActions(const std::vector<std::string>& mots, std::vector<Action>& actions);
 
 // Comma-separated lists of the experiment mode.

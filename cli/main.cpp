@@ -39,6 +39,11 @@ Options :
                     l'horloge : mêmes options et actions, mêmes octets
   --dossier DOSSIER dossier de travail de tous les fichiers (créé s'il manque) ;
                     le dossier courant par défaut
+  --evenements FICHIER
+                    écrit les événements de tous les runs (parcours des images,
+                    serveurs visités, algorithmes A et B, multicasts,
+                    insertions, éclatements) en JSON Lines, UTF-8 ; le chemin
+                    est pris tel quel (pas dans --dossier)
   --silencieux      les lignes des exécutions ne sont pas affichées
                     (par défaut : une par ligne sur la sortie standard)
   -h, --aide        cette aide, où que l'option soit sur la ligne (rien
@@ -55,7 +60,12 @@ Actions, dans l'ordre donné, dans un seul processus :
                     forme clé1-clé2 (coupé au premier tiret) ; un TEXTE qui
                     commence par un tiret se donne après --
   rapport           écrit le rapport clients / serveurs Cl_serv.pas
-  verifier, convergence, intervalle et rapport demandent un executer avant eux.
+  suivre C CLE      le chemin de la clé CLE pour le client C (1 à 4 ; 5 après
+                    une convergence), en phrases numérotées : le client cherche
+                    la clé comme « &Vérifier » (son image est corrigée, aucun
+                    serveur ne change, aucun fichier n'est écrit)
+  verifier, convergence, intervalle, rapport et suivre demandent un executer
+  avant eux.
 
 Un seul programme Balsorine à la fois dans un dossier de travail : la commande
 le garde pour elle jusqu'à sa fin, et une autre lancée sur le même dossier
@@ -170,7 +180,7 @@ int main(int argc, char** argv) {
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   bool aide = false;
-  std::string cles = "100", ordre = "aleatoires", graine, dossier = ".";
+  std::string cles = "100", ordre = "aleatoires", graine, dossier = ".", evenements;
   Commande commande;
   std::vector<std::string> mots;
   app.add_flag("-h,--aide,--help", aide);
@@ -186,6 +196,7 @@ int main(int argc, char** argv) {
       app.add_option("--graine", graine),
       app.add_option("--dossier", dossier),
       app.add_flag("--silencieux", commande.Silencieux),
+      app.add_option("--evenements", evenements),
   };
   app.add_option("actions", mots);
 
@@ -284,6 +295,10 @@ int main(int argc, char** argv) {
   }
   if (dossier.empty()) return Refuser("L'option --dossier attend un nom de dossier.");
   commande.Dossier = dossier;
+  if (optionsNormales.back()->count() > 0) {
+    if (evenements.empty()) return Refuser("L'option --evenements attend un nom de fichier.");
+    commande.Evenements = evenements;
+  }
   if (Refus r = LireActions(mots, commande.Actions)) return Refuser(*r);
   return ExecuterCommande(commande);
 }

@@ -3,6 +3,7 @@
 #include "engine/algorithmes.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/evenements.h"
 #include "engine/fichier_blocs.h"
 #include "engine/parcours.h"
 #include "engine/trace.h"
@@ -41,6 +42,35 @@ void Multicast(std::string_view Cle, int& Serveur, int& NumIntervalle) {
                   " » : elle est hors de l'espace des clés (lettres a à z).");
 }
 
+TBornes Bornes(const TIntervalle& I) { return TBornes{I.inf.Chaine(), I.sup.Chaine()}; }
+
+// The events of the addressing, built only when a listener is set.
+void EvenementImage(int Client, int IndM, const std::string& CheminSup) {
+  TEvenement e = NouvelEvenement(TTypeEvenement::Image);
+  e.Serveur = Etat.Clients[Client].Noeuds[IndM].Adresse;
+  e.Feuille = IndM;
+  e.Chemin = CheminSup;
+  Emettre(e);
+}
+
+void EvenementAller(int Serveur, std::string_view Cle) {
+  TEvenement e = NouvelEvenement(TTypeEvenement::Aller);
+  e.Serveur = Serveur;
+  e.Intervalle = Bornes(Etat.Bloc.intervalle[1]);
+  e.Oui = DansIntervalle(Etat.Bloc.intervalle[1], Cle);
+  Emettre(e);
+}
+
+void EvenementMulticast(const char* cause, int Serveur, int NumIntervalle, int Feuille) {
+  TEvenement e = NouvelEvenement(TTypeEvenement::Multicast);
+  e.Cause = cause;
+  e.Serveur = Serveur;
+  e.NumIntervalle = NumIntervalle;
+  e.Intervalle = Bornes(Etat.Bloc.intervalle[NumIntervalle]);
+  e.Feuille = Feuille;
+  Emettre(e);
+}
+
 void LignesMulticast(const char* cause) {
   if (!Etat.Trace) return;
   Etat.FichierTrace.Ligne(cause);
@@ -53,10 +83,17 @@ void LignesMulticast(const char* cause) {
 void MulticastNil(int Client, std::string_view Cle, int IndM, int& Serveur, int& NumIntervalle) {
   Etat.NbNils += 1;
   Etat.NbMulticast += 1;
+  const bool ecoute = Etat.Evenements.Ecouteur != nullptr;
+  if (ecoute) {
+    TEvenement e = NouvelEvenement(TTypeEvenement::Nil);
+    e.Feuille = IndM;
+    Emettre(e);
+  }
   LignesMulticast("Nil");
   Etat.NbLectures += 1;
   Multicast(Cle, Serveur, NumIntervalle);
   if (NumIntervalle == 1) Etat.Clients[Client].Noeuds[IndM].Adresse = Serveur;
+  if (ecoute) EvenementMulticast("nil", Serveur, NumIntervalle, NumIntervalle == 1 ? IndM : 0);
 }
 
 void DumpClient(const char* etiquette, int Client) {
@@ -94,6 +131,11 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   TArbre& A = Etat.Clients[Client];
   TBloc& Bloc = Etat.Bloc;
   std::string CheminSup;
+  const bool ecoute = Etat.Evenements.Ecouteur != nullptr;
+  if (ecoute) {
+    Etat.Evenements.Client = Client;
+    Etat.Evenements.Cle.assign(Cle);
+  }
 
   // First walk of the client's image.
   if (trace) T.Ligne("Application de QXV sur le client ", Client);
@@ -101,6 +143,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   NumIntervalle = 1;
   Serveur = A.Noeuds[IndM].Adresse;
   bool impasse = false;
+  if (ecoute) EvenementImage(Client, IndM, CheminSup);
   if (trace) {
     T.Ligne("Ind_d =", IndD, "  Ind_m=", IndM, "  Serveur = ", Serveur);
     if (Serveur == Nil)
@@ -124,6 +167,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   bool nil = false;
   Etat.NbLectures += 1;
   LireBloc(Serveur, Bloc);
+  if (ecoute) EvenementAller(Serveur, Cle);
   while (!(DansIntervalle(Bloc.intervalle[1], Cle) || impasse || nil)) {
     if (Bloc.Arbre.NbNoeuds == 2 || Serveur == ServeurPrecedent || passes >= maxPasses) {
       // Impasse: the server cannot help; ask every server.
@@ -132,7 +176,13 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       Etat.NbLectures += 1;
       impasse = true;
       Etat.NbImpasses += 1;
+      if (ecoute) {
+        TEvenement e = NouvelEvenement(TTypeEvenement::Impasse);
+        e.Serveur = Serveur;
+        Emettre(e);
+      }
       Multicast(Cle, Serveur, NumIntervalle);
+      if (ecoute) EvenementMulticast("impasse", Serveur, NumIntervalle, 0);
       T.Ligne("Résultat du multicasting :", Serveur);
       continue;
     }
@@ -147,7 +197,17 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     Etat.NbTransformations += 1;
     Etat.NbAlgoA += 1;
     bool Modifie = false;
+    const int32_t transferesAvant = Etat.NbNoeudsTransferes, noeudsAvant = A.NbNoeuds;
     AlgorithmeA(Client, IndD, IndM, CheminSup, Modifie);
+    if (ecoute) {
+      TEvenement e = NouvelEvenement(TTypeEvenement::AlgoA);
+      e.Serveur = Serveur;
+      e.Oui = Modifie;
+      e.Noeuds = Etat.NbNoeudsTransferes - transferesAvant;
+      e.NoeudsAvant = noeudsAvant;
+      e.NoeudsApres = A.NbNoeuds;
+      Emettre(e);
+    }
     ControlesApresAjustement(Client);
     ServeurPrecedent = Serveur;
     if (!Modifie) continue;  // the next pass makes an impasse
@@ -155,6 +215,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     T.Ligne("Vérification de la validité de l'arbre");
     ParcoursArbre(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
     Serveur = A.Noeuds[IndM].Adresse;
+    if (ecoute) EvenementImage(Client, IndM, CheminSup);
     if (trace) {
       T.Ligne("Application de QXV sur le nouvel arbre du client  ", Client);
       T.Ligne("Ind_d =", IndD, "  Ind_m=", IndM);
@@ -164,6 +225,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       if (trace) T.Ligne("Aller au serveur ", Serveur);
       Etat.NbLectures += 1;
       LireBloc(Serveur, Bloc);
+      if (ecoute) EvenementAller(Serveur, Cle);
       continue;
     }
 
@@ -191,7 +253,18 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     }
     Etat.NbTransformations += 1;
     Etat.NbAlgoB += 1;
+    const int32_t transferesAvant = Etat.NbNoeudsTransferes, noeudsAvant = A.NbNoeuds;
     AlgorithmeB(Client, Serveur, CheminSup, IndM, sup);
+    if (ecoute) {
+      TEvenement e = NouvelEvenement(TTypeEvenement::AlgoB);
+      e.Serveur = Serveur;
+      // The path of the upper bound, as the algorithm inserts it.
+      e.Chemin = sup == BorneHaute || sup == "|" ? std::string(1, Barre) : sup.substr(0, sup.empty() ? 0 : sup.size() - 1);
+      e.Noeuds = Etat.NbNoeudsTransferes - transferesAvant;
+      e.NoeudsAvant = noeudsAvant;
+      e.NoeudsApres = A.NbNoeuds;
+      Emettre(e);
+    }
     ControlesApresAjustement(Client);
     if (trace) T.Ligne("ind_d=", IndD, "    ind_m=", IndM);
   }

@@ -57,6 +57,11 @@ void SignalerArret(std::string_view message) {
 }
 
 void FermerTraceEtArreter(std::string_view texteBoite) {
+  if (Etat.Evenements.Ecouteur) {
+    TEvenement e = NouvelEvenement(TTypeEvenement::Arret);
+    e.Texte = texteBoite;
+    Emettre(e);
+  }
   Etat.FichierTrace.FermerSansErreur();
   throw ArretFatal(std::string(texteBoite));
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/evenements.h"
 #include "engine/fichier_blocs.h"
 #include "engine/fichier_texte.h"
 #include "engine/types.h"
@@ -43,6 +44,8 @@ struct TEtat {
 
   // Message hook: one line of text per call, when set.
   std::function<void(const std::string&)> Signaler;
+  // Event listener and the context its events are stamped with.
+  TContexteEvenements Evenements;
 
   std::string CleCourante;
   int ClientCourant = 0;

@@ -4,6 +4,7 @@
 #include "engine/case.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/evenements.h"
 #include "engine/fichier_blocs.h"
 #include "engine/parcours.h"
 #include "engine/trace.h"
@@ -12,6 +13,18 @@
 namespace balsorine {
 
 namespace {
+
+TBornes Bornes(const TIntervalle& I) { return TBornes{I.inf.Chaine(), I.sup.Chaine()}; }
+
+// The key stored in (or found in) the bucket of a server. A search run
+// finding the key reports a search; anything else reports an insertion.
+void EvenementCase(int Serveur, bool Existe) {
+  const bool recherche = Existe && Etat.Evenements.Run == TRun::Recherche;
+  TEvenement e = NouvelEvenement(recherche ? TTypeEvenement::Recherche : TTypeEvenement::Insertion);
+  e.Serveur = Serveur;
+  e.Oui = Existe;
+  Emettre(e);
+}
 
 // The servers' intervals cover the keys made of the letters 'a'..'z'; a key
 // with any other character could fall outside every interval or put marks
@@ -51,6 +64,14 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   EcrireBloc(Serveur, Bloc);
 
   Etat.Clients[Client].Noeuds[IndM].Adresse = Nouveau;
+  if (Etat.Evenements.Ecouteur) {
+    TEvenement e = NouvelEvenement(TTypeEvenement::NouveauServeur);
+    e.Serveur = Serveur;
+    e.Nouveau = Nouveau;
+    e.Intervalle = Bornes(Bloc2.intervalle[1]);
+    Emettre(e);
+    EvenementCase(Nouveau, false);
+  }
 }
 
 // The split of the full server Serveur (in Bloc) by a fifth key.
@@ -63,6 +84,7 @@ void Eclater(int Client, std::string_view Cle, int Serveur) {
   if (Etat.Trace) T.Ligne("Serveur ", Serveur, " éclaté par le client ", Client);
   int P = 0;
   EclaterServeur(Cle, C, Nouveau, P);
+  const int intervallesAvant = Etat.Bloc.NbIntervalles;
   PartagerIntervalles(C, P, Nouveau);
   if (Etat.Trace) {
     T.Ligne("Etat du serveur éclaté ", Serveur, " et du serveur nouvellement créé ", Nouveau);
@@ -72,6 +94,23 @@ void Eclater(int Client, std::string_view Cle, int Serveur) {
   Etat.NbEcritures += 2;
   EcrireBloc(Serveur, Etat.Bloc);
   EcrireBloc(Nouveau, Etat.Bloc2);
+  if (Etat.Evenements.Ecouteur) {
+    TEvenement e = NouvelEvenement(TTypeEvenement::Eclatement);
+    e.Serveur = Serveur;
+    e.Nouveau = Nouveau;
+    e.Chemin = C;
+    e.Intervalle = Bornes(Etat.Bloc.intervalle[1]);
+    e.IntervalleNouveau = Bornes(Etat.Bloc2.intervalle[1]);
+    bool deplacee = false;
+    for (int k = 1; k <= Etat.Bloc2.NbCles; ++k) {
+      e.ClesDeplacees.push_back(Etat.Bloc2.Cles[k].Chaine());
+      deplacee = deplacee || Etat.Bloc2.Cles[k].Texte() == Cle;
+    }
+    for (int k = intervallesAvant + 1; k <= Etat.Bloc.NbIntervalles; ++k)
+      e.IntervallesPartages.push_back(Bornes(Etat.Bloc.intervalle[k]));
+    Emettre(e);
+    EvenementCase(deplacee ? Nouveau : Serveur, false);
+  }
   Etat.NbClesListees = 0;
   if (Etat.VerifPartition) {
     std::string Max;
@@ -107,6 +146,7 @@ void InsererCle(int Client, std::string_view CleLue) {
   if (Existe) {
     T.Ligne("La cle ", Cle, " existe dans le serveur ", Serveur);
     Etat.NbClesExistantes += 1;
+    if (Etat.Evenements.Ecouteur) EvenementCase(Serveur, true);
     return;
   }
   if (Bloc.NbCles < CapaciteCase) {
@@ -114,6 +154,7 @@ void InsererCle(int Client, std::string_view CleLue) {
     InsererDansCase(Bloc, Cle, Position);
     Etat.NbEcritures += 1;
     EcrireBloc(Serveur, Bloc);
+    if (Etat.Evenements.Ecouteur) EvenementCase(Serveur, false);
     return;
   }
   Eclater(Client, Cle, Serveur);

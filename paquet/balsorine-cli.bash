@@ -19,8 +19,8 @@ _balsorine_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prec=${COMP_WORDS[COMP_CWORD-1]}
   local ordres="aleatoires croissant decroissant"
-  local actions="executer verifier convergence intervalle rapport"
-  local options="--cles --ordre --trace --arbres --partition --doubles --graine --dossier --silencieux --aide --version"
+  local actions="executer verifier convergence intervalle rapport suivre"
+  local options="--cles --ordre --trace --arbres --partition --doubles --graine --dossier --evenements --silencieux --aide --version"
   local optionsExperience="--cles --ordre --graines --etapes --arbres --partition --doubles --jobs --sortie --garder --tranche --aide"
   COMPREPLY=()
 
@@ -52,17 +52,19 @@ _balsorine_cli() {
     return 0
   fi
 
-  # The client, then the text, of a range query.
-  if [[ $prec == intervalle ]]; then
+  # The client, then the text, of a range query; the client, then the key,
+  # of a road.
+  if [[ $prec == intervalle || $prec == suivre ]]; then
     COMPREPLY=($(compgen -W "1 2 3 4" -- "$cur"))
     return 0
   fi
-  if [[ $COMP_CWORD -ge 3 && ${COMP_WORDS[COMP_CWORD-2]} == intervalle ]]; then
+  if [[ $COMP_CWORD -ge 3 && ( ${COMP_WORDS[COMP_CWORD-2]} == intervalle || ${COMP_WORDS[COMP_CWORD-2]} == suivre ) ]]; then
     return 0
   fi
   case $prec in
     --ordre) COMPREPLY=($(compgen -W "$ordres" -- "$cur")); return 0 ;;
     --dossier) COMPREPLY=($(compgen -d -- "$cur")); return 0 ;;
+    --evenements) COMPREPLY=($(compgen -f -- "$cur")); return 0 ;;
     --cles | --graine) return 0 ;;
   esac
   if [[ $cur == -* && $fin -eq 0 ]]; then

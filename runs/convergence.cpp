@@ -19,6 +19,7 @@ constexpr int ClientConvergent = 5;
 void Convergence() {
   OuvrirSessionBlocs();
   Etat.TypeExecution = 2;
+  DebutRunEvenements(TRun::Convergence);
   ImageInitiale(Etat.Clients[ClientConvergent]);
   try {
     Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
@@ -44,6 +45,7 @@ void Convergence() {
       LireLigneDonnees(Etat.ClientCourant, Etat.CleCourante);
       InsererLigneCourante(ClientConvergent, message);
     }
+    FinLignesEvenements();
 
     CalculerChargement();
     EcrireStatistiques(false);

@@ -98,6 +98,7 @@ void EcrireStatistiques(bool recherche) {
 bool LireLigneDonnees(int& client, std::string& reste) {
   TFichierLecture& f = Etat.FichierDonnees;
   if (f.Fin()) return false;
+  LigneEvenements();
   if (!DecouperLigneDonnees(f.LireLigne(), client, reste)) throw ErreurES("lecture", NomFichier(f.Chemin()), EINVAL);
   return true;
 }
@@ -143,6 +144,7 @@ void FermerFichiersRun() noexcept {
 
 void Executer() {
   Etat.TypeExecution = 0;
+  DebutRunEvenements(TRun::Execution);
   GenererDonnees();
   if (Etat.OrdreInsertion != 0) Services().AfficherTri();
 
@@ -171,6 +173,7 @@ void Executer() {
         throw ErreurES("lecture", "d_fdon1.pas", EINVAL);
       InsererLigneCourante(Etat.ClientCourant, message);
     }
+    FinLignesEvenements();
 
     CalculerChargement();
     EcrireStatistiques(false);

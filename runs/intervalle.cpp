@@ -245,6 +245,7 @@ void Requete::Executer(int Client) {
 void RequeteIntervalle(int Client, const std::string& CleBasse, const std::string& CleHaute) {
   if (Client < 1 || Client > NbClientsExecution) throw std::invalid_argument("client de la requête hors de 1..4");
   OuvrirSessionBlocs();
+  DebutRunEvenements(TRun::Intervalle);
   Requete requete(CleBasse, CleHaute);
   try {
     requete.Executer(Client);

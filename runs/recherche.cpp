@@ -18,6 +18,7 @@ void Rechercher(int Client) {
   if (Etat.Signaler) Etat.Signaler("Recherche par le client " + numero);
 
   Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
+  DebutRunEvenements(TRun::Recherche);
   Etat.TotalLectures = 0;
   Etat.TotalEcritures = 0;
   Etat.NbClesExistantes = 0;
@@ -46,6 +47,7 @@ void Rechercher(int Client) {
     Etat.TotalLectures += Etat.NbLectures;
     Etat.TotalEcritures += Etat.NbEcritures;
   }
+  FinLignesEvenements();
 
   CalculerChargement();
   EcrireStatistiques(true);

@@ -121,7 +121,7 @@ completer() {
   _balsorine_cli
   echo "${COMPREPLY[*]}"
 }
-actions="executer verifier convergence intervalle rapport"
+actions="executer verifier convergence intervalle rapport suivre"
 cas=(
   "|experience fusionner $actions"
   "--or|--ordre"

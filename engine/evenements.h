@@ -1,0 +1,172 @@
+// The events of the engine: what happens to one key as it happens (the
+// walk of the client's image, the servers visited, the corrections of the
+// image, the multicasts, the insertions, the splits, the fatal stops),
+// for the event log of the console and the views of the window.
+//
+// A listener (TEcouteur) is set on the state in Etat.Evenements.Ecouteur.
+// When none is set, each emission point costs one test of that pointer and
+// nothing is built. The emission points never change the state, the trace
+// or any file.
+//
+// Every event carries the run that made it, the number of the data line
+// being handled (0 when none: a range query, the road of one key), and the
+// client and key where they apply (0 and empty otherwise).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace balsorine {
+
+enum class TRun : uint8_t { Execution, Recherche, Convergence, Intervalle, Chemin };
+
+enum class TTypeEvenement : uint8_t {
+  Image,           // the walk of the client's image to a leaf
+  Aller,           // the client goes to a server (one counted read)
+  AlgoA,           // Algorithm A with the server's trie
+  Impasse,         // the server cannot help: a multicast follows
+  Nil,             // a Nil leaf met: a multicast follows
+  Multicast,       // the message to every server, and the server found
+  AlgoB,           // Algorithm B with the found bucket's upper bound
+  Insertion,       // the key stored in a bucket, or already there
+  Recherche,       // a search: the key found in a bucket, or not
+  Eclatement,      // a split of a full server
+  NouveauServeur,  // a server made for a range kept as a further interval
+  Arret,           // a fatal stop
+};
+constexpr int NbTypesEvenements = 12;
+
+// Names used by the event log and the texts ("image", "algo_a", ...).
+const char* NomType(TTypeEvenement t);
+const char* NomRun(TRun r);
+
+struct TBornes {
+  std::string inf;  // exclusive
+  std::string sup;  // inclusive
+};
+
+// One tagged record for every kind. The fields that a kind does not use
+// keep their defaults; the comment of each field says which kinds fill it.
+struct TEvenement {
+  TTypeEvenement Type = TTypeEvenement::Image;
+  TRun Run = TRun::Execution;
+  int32_t Ligne = 0;
+  int32_t Client = 0;
+  std::string Cle;
+
+  // image: the server the leaf names (-1 Nil); aller, algo_a, impasse: the
+  // server; multicast, algo_b, insertion, recherche: the server found or
+  // holding the key; eclatement: the old server; nouveau_serveur: the
+  // server that kept the range.
+  int32_t Serveur = -1;
+  // eclatement, nouveau_serveur: the new server.
+  int32_t Nouveau = -1;
+  // image: the leaf's index in the image; multicast: the leaf that learns
+  // the server found (0 when none does); nil: the Nil leaf.
+  int32_t Feuille = 0;
+  // image: the leaf's bound (its path followed by '|'); algo_b: the path
+  // inserted; eclatement: the split string.
+  std::string Chemin;
+  // aller: interval 1 of the server; multicast: the interval found;
+  // eclatement: interval 1 of the old server after the split;
+  // nouveau_serveur: the new server's interval.
+  TBornes Intervalle;
+  // eclatement: interval 1 of the new server.
+  TBornes IntervalleNouveau;
+  // aller: the server's interval 1 covers the key; algo_a: the image
+  // changed; insertion: the key was already there; recherche: found.
+  bool Oui = false;
+  // multicast: the index of the interval found (1: the bucket's range).
+  int32_t NumIntervalle = 0;
+  // multicast: "nil" or "impasse".
+  const char* Cause = "";
+  // algo_a, algo_b: nodes transferred and the image's node count before
+  // and after.
+  int32_t Noeuds = 0;
+  int32_t NoeudsAvant = 0;
+  int32_t NoeudsApres = 0;
+  // eclatement: the keys that moved to the new server, and the further
+  // intervals that the old server keeps.
+  std::vector<std::string> ClesDeplacees;
+  std::vector<TBornes> IntervallesPartages;
+  // arret: the text of the error box.
+  std::string Texte;
+};
+
+class TEcouteur {
+ public:
+  virtual ~TEcouteur() = default;
+  virtual void Recevoir(const TEvenement& e) = 0;
+};
+
+// Where events go, and the context they are stamped with. Set by the runs
+// (Run, Ligne) and the addressing (Client, Cle) only when Ecouteur is set.
+struct TContexteEvenements {
+  TEcouteur* Ecouteur = nullptr;
+  TRun Run = TRun::Execution;
+  int32_t Ligne = 0;
+  int32_t Client = 0;
+  std::string Cle;
+};
+
+// One step of the growth of the file: a split or a new server for a kept
+// range, at a data line. Replayed from server 0 covering every key, the
+// steps give the servers and their ranges after any line.
+struct TEtapeCroissance {
+  int32_t Ligne = 0;
+  bool Eclatement = true;  // false: a new server for a kept range
+  int32_t Ancien = 0;
+  int32_t Nouveau = 0;
+  TBornes IntervalleAncien;  // eclatement: interval 1 of the old server after
+  TBornes IntervalleNouveau;
+  std::vector<TBornes> IntervallesPartages;  // eclatement: kept by the old server
+};
+
+// Keeps the events of a run in memory (and the growth steps apart, for a
+// slider over the lines), and passes each one on to Suivant when set.
+class TEnregistreur : public TEcouteur {
+ public:
+  explicit TEnregistreur(TEcouteur* suivant = nullptr) : Suivant(suivant) {}
+  void Recevoir(const TEvenement& e) override;
+  void Vider();
+  int Nombre(TTypeEvenement t) const { return Compte[static_cast<int>(t)]; }
+
+  std::vector<TEvenement> Evenements;
+  std::vector<TEtapeCroissance> Croissance;
+  // Keep only the growth steps (the full events of 3000 keys are many).
+  bool SeulementCroissance = false;
+  TEcouteur* Suivant = nullptr;
+
+ private:
+  int Compte[NbTypesEvenements] = {};
+};
+
+// Sets the listener and returns the one it replaces.
+TEcouteur* FixerEcouteur(TEcouteur* e);
+
+// Sets the run and line 0 (the start of a run or of one client's search).
+void DebutRunEvenements(TRun r);
+// The next data line is read.
+void LigneEvenements();
+// The lines of a run are done: later events have no line, client or key.
+void FinLignesEvenements();
+
+// A record of the given kind stamped with the context.
+TEvenement NouvelEvenement(TTypeEvenement t);
+void Emettre(const TEvenement& e);
+
+// Installs a listener for a scope and puts the former one back after it.
+class TEcouteurTemporaire {
+ public:
+  explicit TEcouteurTemporaire(TEcouteur* e) : ancien_(FixerEcouteur(e)) {}
+  ~TEcouteurTemporaire() { FixerEcouteur(ancien_); }
+  TEcouteurTemporaire(const TEcouteurTemporaire&) = delete;
+  TEcouteurTemporaire& operator=(const TEcouteurTemporaire&) = delete;
+
+ private:
+  TEcouteur* ancien_;
+};
+
+}  // namespace balsorine

@@ -1,0 +1,142 @@
+#include "runs/chemin.h"
+
+#include "engine/adressage.h"
+#include "engine/case.h"
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/limites.h"
+
+namespace balsorine {
+
+namespace {
+
+std::string G(std::string_view t) { return "« " + std::string(t) + " »"; }
+std::string Intervalle(const TBornes& b) { return "]" + b.inf + ", " + b.sup + "]"; }
+std::string N(int v) { return std::to_string(v); }
+std::string Noeuds(int v) { return N(v) + (v > 1 ? " noeuds" : " noeud"); }
+
+// The counters and figures that a road must leave as it found them: it is
+// not a run, and the statistics of the last run stay those of that run.
+struct TCompteursSauves {
+  TCompteursSauves()
+      : lectures(Etat.NbLectures), ecritures(Etat.NbEcritures), multicast(Etat.NbMulticast),
+        impasses(Etat.NbImpasses), nils(Etat.NbNils), algoA(Etat.NbAlgoA), algoB(Etat.NbAlgoB),
+        transformations(Etat.NbTransformations), transferes(Etat.NbNoeudsTransferes),
+        derniereLigne(Etat.DerniereLigneConvergence), run(Etat.Evenements.Run), ligne(Etat.Evenements.Ligne) {}
+  ~TCompteursSauves() {
+    Etat.NbLectures = lectures;
+    Etat.NbEcritures = ecritures;
+    Etat.NbMulticast = multicast;
+    Etat.NbImpasses = impasses;
+    Etat.NbNils = nils;
+    Etat.NbAlgoA = algoA;
+    Etat.NbAlgoB = algoB;
+    Etat.NbTransformations = transformations;
+    Etat.NbNoeudsTransferes = transferes;
+    Etat.DerniereLigneConvergence = derniereLigne;
+    Etat.Evenements.Run = run;
+    Etat.Evenements.Ligne = ligne;
+  }
+  int32_t lectures, ecritures, multicast, impasses, nils, algoA, algoB, transformations, transferes, derniereLigne;
+  TRun run;
+  int32_t ligne;
+};
+
+}  // namespace
+
+std::string PhraseEvenement(const TEvenement& e) {
+  const std::string client = "le client " + N(e.Client);
+  const std::string Client = "Le client " + N(e.Client);
+  const std::string serveur = "le serveur " + N(e.Serveur);
+  switch (e.Type) {
+    case TTypeEvenement::Image:
+      if (e.Serveur == Nil)
+        return Client + " parcourt son image : la feuille " + G(e.Chemin) + " est Nil, elle ne désigne aucun serveur.";
+      return Client + " parcourt son image : la feuille " + G(e.Chemin) + " désigne " + serveur + ".";
+    case TTypeEvenement::Aller:
+      return Client + " va au " + serveur.substr(3) + ", qui " + (e.Oui ? "couvre " : "ne couvre pas ") + G(e.Cle) +
+             " (" + Intervalle(e.Intervalle) + ").";
+    case TTypeEvenement::AlgoA:
+      if (!e.Oui)
+        return "Algorithme A : l'arbre du " + serveur.substr(3) + " n'apprend rien de nouveau au client " +
+               N(e.Client) + " ; son image reste à " + Noeuds(e.NoeudsApres) + ".";
+      if (e.Noeuds == 0)
+        return "Algorithme A : " + serveur + " corrige une feuille de l'image du client " + N(e.Client) + " (" +
+               Noeuds(e.NoeudsApres) + ").";
+      return "Algorithme A : " + serveur + " envoie " + Noeuds(e.Noeuds) + " de son arbre ; l'image du client " +
+             N(e.Client) + " passe de " + N(e.NoeudsAvant) + " à " + Noeuds(e.NoeudsApres) + ".";
+    case TTypeEvenement::Impasse:
+      return "Impasse : " + serveur + " ne peut pas guider " + client + ", qui envoie un message à tous les serveurs.";
+    case TTypeEvenement::Nil:
+      return "Feuille Nil : " + client + " ne connaît pas de serveur pour " + G(e.Cle) +
+             " et envoie un message à tous les serveurs.";
+    case TTypeEvenement::Multicast: {
+      std::string p = "Multicast : " + serveur + " répond, son intervalle " + Intervalle(e.Intervalle) + " contient " +
+                      G(e.Cle);
+      if (e.NumIntervalle != 1) p += " (un intervalle qu'il garde sans clés)";
+      if (e.Feuille != 0) p += " ; la feuille Nil de l'image du client " + N(e.Client) + " désigne désormais " + serveur;
+      return p + ".";
+    }
+    case TTypeEvenement::AlgoB:
+      if (e.Noeuds == 0)
+        return "Algorithme B : l'image du client " + N(e.Client) + " a déjà le chemin " + G(e.Chemin) +
+               " de la borne supérieure du " + serveur.substr(3) + " ; rien ne change.";
+      return "Algorithme B : le chemin " + G(e.Chemin) + " de la borne supérieure du " + serveur.substr(3) +
+             " entre dans l'image du client " + N(e.Client) + ", qui passe de " + N(e.NoeudsAvant) + " à " +
+             Noeuds(e.NoeudsApres) + ".";
+    case TTypeEvenement::Recherche:
+    case TTypeEvenement::Insertion:
+      if (e.Oui) return "La clé " + G(e.Cle) + " est dans le " + serveur.substr(3) + ".";
+      return "La clé " + G(e.Cle) + " n'est pas dans le fichier : " + serveur + ", qui en est responsable, ne l'a pas.";
+    case TTypeEvenement::Arret: return "Arrêt : " + e.Texte;
+    case TTypeEvenement::Eclatement:
+    case TTypeEvenement::NouveauServeur: break;
+  }
+  return "";
+}
+
+std::vector<std::string> PhrasesDuChemin(const std::vector<TEvenement>& evenements) {
+  std::vector<std::string> phrases;
+  for (const TEvenement& e : evenements) {
+    std::string p = PhraseEvenement(e);
+    if (!p.empty()) phrases.push_back(N(static_cast<int>(phrases.size()) + 1) + ". " + p);
+  }
+  return phrases;
+}
+
+TChemin SuivreCle(int Client, std::string_view CleLue) {
+  bool lettres = !CleLue.empty();
+  for (char c : CleLue) lettres = lettres && c >= 'a' && c <= 'z';
+  if (!lettres)
+    throw ErreurCle("Clé « " + std::string(CleLue) +
+                    " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
+  const std::string_view Cle = CleLue.substr(0, LongueurCle);
+
+  TChemin chemin;
+  TEnregistreur enregistreur(Etat.Evenements.Ecouteur);
+  {
+    TCompteursSauves sauves;
+    TEcouteurTemporaire ecoute(&enregistreur);
+    OuvrirSessionBlocs();
+    DebutRunEvenements(TRun::Chemin);
+    int IndD = 0, IndM = 0, Serveur = 0, NumIntervalle = 0;
+    std::string CheminInf;
+    AppliquerClient(Client, Cle, IndD, IndM, Serveur, NumIntervalle, CheminInf);
+    // The bucket holds the keys of interval 1 only; a further interval has
+    // no keys yet.
+    bool Existe = false;
+    int Position = 0;
+    if (NumIntervalle == 1) RechercherCase(Etat.Bloc, Cle, Existe, Position);
+    TEvenement e = NouvelEvenement(TTypeEvenement::Recherche);
+    e.Serveur = Serveur;
+    e.Oui = Existe;
+    Emettre(e);
+    chemin.Trouvee = Existe;
+  }
+  chemin.Evenements = std::move(enregistreur.Evenements);
+  chemin.Phrases = PhrasesDuChemin(chemin.Evenements);
+  return chemin;
+}
+
+}  // namespace balsorine

@@ -1,0 +1,30 @@
+#include "runs/croissance.h"
+
+#include "engine/limites.h"
+
+namespace balsorine {
+
+std::vector<TServeurPartition> PartitionALaLigne(const std::vector<TEtapeCroissance>& etapes, int32_t ligne) {
+  std::vector<TServeurPartition> p(1);
+  p[0].Intervalles.push_back(TBornes{BorneBasse, BorneHaute});
+  for (const TEtapeCroissance& e : etapes) {
+    if (e.Ligne > ligne) break;
+    if (static_cast<size_t>(e.Nouveau) >= p.size()) p.resize(static_cast<size_t>(e.Nouveau) + 1);
+    std::vector<TBornes>& ancien = p[static_cast<size_t>(e.Ancien)].Intervalles;
+    if (e.Eclatement) {
+      ancien.front() = e.IntervalleAncien;
+      ancien.insert(ancien.end(), e.IntervallesPartages.begin(), e.IntervallesPartages.end());
+    } else {
+      // The kept range leaves the old server, the others keep their order.
+      for (auto it = ancien.begin() + 1; it != ancien.end(); ++it)
+        if (it->inf == e.IntervalleNouveau.inf && it->sup == e.IntervalleNouveau.sup) {
+          ancien.erase(it);
+          break;
+        }
+    }
+    p[static_cast<size_t>(e.Nouveau)].Intervalles = {e.IntervalleNouveau};
+  }
+  return p;
+}
+
+}  // namespace balsorine

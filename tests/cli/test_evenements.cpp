@@ -1,0 +1,294 @@
+// The event log (--evenements) and the road of one key (suivre), through
+// balsorine-cli run as a process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests_commun.h"
+
+using namespace balsorine;
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Lignes = std::vector<std::string>;
+
+namespace {
+
+struct Resultat {
+  int statut = -1;
+  std::string sortie, erreur;
+};
+
+std::string Quoter(const std::string& a) {
+  std::string q = "'";
+  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Lignes Decouper(const std::string& t) {
+  Lignes l;
+  std::istringstream in(t);
+  for (std::string x; std::getline(in, x);) l.push_back(x);
+  return l;
+}
+
+std::map<std::string, std::string> Contenu(const fs::path& d) {
+  std::map<std::string, std::string> m;
+  for (const auto& e : fs::directory_iterator(d)) m[e.path().filename().string()] = test::LireOctets(e.path());
+  return m;
+}
+
+class Evenements : public ::testing::Test {
+ protected:
+  test::DossierTemporaire racine;
+  fs::path Dans(const std::string& nom) const { return racine.Chemin() / nom; }
+
+  Resultat Lancer(const std::vector<std::string>& args) {
+    std::string cmd = "cd " + Quoter(racine.Chemin().string()) + " && " + Quoter(BALSORINE_CLI);
+    for (const std::string& a : args) cmd += " " + Quoter(a);
+    cmd += " >" + Quoter(Dans(".sortie").string()) + " 2>" + Quoter(Dans(".erreur").string()) + " </dev/null";
+    const int st = std::system(cmd.c_str());
+    Resultat r;
+    r.statut = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.sortie = test::LireOctets(Dans(".sortie"));
+    r.erreur = test::LireOctets(Dans(".erreur"));
+    fs::remove(Dans(".sortie"));
+    fs::remove(Dans(".erreur"));
+    return r;
+  }
+
+  // The log parsed back, its first line checked and taken away.
+  std::vector<json> Journal(const fs::path& f) {
+    std::vector<json> v;
+    const Lignes l = Decouper(test::LireOctets(f));
+    EXPECT_FALSE(l.empty());
+    if (l.empty()) return v;
+    EXPECT_EQ(json::parse(l[0]), (json{{"format", "balsorine-evenements"}, {"version", 1}}));
+    for (size_t i = 1; i < l.size(); ++i) v.push_back(json::parse(l[i]));
+    return v;
+  }
+};
+
+// The CSV line of one cell as column name -> value.
+std::map<std::string, std::string> Cellule(const std::string& csv) {
+  const Lignes l = Decouper(csv);
+  std::map<std::string, std::string> m;
+  if (l.size() != 2) return m;
+  std::vector<std::string> noms, valeurs;
+  for (auto [t, v] : {std::pair{l[0], &noms}, std::pair{l[1], &valeurs}}) {
+    std::istringstream in(t);
+    for (std::string x; std::getline(in, x, ',');) v->push_back(x);
+  }
+  for (size_t i = 0; i < noms.size() && i < valeurs.size(); ++i) m[noms[i]] = valeurs[i];
+  return m;
+}
+
+// In the three orders: the events of the execution against the counters
+// of the experiment for the same seed, the searches of every client, and
+// the files the runs write, byte for byte as without the log.
+TEST_F(Evenements, ComptesContreLesCompteursDansLesTroisOrdres) {
+  for (const char* ordre : {"aleatoires", "croissant", "decroissant"}) {
+    SCOPED_TRACE(ordre);
+    const std::vector<std::string> base = {"--cles", "400", "--ordre", ordre, "--graine", "11", "--silencieux",
+                                           "--trace", "--arbres", "--partition", "--doubles"};
+    auto commande = [&](const std::string& dossier, bool journal) {
+      std::vector<std::string> a = base;
+      a.insert(a.end(), {"--dossier", Dans(dossier).string()});
+      if (journal) a.insert(a.end(), {"--evenements", Dans("ev.jsonl").string()});
+      a.insert(a.end(), {"executer", "verifier", "convergence"});
+      return a;
+    };
+    const Resultat r = Lancer(commande("avec", true));
+    ASSERT_EQ(r.statut, 0) << r.erreur;
+    ASSERT_EQ(Lancer(commande("sans", false)).statut, 0);
+    EXPECT_EQ(Contenu(Dans("avec")), Contenu(Dans("sans")));
+
+    const Resultat x = Lancer({"experience", "--cles", "400", "--ordre", ordre, "--graines", "11", "--jobs", "1"});
+    ASSERT_EQ(x.statut, 0) << x.erreur;
+    auto colonne = Cellule(x.sortie);
+    ASSERT_EQ(colonne["statut"], "ok");
+
+    std::map<std::string, std::map<std::string, int>> nombre;  // run -> type -> count
+    int ligne = 0;
+    for (const json& e : Journal(Dans("ev.jsonl"))) {
+      const std::string run = e.at("run"), type = e.at("type");
+      nombre[run][type] += 1;
+      if (run == "execution" && type != "arret") {
+        // Lines in order, each event with its client and key.
+        EXPECT_GE(e.at("ligne").get<int>(), ligne);
+        ligne = e.at("ligne");
+        EXPECT_GE(e.at("client").get<int>(), 1);
+        EXPECT_LE(e.at("client").get<int>(), 4);
+        EXPECT_TRUE(e.contains("cle"));
+      }
+      if (run == "convergence") {
+        EXPECT_EQ(e.at("client"), 5);
+      }
+      if (type == "eclatement") {
+        EXPECT_FALSE(e.at("cles_deplacees").empty());
+        EXPECT_EQ(e.at("intervalle").at("sup").get<std::string>().back(), '|');
+      }
+    }
+    EXPECT_EQ(ligne, 400);
+    auto& ex = nombre["execution"];
+    EXPECT_EQ(std::to_string(ex["multicast"]), colonne["multicast"]);
+    EXPECT_EQ(std::to_string(ex["impasse"]), colonne["impasses"]);
+    EXPECT_EQ(std::to_string(ex["nil"]), colonne["nils"]);
+    EXPECT_EQ(std::to_string(ex["algo_a"]), colonne["algo_a"]);
+    EXPECT_EQ(std::to_string(ex["algo_b"]), colonne["algo_b"]);
+    EXPECT_EQ(std::to_string(ex["eclatement"] + ex["nouveau_serveur"] + 1), colonne["serveurs"]);
+    EXPECT_EQ(ex["insertion"], 400);  // every line: stored, or already there
+    EXPECT_EQ(ex["recherche"], 0);
+    EXPECT_EQ(nombre["recherche"]["recherche"], 4 * 400);  // every client finds every key
+    EXPECT_EQ(nombre["recherche"]["insertion"], 0);
+    EXPECT_EQ(nombre["recherche"]["eclatement"], 0);
+    EXPECT_EQ(nombre["convergence"]["insertion"], 400);
+    EXPECT_EQ(nombre["convergence"]["eclatement"], 0);
+    fs::remove_all(Dans("avec"));
+    fs::remove_all(Dans("sans"));
+  }
+}
+
+// A fatal stop ends the log with its event; the log is complete up to it.
+TEST_F(Evenements, ArretFatalDansLeJournal) {
+  const Resultat r = Lancer({"--cles", "3000", "--ordre", "decroissant", "--graine", "1", "--silencieux",
+                             "--evenements", "ev.jsonl", "--dossier", "t", "executer"});
+  ASSERT_EQ(r.statut, 3) << r.erreur;
+  const auto v = Journal(Dans("ev.jsonl"));
+  ASSERT_FALSE(v.empty());
+  EXPECT_EQ(v.back().at("type"), "arret");
+  EXPECT_EQ(v.back().at("texte").get<std::string>() + "\n", r.erreur);
+}
+
+// The road of one key on a fixed seed: Algorithm A then an impasse and
+// Algorithm B; a Nil leaf; Algorithm A to a server that lacks the key.
+TEST_F(Evenements, SuivreDonneLesPhrasesDuChemin) {
+  const std::vector<std::string> base = {"--cles", "300", "--graine", "5", "--silencieux"};
+  auto avec = [&](std::vector<std::string> a, const std::string& d) {
+    a.insert(a.begin(), base.begin(), base.end());
+    a.insert(a.begin(), {"--dossier", Dans(d).string()});
+    return Lancer(a);
+  };
+  const Resultat r = avec({"--evenements", Dans("ev.jsonl").string(), "executer", "suivre", "1", "frk", "suivre", "3",
+                           "avtz", "suivre", "4", "qqq"},
+                          "s");
+  ASSERT_EQ(r.statut, 0) << r.erreur;
+  EXPECT_EQ(Decouper(r.sortie),
+            (Lignes{
+                "1. Le client 1 parcourt son image : la feuille « frk| » désigne le serveur 73.",
+                "2. Le client 1 va au serveur 73, qui ne couvre pas « frk » (]fe|, fo|]).",
+                "3. Algorithme A : le serveur 73 envoie 2 noeuds de son arbre ; l'image du client 1 passe de 132 à 130 "
+                "noeuds.",
+                "4. Le client 1 parcourt son image : la feuille « f| » désigne le serveur 42.",
+                "5. Le client 1 va au serveur 42, qui ne couvre pas « frk » (]fr|, f|]).",
+                "6. Impasse : le serveur 42 ne peut pas guider le client 1, qui envoie un message à tous les serveurs.",
+                "7. Multicast : le serveur 101 répond, son intervalle ]fo|, frk|] contient « frk ».",
+                "8. Algorithme B : le chemin « frk » de la borne supérieure du serveur 101 entre dans l'image du client 1, "
+                "qui passe de 130 à 134 noeuds.",
+                "9. La clé « frk » est dans le serveur 101.",
+                "1. Le client 3 parcourt son image : la feuille « av| » est Nil, elle ne désigne aucun serveur.",
+                "2. Feuille Nil : le client 3 ne connaît pas de serveur pour « avtz » et envoie un message à tous les "
+                "serveurs.",
+                "3. Multicast : le serveur 26 répond, son intervalle ]avb|, av|] contient « avtz » ; la feuille Nil de "
+                "l'image du client 3 désigne désormais le serveur 26.",
+                "4. La clé « avtz » est dans le serveur 26.",
+                "1. Le client 4 parcourt son image : la feuille « q| » désigne le serveur 10.",
+                "2. Le client 4 va au serveur 10, qui ne couvre pas « qqq » (]p|, ql|]).",
+                "3. Algorithme A : le serveur 10 envoie 8 noeuds de son arbre ; l'image du client 4 passe de 120 à 126 "
+                "noeuds.",
+                "4. Le client 4 parcourt son image : la feuille « qq| » désigne le serveur 59.",
+                "5. Le client 4 va au serveur 59, qui couvre « qqq » (]qo|, qq|]).",
+                "6. La clé « qqq » n'est pas dans le fichier : le serveur 59, qui en est responsable, ne l'a pas.",
+            }));
+  // No file changes: the same folder as an execution alone.
+  ASSERT_EQ(avec({"executer"}, "e").statut, 0);
+  EXPECT_EQ(Contenu(Dans("s")), Contenu(Dans("e")));
+  // One sentence per event of the road, in the log with the run "chemin".
+  int chemin = 0;
+  for (const json& e : Journal(Dans("ev.jsonl")))
+    if (e.at("run") == "chemin") ++chemin;
+  EXPECT_EQ(chemin, 9 + 4 + 6);
+  // A second road of the same key is shorter: the image was corrected.
+  const Resultat deux = avec({"executer", "suivre", "3", "avtz", "suivre", "3", "avtz"}, "d");
+  const Lignes l = Decouper(deux.sortie);
+  ASSERT_EQ(l.size(), 4u + 3u);
+  EXPECT_EQ(l[4], "1. Le client 3 parcourt son image : la feuille « av| » désigne le serveur 26.");
+}
+
+TEST_F(Evenements, SuivreApresUneConvergencePourLeClient5) {
+  const Resultat r = Lancer({"--cles", "50", "--graine", "3", "--silencieux", "--dossier", "t", "executer",
+                             "convergence", "suivre", "5", "zzzzzzzzz"});
+  ASSERT_EQ(r.statut, 0) << r.erreur;
+  const Lignes l = Decouper(r.sortie);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l[0].rfind("1. Le client 5 parcourt son image", 0), 0u) << l[0];
+  // A key longer than 7 letters is its first 7, as at an insertion.
+  EXPECT_NE(l.back().find("La clé « zzzzzzz » n'est pas dans le fichier"), std::string::npos) << l.back();
+}
+
+// Refused before anything runs: status 1, nothing written.
+TEST_F(Evenements, Refus) {
+  struct Cas {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {{"suivre", "1", "abc"},
+       "L'action « suivre » demande une exécution achevée : mettez executer avant elle dans la même commande."},
+      {{"executer", "suivre", "5", "abc"},
+       "Le client 5 n'existe qu'après une convergence : mettez convergence avant suivre 5."},
+      {{"executer", "convergence", "executer", "suivre", "5", "abc"},
+       "Le client 5 n'existe qu'après une convergence : mettez convergence avant suivre 5."},
+      {{"executer", "suivre", "0", "abc"},
+       "Client invalide « 0 » pour suivre : donnez 1, 2, 3, 4, ou 5 après une convergence."},
+      {{"executer", "suivre", "2", "Abc"},
+       "Clé invalide « Abc » pour suivre : une clé est faite de lettres minuscules (a à z)."},
+      {{"executer", "suivre", "2", ""},
+       "Clé invalide «  » pour suivre : une clé est faite de lettres minuscules (a à z)."},
+      {{"executer", "suivre", "2"}, "L'action suivre attend un client (1 à 5) et une clé."},
+      {{"--evenements", "", "executer"}, "Valeur vide pour l'option --evenements : donnez un nom de fichier."},
+  };
+  for (const Cas& c : cas) {
+    std::vector<std::string> a = {"--dossier", Dans("t").string()};
+    a.insert(a.end(), c.args.begin(), c.args.end());
+    const Resultat r = Lancer(a);
+    EXPECT_EQ(r.statut, 1) << c.message;
+    EXPECT_EQ(r.erreur, std::string(c.message) + "\n");
+    EXPECT_FALSE(fs::exists(Dans("t")));
+  }
+  // A log that cannot be made is an input-output error, before any run.
+  const Resultat r = Lancer({"--dossier", Dans("t").string(), "--evenements", (Dans("absent") / "ev.jsonl").string(),
+                             "executer"});
+  EXPECT_EQ(r.statut, 2);
+  EXPECT_NE(r.erreur.find("« ev.jsonl »"), std::string::npos) << r.erreur;
+  EXPECT_FALSE(fs::exists(Dans("t") / "fichier.pas"));
+}
+
+}  // namespace
+
+namespace {
+
+// A range query's addressing is logged under its own run, with no line.
+TEST_F(Evenements, RequeteAIntervalle) {
+  const Resultat r = Lancer({"--cles", "100", "--graine", "3", "--silencieux", "--dossier", "t", "--evenements",
+                             "ev.jsonl", "executer", "intervalle", "2", "d-k"});
+  ASSERT_EQ(r.statut, 0) << r.erreur;
+  int n = 0;
+  for (const json& e : Journal(Dans("ev.jsonl"))) {
+    if (e.at("run") != "intervalle") continue;
+    ++n;
+    EXPECT_EQ(e.at("ligne"), 0);
+    EXPECT_EQ(e.at("client"), 2);
+    EXPECT_NE(e.at("type"), "insertion");
+    EXPECT_NE(e.at("type"), "eclatement");
+  }
+  EXPECT_GE(n, 2);  // at least the walk of the image and a server
+}
+
+}  // namespace
