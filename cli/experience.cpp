@@ -23,6 +23,7 @@
 #include "runs/convergence.h"
 #include "runs/execution.h"
 #include "runs/recherche.h"
+#include "runs/verrou.h"
 
 namespace balsorine::console {
 
@@ -79,8 +80,11 @@ std::string NomCellule(const Cellule& c) {
 std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& dossier) {
   std::vector<std::string> champs{Entier(c.Cles), NomsOrdres[c.Ordre], Entier(c.Graine)};
   std::string statut = "ok";
+  // A kept cell folder may be in use by another program at the same time.
+  VerrouDossier verrou;
   try {
     PreparerDossier(dossier);
+    if (!verrou.Prendre(dossier) && verrou.Occupe()) throw std::runtime_error(verrou.Message());
     Etat.Dossier = dossier;
     Reglages r;
     r.NbCles = c.Cles;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "runs/verrou.h"
 #include "tests_commun.h"
 
 using namespace balsorine;
@@ -208,6 +209,30 @@ TEST_F(Experience, ReglagesVerifiesAvantDeRemplacerLesResultats) {
   EXPECT_EQ(fs::status(Dans("r.csv")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(Noms(), (std::vector<std::string>{"fichier", "r.csv"}));
+}
+
+// A kept cell folder in use by another program: that cell stops with the
+// lock's message, the others run.
+TEST_F(Experience, CelluleGardeeDansUnDossierOccupe) {
+  const fs::path garde = Dans("garde");
+  fs::create_directories(garde / "cles20_aleatoires_graine2");
+  VerrouDossier autre;
+  ASSERT_TRUE(autre.Prendre(garde / "cles20_aleatoires_graine2")) << autre.Message();
+  const Resultat r = Lancer({"experience", "--cles", "20", "--graines", "1-3", "--garder", garde.string()});
+  ASSERT_EQ(r.statut, 0) << r.erreur;
+  std::vector<std::string> statuts;
+  size_t debut = r.sortie.find('\n') + 1;
+  while (debut < r.sortie.size()) {
+    const size_t fin = r.sortie.find('\n', debut);
+    const std::string ligne = r.sortie.substr(debut, fin - debut);
+    statuts.push_back(ligne.substr(ligne.rfind(',') + 1));
+    debut = fin + 1;
+  }
+  ASSERT_EQ(statuts.size(), 3u) << r.sortie;
+  EXPECT_EQ(statuts[0], "ok");
+  EXPECT_NE(statuts[1].find("déjà utilisé"), std::string::npos) << statuts[1];
+  EXPECT_EQ(statuts[2], "ok");
+  EXPECT_FALSE(fs::exists(garde / "cles20_aleatoires_graine2" / "fichier.pas"));
 }
 
 TEST_F(Experience, ResultatsVersUnPeripheriqueOuParUnLien) {
