@@ -167,13 +167,27 @@ std::string DefautEnregistrement(const uint8_t* r, int nbServeurs) {
   if (nbIntervalles < 1 || nbIntervalles > MaxIntervalles) return Champ("NbIntervalles", nbIntervalles, "1 à 10");
   const int32_t nbNoeuds = LireEntier(r + OffsetNbNoeuds);
   if (nbNoeuds < 2 || nbNoeuds > MaxNoeuds) return Champ("NbNoeuds", nbNoeuds, "2 à 2000");
+  // The bucket: keys of 1 to 7 letters in strictly ascending order, as
+  // insertion stores them; the split relies on it to share five keys
+  // between two buckets of four.
+  std::string_view clePrecedente;
   for (int k = 1; k <= nbCles; ++k) {
-    std::string d = LongueurFautive(r + OffsetCle(k), "de la clé " + std::to_string(k));
-    if (!d.empty()) return d;
+    const uint8_t* p = r + OffsetCle(k);
+    const std::string cle = "de la clé " + std::to_string(k);
+    if (p[0] < 1 || p[0] > LongueurCle) return "longueur " + std::to_string(p[0]) + " " + cle + " hors de 1 à 7";
+    const std::string_view texte(reinterpret_cast<const char*>(p + 1), p[0]);
+    for (const char c : texte)
+      if (c < 'a' || c > 'z')
+        return "caractère " + std::to_string(static_cast<uint8_t>(c)) + " " + cle + " hors de a à z";
+    if (k > 1 && texte <= clePrecedente)
+      return "clé " + std::to_string(k) + " " + std::string(texte) + " non supérieure à la précédente " +
+             std::string(clePrecedente);
+    clePrecedente = texte;
   }
   for (int k = 1; k <= nbIntervalles; ++k) {
     std::string d = LongueurFautive(r + OffsetIntervalle(k), "de la borne inf de l'intervalle " + std::to_string(k));
-    if (d.empty()) d = LongueurFautive(r + OffsetIntervalle(k) + TailleCle, "de la borne sup de l'intervalle " + std::to_string(k));
+    if (d.empty())
+      d = LongueurFautive(r + OffsetIntervalle(k) + TailleCle, "de la borne sup de l'intervalle " + std::to_string(k));
     if (!d.empty()) return d;
   }
 

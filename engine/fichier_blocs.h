@@ -70,8 +70,9 @@ bool DecoderBloc(const uint8_t* record, TBloc& B);
 
 // What is wrong with a record read from the disk, for a file of nbServeurs
 // records; empty when the record is sound. A sound record has its counts
-// in range (NbCles 0..4, NbIntervalles 1..10, NbNoeuds 2..2000), key and
-// bound lengths 0..7, node kinds 0 or 1, leaf addresses -1..nbServeurs - 1,
+// in range (NbCles 0..4, NbIntervalles 1..10, NbNoeuds 2..2000), bucket
+// keys of 1 to 7 letters 'a'..'z' in strictly ascending order, bound
+// lengths 0..7, node kinds 0 or 1, leaf addresses -1..nbServeurs - 1,
 // and a trie in compact preorder form: every leaf closes an open digit,
 // paths of at most 10 digits, leaf bounds strictly increasing, the last leaf
 // closing the last digit with the bound "||".

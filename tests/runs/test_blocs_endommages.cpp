@@ -5,6 +5,7 @@
 // broken partition. A data file with no line end ends with an error.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -23,6 +24,11 @@ namespace {
 void PoserEntier(uint8_t* p, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
   for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(u >> (8 * k));
+}
+
+void PoserCle(uint8_t* r, int k, std::string_view cle) {
+  r[disque::OffsetCle(k)] = static_cast<uint8_t>(cle.size());
+  std::memcpy(r + disque::OffsetCle(k) + 1, cle.data(), cle.size());
 }
 
 // Replaces the trie of a record with the nodes of the text (as the dumps
@@ -84,7 +90,25 @@ TEST(BlocsEndommages, ChaqueChampHorsLimitesEstUneErreurQuiNommeLEnregistrement)
          PoserEntier(r + disque::OffsetNbCles, 2);
          r[disque::OffsetCle(2)] = 8;
        },
-       texte("longueur 8 de la clé 2 hors de 0 à 7")},
+       texte("longueur 8 de la clé 2 hors de 1 à 7")},
+      {"clé vide", [](uint8_t* r, int) { r[disque::OffsetCle(1)] = 0; }, texte("longueur 0 de la clé 1 hors de 1 à 7")},
+      {"caractère de clé",
+       [](uint8_t* r, int) { PoserCle(r, 1, "a\xd1" "c"); },
+       texte("caractère 209 de la clé 1 hors de a à z")},
+      {"clés en désordre",
+       [](uint8_t* r, int) {
+         PoserEntier(r + disque::OffsetNbCles, 2);
+         PoserCle(r, 1, "xyz");
+         PoserCle(r, 2, "abc");
+       },
+       texte("clé 2 abc non supérieure à la précédente xyz")},
+      {"clés égales",
+       [](uint8_t* r, int) {
+         PoserEntier(r + disque::OffsetNbCles, 2);
+         PoserCle(r, 1, "abc");
+         PoserCle(r, 2, "abc");
+       },
+       texte("clé 2 abc non supérieure à la précédente abc")},
       {"longueur de borne", [](uint8_t* r, int) { r[disque::OffsetIntervalle(1) + disque::TailleCle] = 255; },
        texte("longueur 255 de la borne sup de l'intervalle 1 hors de 0 à 7")},
       {"genre de noeud", [](uint8_t* r, int) { r[disque::OffsetNoeud(1)] = 2; }, texte("noeud 1 : Feuille = 2 hors de 0 à 1")},
