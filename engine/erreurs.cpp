@@ -27,13 +27,15 @@ std::string TexteCause(int cause) {
     case ENOTEMPTY: return "dossier non vide";
     case EINVAL: return "argument invalide";
     case EBADF: return "fichier non ouvert";
-    case -1: return "fichier tronqué ou incomplet";
+    case CauseTronque: return "fichier tronqué ou incomplet";
+    case CauseEndommage: return "fichier endommagé";
+    case CauseLigneTropLongue: return "ligne trop longue";
     default: return "erreur système " + std::to_string(cause);
   }
 }
 
 namespace {
-std::string Message(std::string_view operation, std::string_view fichier, int cause) {
+std::string Message(std::string_view operation, std::string_view fichier, int cause, std::string_view detail) {
   std::string m = "Erreur d'entrée-sortie : échec de l'opération « ";
   m += operation;
   m += " » sur le fichier « ";
@@ -42,6 +44,10 @@ std::string Message(std::string_view operation, std::string_view fichier, int ca
   if (cause != 0) {
     m += " (";
     m += TexteCause(cause);
+    if (!detail.empty()) {
+      m += " : ";
+      m += detail;
+    }
     m += ")";
   }
   m += ".";
@@ -49,8 +55,12 @@ std::string Message(std::string_view operation, std::string_view fichier, int ca
 }
 }  // namespace
 
-ErreurES::ErreurES(std::string_view operation, std::string_view fichier, int cause)
-    : std::runtime_error(Message(operation, fichier, cause)), Operation(operation), Fichier(fichier), Cause(cause) {}
+ErreurES::ErreurES(std::string_view operation, std::string_view fichier, int cause, std::string_view detail)
+    : std::runtime_error(Message(operation, fichier, cause, detail)),
+      Operation(operation),
+      Fichier(fichier),
+      Cause(cause),
+      Detail(detail) {}
 
 void SignalerArret(std::string_view message) {
   if (Etat.Signaler) Etat.Signaler(std::string(message));

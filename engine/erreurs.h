@@ -24,12 +24,21 @@ class ArretFatal : public std::runtime_error {
 class ErreurES : public std::runtime_error {
  public:
   // Operation: "ouverture", "création", "lecture", "écriture", "positionnement",
-  // "fermeture", "suppression", "renommage". Cause: an errno value (0 for none).
-  ErreurES(std::string_view operation, std::string_view fichier, int cause);
+  // "fermeture", "suppression", "renommage". Cause: an errno value (0 for none)
+  // or one of the causes below. Detail, when not empty, says where the fault
+  // lies (a damaged record: its number and the field at fault) and follows
+  // the cause in the message.
+  ErreurES(std::string_view operation, std::string_view fichier, int cause, std::string_view detail = {});
   std::string Operation;
   std::string Fichier;
   int Cause;
+  std::string Detail;
 };
+
+// Causes that are not errno values (errno values are all positive).
+constexpr int CauseTronque = -1;          // the file ends before the data it must hold
+constexpr int CauseEndommage = -2;        // a record holds values the engine cannot use
+constexpr int CauseLigneTropLongue = -3;  // a text line longer than any line the program writes
 
 // A key that no server can hold: outside the letters 'a'..'z' at an
 // insertion, or met by a multicast that finds no server (a range query's key

@@ -83,7 +83,7 @@ void LireOctets(int fd, int64_t offset, uint8_t* p, size_t n) {
     const ssize_t r = pread(fd, p, n, offset);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) throw ErreurES("lecture", NomFichierBlocs, errno);
-    if (r == 0) throw ErreurES("lecture", NomFichierBlocs, -1);
+    if (r == 0) throw ErreurES("lecture", NomFichierBlocs, CauseTronque);
     p += r;
     n -= static_cast<size_t>(r);
     offset += r;
@@ -131,6 +131,97 @@ bool DecoderBloc(const uint8_t* r, TBloc& B) {
   if (B.Arbre.NbNoeuds < 0 || B.Arbre.NbNoeuds > MaxNoeuds) return false;
   for (int i = 1; i <= B.Arbre.NbNoeuds; ++i) B.Arbre.Noeuds[i] = DecoderNoeud(r + OffsetNoeud(i));
   return true;
+}
+
+namespace {
+
+// A path of at most MaxPile digits followed by '|', kept without allocation.
+struct TBorne {
+  char c[MaxPile + 1];
+  int n = 0;
+  std::string_view Texte() const { return std::string_view(c, static_cast<size_t>(n)); }
+};
+
+std::string Champ(std::string_view nom, int32_t valeur, std::string_view limites) {
+  std::string m(nom);
+  m += " = ";
+  m += std::to_string(valeur);
+  m += " hors de ";
+  m += limites;
+  return m;
+}
+
+// The length byte of a key stored at p, or the fault.
+std::string LongueurFautive(const uint8_t* p, std::string_view quoi) {
+  if (p[0] <= LongueurCle) return {};
+  return "longueur " + std::to_string(p[0]) + " " + std::string(quoi) + " hors de 0 à 7";
+}
+
+}  // namespace
+
+std::string DefautEnregistrement(const uint8_t* r, int nbServeurs) {
+  using namespace disque;
+  const int32_t nbCles = LireEntier(r + OffsetNbCles);
+  if (nbCles < 0 || nbCles > CapaciteCase) return Champ("NbCles", nbCles, "0 à 4");
+  const int32_t nbIntervalles = LireEntier(r + OffsetNbIntervalles);
+  if (nbIntervalles < 1 || nbIntervalles > MaxIntervalles) return Champ("NbIntervalles", nbIntervalles, "1 à 10");
+  const int32_t nbNoeuds = LireEntier(r + OffsetNbNoeuds);
+  if (nbNoeuds < 2 || nbNoeuds > MaxNoeuds) return Champ("NbNoeuds", nbNoeuds, "2 à 2000");
+  // The bucket: keys of 1 to 7 letters in strictly ascending order, as
+  // insertion stores them; the split relies on it to share five keys
+  // between two buckets of four.
+  std::string_view clePrecedente;
+  for (int k = 1; k <= nbCles; ++k) {
+    const uint8_t* p = r + OffsetCle(k);
+    const std::string cle = "de la clé " + std::to_string(k);
+    if (p[0] < 1 || p[0] > LongueurCle) return "longueur " + std::to_string(p[0]) + " " + cle + " hors de 1 à 7";
+    const std::string_view texte(reinterpret_cast<const char*>(p + 1), p[0]);
+    for (const char c : texte)
+      if (c < 'a' || c > 'z')
+        return "caractère " + std::to_string(static_cast<uint8_t>(c)) + " " + cle + " hors de a à z";
+    if (k > 1 && texte <= clePrecedente)
+      return "clé " + std::to_string(k) + " " + std::string(texte) + " non supérieure à la précédente " +
+             std::string(clePrecedente);
+    clePrecedente = texte;
+  }
+  for (int k = 1; k <= nbIntervalles; ++k) {
+    std::string d = LongueurFautive(r + OffsetIntervalle(k), "de la borne inf de l'intervalle " + std::to_string(k));
+    if (d.empty())
+      d = LongueurFautive(r + OffsetIntervalle(k) + TailleCle, "de la borne sup de l'intervalle " + std::to_string(k));
+    if (!d.empty()) return d;
+  }
+
+  // The trie in compact preorder form: every leaf closes one open digit,
+  // paths hold at most MaxPile digits, leaf bounds increase strictly and the
+  // last leaf, which closes the last digit, has the bound "||". The walks of
+  // the engine rely on these to stay within the nodes in use.
+  TBorne chemin, precedente;
+  bool premiere = true;
+  for (int i = 1; i <= nbNoeuds; ++i) {
+    const uint8_t* p = r + OffsetNoeud(i);
+    const std::string noeud = "noeud " + std::to_string(i) + " : ";
+    if (p[0] > 1) return noeud + Champ("Feuille", p[0], "0 à 1");
+    if (p[0] == 0) {
+      if (chemin.n == MaxPile) return noeud + "chemin de plus de 10 chiffres";
+      chemin.c[chemin.n++] = static_cast<char>(p[1]);
+      continue;
+    }
+    const int32_t adresse = LireEntier(p + 4);
+    if (adresse < Nil || adresse >= nbServeurs)
+      return noeud + "serveur " + std::to_string(adresse) + " hors de -1 à " + std::to_string(nbServeurs - 1);
+    if (chemin.n == 0) return noeud + "feuille sans chiffre à fermer";
+    TBorne borne = chemin;
+    borne.c[borne.n++] = Barre;
+    if (!premiere && borne.Texte() <= precedente.Texte())
+      return noeud + "borne " + std::string(borne.Texte()) + " non supérieure à la précédente " +
+             std::string(precedente.Texte());
+    precedente = borne;
+    premiere = false;
+    --chemin.n;
+  }
+  if (chemin.n != 0) return "arbre : " + std::to_string(chemin.n) + " chiffre(s) sans feuille à la fin";
+  if (precedente.Texte() != "||") return "arbre : dernière borne " + std::string(precedente.Texte()) + " au lieu de ||";
+  return {};
 }
 
 void CopierBloc(TBloc& dest, const TBloc& src) {
@@ -201,13 +292,20 @@ void LireBloc(int Numero, TBloc& B) {
   TFichierBlocs& F = Etat.FichierBlocs;
   VerifierOuvert();
   if (Numero < 0) throw ErreurES("positionnement", NomFichierBlocs, EINVAL);
+  // The number is checked against the count before the copy grows to it.
+  if (Numero >= F.nbRecords) throw ErreurES("lecture", NomFichierBlocs, CauseTronque);
   TCopieBloc& c = CopieDe(Numero);
   if (!c.charge) {
-    if (Numero >= F.nbRecords) throw ErreurES("lecture", NomFichierBlocs, -1);
+    // Bytes from the disk are checked once, as they enter the copy; the
+    // copy, kept equal to what the program wrote, needs no check on a hit.
     uint8_t record[disque::TailleBloc];
     LireOctets(F.fd, disque::OffsetRecord(Numero), record, sizeof record);
+    const std::string defaut = DefautEnregistrement(record, F.nbRecords);
+    if (!defaut.empty())
+      throw ErreurES("lecture", NomFichierBlocs, CauseEndommage,
+                     "enregistrement " + std::to_string(Numero) + ", " + defaut);
     TBloc lu;
-    if (!DecoderBloc(record, lu)) throw ErreurES("lecture", NomFichierBlocs, -1);
+    DecoderBloc(record, lu);
     std::memset(c.tete, 0, sizeof c.tete);
     EncoderEntete(lu, c.tete);
     c.noeuds.assign(&lu.Arbre.Noeuds[1], &lu.Arbre.Noeuds[1] + lu.Arbre.NbNoeuds);
@@ -273,7 +371,7 @@ void OuvrirSessionBlocs() {
   struct stat st {};
   if (fstat(F.fd, &st) != 0) throw ErreurES("lecture", NomFichierBlocs, errno);
   const int64_t attendu = disque::OffsetRecord(Etat.DernierServeur + 1);
-  if (st.st_size < attendu) throw ErreurES("lecture", NomFichierBlocs, -1);
+  if (st.st_size < attendu) throw ErreurES("lecture", NomFichierBlocs, CauseTronque);
   if (st.st_nlink == 0) {
     // The file was removed from the folder while open: its records are
     // still readable, but the loss is reported rather than hidden.

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/types.h"
@@ -67,6 +68,16 @@ void EncoderBloc(const TBloc& B, uint8_t* record);
 // False when a count is out of its range (a damaged record).
 bool DecoderBloc(const uint8_t* record, TBloc& B);
 
+// What is wrong with a record read from the disk, for a file of nbServeurs
+// records; empty when the record is sound. A sound record has its counts
+// in range (NbCles 0..4, NbIntervalles 1..10, NbNoeuds 2..2000), bucket
+// keys of 1 to 7 letters 'a'..'z' in strictly ascending order, bound
+// lengths 0..7, node kinds 0 or 1, leaf addresses -1..nbServeurs - 1,
+// and a trie in compact preorder form: every leaf closes an open digit,
+// paths of at most 10 digits, leaf bounds strictly increasing, the last leaf
+// closing the last digit with the bound "||".
+std::string DefautEnregistrement(const uint8_t* record, int nbServeurs);
+
 // Copies the meaningful part of a block (the rest of dest is kept).
 void CopierBloc(TBloc& dest, const TBloc& src);
 
@@ -96,7 +107,10 @@ struct TFichierBlocs {
 void CreerFichierBlocs();
 // DernierServeur := DernierServeur + 1; returns the new number.
 int NouveauServeur();
-// Reads record Numero into B.
+// Reads record Numero into B. A record that is not yet in the in-memory
+// copy is read from the disk and checked (DefautEnregistrement): a damaged
+// one is an ErreurES on "fichier.pas" with the cause CauseEndommage and the
+// record number in its detail.
 void LireBloc(int Numero, TBloc& B);
 // Writes B as record Numero.
 void EcrireBloc(int Numero, const TBloc& B);

@@ -148,8 +148,16 @@ bool TFichierLecture::Fin() {
 
 std::string TFichierLecture::LireLigne() {
   if (!f_) throw ErreurES("lecture", NomFichier(chemin_), EINVAL);
+  // vu: bytes of the line already scanned, counted from pos_ (which a
+  // refill moves): each byte is looked at once however long the line. A
+  // line longer than any the program writes is refused before it fills the
+  // memory (a file linked to /dev/zero has no line end at all); the + 1
+  // leaves room for the CR of a CR LF end.
+  size_t vu = 0;
   size_t lf;
-  while ((lf = tampon_.find('\n', pos_)) == std::string::npos) {
+  while ((lf = tampon_.find('\n', pos_ + vu)) == std::string::npos) {
+    vu = tampon_.size() - pos_;
+    if (vu > LongueurMaxLigne + 1) throw ErreurES("lecture", NomFichier(chemin_), CauseLigneTropLongue);
     if (!Remplir()) break;
   }
   std::string_view ligne;
@@ -161,6 +169,7 @@ std::string TFichierLecture::LireLigne() {
     pos_ = lf + 1;
   }
   if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
+  if (ligne.size() > LongueurMaxLigne) throw ErreurES("lecture", NomFichier(chemin_), CauseLigneTropLongue);
   return DepuisCp1252(ligne);
 }
 

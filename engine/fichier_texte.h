@@ -6,7 +6,8 @@
 // not open does nothing (the range query runs with no trace file open).
 //
 // TFichierLecture reads a whole line at a time; it accepts lines ended by
-// CR LF or LF alone, and a last line without a line end.
+// CR LF or LF alone, and a last line without a line end. Each byte is
+// scanned once, and a line is at most LongueurMaxLigne bytes.
 #pragma once
 
 #include <charconv>
@@ -71,6 +72,11 @@ class TFichierEcriture {
   std::filesystem::path chemin_;
   std::string tampon_;
 };
+
+// The longest line TFichierLecture accepts (without its line end): far
+// above any line the program writes. A longer line is an ErreurES naming
+// the file, with the cause CauseLigneTropLongue.
+constexpr size_t LongueurMaxLigne = size_t{1} << 20;
 
 class TFichierLecture {
  public:

@@ -108,6 +108,9 @@ void VerifierPartition(int Serveur, std::string& Max) {
   static std::vector<std::unique_ptr<TNiveau>> niveaux;
   size_t profondeur = 0;
   TFichierEcriture& f = Etat.FichierTrace;
+  // Each server is named by the trie of the one it was split from only: a
+  // server met twice means the tries loop, and the walk would never end.
+  std::vector<bool> vus;
 
   auto entrer = [&](int s) {
     if (profondeur == niveaux.size()) niveaux.push_back(std::make_unique<TNiveau>());
@@ -116,7 +119,11 @@ void VerifierPartition(int Serveur, std::string& Max) {
     n.i = 1;
     n.depiler = false;
     InitialiserPile(n.P);
-    LireBloc(s, n.B);
+    LireBloc(s, n.B);  // s is a record of the file: LireBloc has checked it
+    const auto k = static_cast<size_t>(s);
+    if (k >= vus.size()) vus.resize(k + 1, false);
+    if (vus[k]) PartitionRompue(s, Max, n.B);
+    vus[k] = true;
     if (s != 0 && n.B.intervalle[1].inf.Texte() != Max) PartitionRompue(s, Max, n.B);
     Max = n.B.intervalle[1].sup.Chaine();
     EcrireServeurListe(f, s, n.B);

@@ -14,6 +14,9 @@ namespace balsorine {
 
 namespace {
 
+// The greatest key a bucket can hold.
+constexpr const char* PlusGrandeCle = "zzzzzzz";
+
 // One server whose trie is being walked: the server listed by
 // RequeteParcours (or the first server of the query) and where its walk
 // stands. The levels replace the recursion of RequeteParcours: a chain of
@@ -60,6 +63,17 @@ class Requete {
   void EntrerServeur(int Serveur);
   void Parcourir();
   [[noreturn]] void ErreurPartition(int Serveur, const TBloc& B);
+  // Marks a server listed; true when it was listed already. Each server is
+  // named by the trie of the one it was split from only, and the listing
+  // goes up in key order: a server met twice means the tries or the
+  // intervals loop, and the query would never end.
+  bool Vu(int Serveur) {
+    const auto k = static_cast<size_t>(Serveur);
+    if (k >= vus_.size()) vus_.resize(k + 1, false);
+    const bool deja = vus_[k];
+    vus_[k] = true;
+    return deja;
+  }
   // Scans for the server whose range begins at Max, until the query ends.
   void Balayer();
 
@@ -71,6 +85,7 @@ class Requete {
   TBloc lu_;                    // the record of the server being entered
   std::deque<Niveau> niveaux_;  // references stay valid as it grows
   size_t profondeur_ = 0;       // levels in use
+  std::vector<bool> vus_;       // vus_[s]: server s listed
 };
 
 void Requete::ErreurPartition(int Serveur, const TBloc& B) {
@@ -88,6 +103,7 @@ void Requete::ErreurPartition(int Serveur, const TBloc& B) {
 void Requete::EntrerServeur(int Serveur) {
   const TBloc& B = lu_;
   LireBloc(Serveur, lu_);
+  if (Vu(Serveur)) ErreurPartition(Serveur, B);
   if (B.intervalle[1].inf.Texte() != Max) ErreurPartition(Serveur, B);
   Max.assign(B.intervalle[1].sup.Texte());
 
@@ -190,10 +206,12 @@ void Requete::Executer(int Client) {
   Resultat.Creer(CheminDe("d_freq.pas"));
   Fini = false;
 
-  // Every trie path ends below "||": a lower key above it finds no leaf in
-  // the client's image (its walk would run off the trie), and no stored key,
-  // made of letters, lies at or above it. The answer is empty.
-  if (CleBasse > std::string_view("||")) {
+  // Stored keys are made of letters and cut to 7 characters: none lies
+  // above "zzzzzzz". A lower key above it (one that begins with '{', '|',
+  // '~' or any byte above the letters, or "z|", "zzzzzzza"...) asks for a
+  // range that holds no key, whatever the servers hold: the answer is
+  // empty, without addressing a key that no server may be responsible for.
+  if (CleBasse > std::string_view(PlusGrandeCle)) {
     Resultat.Fermer();
     return;
   }
@@ -214,6 +232,7 @@ void Requete::Executer(int Client) {
   const TBloc& Bloc = Etat.Bloc;
 
   if (IntervalleDepart == 1) {
+    Vu(ServeurDepart);
     Max.assign(Bloc.intervalle[1].sup.Texte());
     for (int k = 1; k <= Bloc.NbCles; ++k) {
       const std::string_view cle = Bloc.Cles[k].Texte();

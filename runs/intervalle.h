@@ -8,7 +8,9 @@
 // where the last range ended. It stops at a key at or above the upper key,
 // or at the top of the key space.
 //
-// Keys are compared as typed, neither padded nor cut. The addressing's
+// Keys are compared as typed, neither padded nor cut. A lower key above
+// every key a bucket can hold ("zzzzzzz") gives an empty answer; one below
+// the key space lists from the first range. The addressing's
 // trace lines go nowhere (no trace file is open during a query).
 #pragma once
 

@@ -210,6 +210,18 @@ TEST_F(Cli, TexteQuiCommenceParUnTiretEtAide) {
   EXPECT_NE(a.sortie.find("--garder"), std::string::npos);
 }
 
+// Lower keys above every stored key: one process queries them all, each an
+// empty answer, status 0.
+TEST_F(Cli, CleBasseAuDessusDeLEspaceDesCles) {
+  std::vector<std::string> args = {"--cles", "300", "--graine", "4", "--silencieux", "executer"};
+  for (const char* t : {"|a-z", "||-||", "|z-z|", "|_-~", "{-~", "|-~", "|||-zzz"})
+    args.insert(args.end(), {"intervalle", "3", t});
+  const Resultat r = Actions(args);
+  EXPECT_EQ(r.statut, 0) << r.erreur;
+  EXPECT_EQ(r.erreur, "");
+  EXPECT_EQ(fs::file_size(Dans("travail") / "d_freq.pas"), 0u);
+}
+
 // ---- input/output errors: status 2, the message names the file or folder
 
 TEST_F(Cli, ErreursEntreeSortie) {

@@ -103,7 +103,9 @@ TEST(FichierBlocs, ServeurZeroEtEnregistrementApresEclatement) {
   B.Cles[1].Affecter("aab");
   B.Arbre = ArbreDe("m a 0 2 n 3 | 1");
   EcrireBloc(0, B);
-  Etat.DernierServeur = 1;
+  EcrireBloc(2, B1);  // the servers the trie names exist: a read checks them
+  EcrireBloc(3, B1);
+  Etat.DernierServeur = 3;
   OuvrirSessionBlocs();
   LireBloc(0, L);
   EXPECT_EQ(test::TexteArbre(L.Arbre), "m a 0 2 n 3 | 1");

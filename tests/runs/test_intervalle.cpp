@@ -226,3 +226,23 @@ TEST(Requete, SansExecutionOuClientHorsLimites) {
   EXPECT_THROW(RequeteIntervalle(0, "a", "b"), std::invalid_argument);
   EXPECT_THROW(RequeteIntervalle(5, "a", "b"), std::invalid_argument);
 }
+
+// Lower keys above every key a bucket can hold ("zzzzzzz"), typed as the
+// query's field takes them: whatever the file, the query ends normally with
+// an empty answer and addresses nothing.
+TEST(Requete, CleBasseAuDessusDeLEspaceDesCles) {
+  const char* textes[] = {"|a-z", "||-||", "|z-z|", "|_-~", "{-~", "|-~", "|||-zzz", "z|-zz", "zzzzzzza-~", "~-~"};
+  for (int cles : {3, 300}) {
+    Session s;
+    s.Executer({.cles = cles});
+    for (const char* t : textes) {
+      SCOPED_TRACE(std::to_string(cles) + " clés, " + t);
+      std::string basse, haute;
+      ASSERT_FALSE(DecouperRequete(t, basse, haute).has_value());
+      const std::string image = TexteArbre(Etat.Clients[2]);
+      RequeteIntervalle(2, basse, haute);
+      EXPECT_EQ(s.Octets("d_freq.pas"), "");
+      EXPECT_EQ(TexteArbre(Etat.Clients[2]), image);
+    }
+  }
+}

@@ -235,3 +235,24 @@ TEST_F(FenetreTest, RequetePourLeClientChoisi) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
+
+// A lower key above every stored key: the query ends normally and the
+// "Exécution" tab shows its empty answer, with no error box.
+TEST_F(FenetreTest, RequeteAuDessusDeLEspaceDesCles) {
+  Executer(300);
+  for (const char* texte : {"|a-z", "{-~", "|||-zzz"}) {
+    SCOPED_TRACE(texte);
+    Surveillance s([&] {
+      if (!f->Form13->isVisible()) return false;
+      f->Form13->Edit1->setText(texte);
+      f->Form13->Button1->click();
+      return true;
+    });
+    f->BitBtn8Click();
+    Traiter();
+    EXPECT_EQ(f->OngletActif(), 2);
+    EXPECT_EQ(LireOctets(dossier / "d_freq.pas"), "");
+    EXPECT_EQ(TexteBoite(f->RichEdit1), "");
+    EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+  }
+}
