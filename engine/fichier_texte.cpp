@@ -14,10 +14,28 @@ constexpr size_t TailleTampon = 1 << 16;
 
 std::string NomFichier(const std::filesystem::path& chemin) { return chemin.filename().string(); }
 
+// std::to_chars writes the point whatever the C library's locale says (the
+// window's toolkit sets that locale from the user's environment), and rounds
+// the exact binary value to the nearest hundredth, ties to even, as the
+// C library's fixed notation does.
 std::string Reel(double v, int w) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%*.2f", w, v);
-  return b;
+  char b[400];
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 2);
+  const auto n = static_cast<int>(r.ptr - b);
+  std::string s;
+  if (w > n) s.assign(static_cast<size_t>(w - n), ' ');
+  s.append(b, static_cast<size_t>(n));
+  return s;
+}
+
+std::string Entier(long long n, int w) {
+  char b[24];
+  const auto r = std::to_chars(b, b + sizeof b, n);
+  const auto l = static_cast<int>(r.ptr - b);
+  std::string s;
+  if (w > l) s.assign(static_cast<size_t>(w - l), ' ');
+  s.append(b, static_cast<size_t>(l));
+  return s;
 }
 
 // ---- writing

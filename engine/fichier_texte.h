@@ -18,9 +18,12 @@
 
 namespace balsorine {
 
-// A real in fixed notation with 2 decimals, right-aligned to at least w
-// characters.
+// The numbers written to files, with a point and no grouping whatever the
+// locale. Reel: fixed notation with 2 decimals, rounded to the nearest
+// hundredth, right-aligned to at least w characters. Entier: decimal,
+// right-aligned to at least w characters.
 std::string Reel(double v, int w);
+std::string Entier(long long n, int w);
 
 class TFichierEcriture {
  public:

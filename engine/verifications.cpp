@@ -69,9 +69,7 @@ void VerifierDoubles(const TArbre& T, int N) {
 void EcrireServeurListe(TFichierEcriture& f, int Numero, const TBloc& B) {
   f.FinLigne();
   f.Ligne("Serveur ", Numero, "    Nombre de clés : ", B.NbCles);
-  char largeur[8];
-  std::snprintf(largeur, sizeof largeur, "%2d", B.NbIntervalles);
-  f.Ligne("Intervalle(", largeur, ") : ");
+  f.Ligne("Intervalle(", Entier(B.NbIntervalles, 2), ") : ");
   for (int k = 1; k <= B.NbIntervalles; ++k)
     f.Ligne('>', B.intervalle[k].inf.Texte(), "  ,   <=", B.intervalle[k].sup.Texte());
   for (int k = 1; k <= B.NbCles; ++k) f.Ligne(B.Cles[k].Texte(), "  ");
