@@ -9,7 +9,7 @@
 namespace balsorine {
 
 namespace {
-constexpr size_t TailleTampon = 1 << 16;
+constexpr size_t TailleTampon = TailleTamponEcriture;
 }
 
 std::string NomFichier(const std::filesystem::path& chemin) { return chemin.filename().string(); }

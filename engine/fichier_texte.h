@@ -18,6 +18,9 @@
 
 namespace balsorine {
 
+// Bytes a text file gathers before it sends them to the file.
+constexpr size_t TailleTamponEcriture = 1 << 16;
+
 // The numbers written to files, with a point and no grouping whatever the
 // locale. Reel: fixed notation with 2 decimals, rounded to the nearest
 // hundredth, right-aligned to at least w characters. Entier: decimal,
