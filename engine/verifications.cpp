@@ -1,6 +1,5 @@
 #include "engine/verifications.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -125,8 +124,7 @@ struct TPas {
 
 struct TMemoServeur {
   bool valide = false;
-  uint8_t tete[disque::OffsetNoeuds];  // the record's head, as the block file's copy holds it
-  std::vector<TNoeud> noeuds;          // the record's trie
+  uint64_t version = 0;  // of the block file's copy of the record
   std::string liste;                   // the listing, in Windows-1252
   int32_t NbCles = 0;
   TCle inf, sup;  // interval 1
@@ -134,13 +132,6 @@ struct TMemoServeur {
 };
 
 std::vector<TMemoServeur> memos;
-
-bool MemesNoeuds(const std::vector<TNoeud>& a, const std::vector<TNoeud>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].Feuille != b[i].Feuille || a[i].Digit != b[i].Digit || a[i].Adresse != b[i].Adresse) return false;
-  return true;
-}
 
 // The steps of the walk of B's trie, as VerifierPartition takes them node
 // by node (see its comment in the header).
@@ -200,17 +191,11 @@ const TMemoServeur& Memo(int s) {
   if (!chargee()) LireBloc(s, Tampon());
   if (i >= memos.size()) memos.resize(i + 1);
   TMemoServeur& m = memos[i];
-  if (chargee()) {
-    const TCopieBloc& c = F.copie[i];
-    if (m.valide && std::memcmp(m.tete, c.tete, sizeof m.tete) == 0 && MemesNoeuds(m.noeuds, c.noeuds)) return m;
-  }
+  if (m.valide && chargee() && F.copie[i].version == m.version) return m;
   TBloc& B = Tampon();
   LireBloc(s, B);
   m.valide = chargee();
-  if (m.valide) {
-    std::memcpy(m.tete, F.copie[i].tete, sizeof m.tete);
-    m.noeuds = F.copie[i].noeuds;
-  }
+  if (m.valide) m.version = F.copie[i].version;
   m.liste.clear();
   ListeServeur(m.liste, s, B);
   m.NbCles = B.NbCles;
