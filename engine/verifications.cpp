@@ -17,12 +17,17 @@ void VerifierArbre(TArbre T, int N) {
   f.Ecrire("Contenu d'un Arbre :");
   TPile P;
   InitialiserPile(P);
+  // The stack's digits and '|', kept beside the stack: what Chemin(P)
+  // gives, without building it for every leaf.
+  char chemin[MaxPile + 1];
   for (int i = 1; i <= N; ++i) {
     const TNoeud& n = T.Noeuds[i];
     if (!n.EstFeuille()) {
       Empiler(P, TElementPile{n.Digit, i});
+      chemin[P.Sommet - 1] = n.Digit;
     } else {
-      f.Ligne(Chemin(P), "-->", n.Adresse);
+      chemin[P.Sommet] = Barre;
+      f.Ligne(std::string_view(chemin, static_cast<size_t>(P.Sommet) + 1), "-->", n.Adresse);
       TElementPile E;
       Depiler(P, E);
     }
