@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "cli/services_console.h"
@@ -31,6 +33,27 @@ constexpr uint32_t Graine = 4242;
 constexpr int ClesRecherche = 2500;
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+// A figure of /proc/self/status, in MB (-1 when it cannot be read).
+double Memoire(const char* champ) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char ligne[256];
+  double mo = -1;
+  const size_t n = std::strlen(champ);
+  while (std::fgets(ligne, sizeof ligne, f))
+    if (std::strncmp(ligne, champ, n) == 0 && ligne[n] == ':') mo = std::atof(ligne + n + 1) / 1024.0;
+  std::fclose(f);
+  return mo;
+}
+
+// Starts a new peak of the resident memory at the present figure.
+bool RemettrePic() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool ok = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
 
 void Dossier(const QTemporaryDir& d) {
   Etat.Dossier = d.path().toStdString();
@@ -98,12 +121,15 @@ void Chargements() {
   f.CheckBox1->setChecked(true);
   FixerGraine(Graine);
   auto mesurer = [&](const char* quoi, const char* fichier, void (TForm1::*handler)()) {
+    const bool pic = RemettrePic();
+    const double avant = Memoire("VmRSS");
     QElapsedTimer t;
     t.start();
     (f.*handler)();
     const double charge = Ms(t);
     QCoreApplication::processEvents();
     const double affiche = Ms(t);
+    const double crete = Memoire("VmHWM"), apres = Memoire("VmRSS");
     // A text found nowhere: the find goes through the whole file.
     t.restart();
     const qsizetype trouve = f.RichEdit1->Chercher(QStringLiteral("introuvable"), 1, false, true);
@@ -113,6 +139,9 @@ void Chargements() {
                 quoi, fichier, std::filesystem::file_size(CheminDe(fichier)) / 1e6,
                 static_cast<long long>(f.RichEdit1->NombreLignes()), charge, affiche, recherche,
                 trouve >= 0 ? " (trouvé ?)" : "");
+    if (pic && avant >= 0 && crete >= 0)
+      std::printf("  mémoire du processus : %.0f Mo avant, pic %.0f Mo pendant le chargement (+%.0f), %.0f Mo après\n",
+                  avant, crete, crete - avant, apres);
   };
   f.Edit1->setText(QStringLiteral("3000"));
   f.BitBtn2Click();

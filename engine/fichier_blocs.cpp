@@ -15,6 +15,7 @@ namespace balsorine {
 namespace {
 
 const char* const NomFichierBlocs = "fichier.pas";
+uint64_t derniereVersion = 0;
 
 void PoserEntier(uint8_t* p, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
@@ -310,6 +311,7 @@ void LireBloc(int Numero, TBloc& B) {
     EncoderEntete(lu, c.tete);
     c.noeuds.assign(&lu.Arbre.Noeuds[1], &lu.Arbre.Noeuds[1] + lu.Arbre.NbNoeuds);
     c.charge = true;
+    c.version = ++derniereVersion;
   }
   RestituerCopie(c, B);
 }
@@ -362,6 +364,7 @@ void EcrireBloc(int Numero, const TBloc& B) {
   std::memcpy(c.tete, tete, sizeof tete);
   c.noeuds.assign(&B.Arbre.Noeuds[1], &B.Arbre.Noeuds[1] + n);
   c.charge = true;
+  c.version = ++derniereVersion;
 }
 
 void OuvrirSessionBlocs() {

@@ -86,6 +86,9 @@ struct TCopieBloc {
   bool charge = false;
   uint8_t tete[disque::OffsetNoeuds];  // bytes 0..199 as encoded
   std::vector<TNoeud> noeuds;          // nodes 1..NbNoeuds
+  // Changes whenever the copy does, never given twice in a process: a
+  // reader may keep what it derived from a record while this stays the same.
+  uint64_t version = 0;
 };
 
 // The open block file and its in-memory copy.

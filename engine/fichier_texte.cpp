@@ -1,5 +1,9 @@
 #include "engine/fichier_texte.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,15 +13,33 @@
 namespace balsorine {
 
 namespace {
-constexpr size_t TailleTampon = 1 << 16;
+constexpr size_t TailleTampon = TailleTamponEcriture;
 }
 
 std::string NomFichier(const std::filesystem::path& chemin) { return chemin.filename().string(); }
 
+// std::to_chars writes the point whatever the C library's locale says (the
+// window's toolkit sets that locale from the user's environment), and rounds
+// the exact binary value to the nearest hundredth, ties to even, as the
+// C library's fixed notation does.
 std::string Reel(double v, int w) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%*.2f", w, v);
-  return b;
+  char b[400];
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 2);
+  const auto n = static_cast<int>(r.ptr - b);
+  std::string s;
+  if (w > n) s.assign(static_cast<size_t>(w - n), ' ');
+  s.append(b, static_cast<size_t>(n));
+  return s;
+}
+
+std::string Entier(long long n, int w) {
+  char b[24];
+  const auto r = std::to_chars(b, b + sizeof b, n);
+  const auto l = static_cast<int>(r.ptr - b);
+  std::string s;
+  if (w > l) s.assign(static_cast<size_t>(w - l), ' ');
+  s.append(b, static_cast<size_t>(l));
+  return s;
 }
 
 // ---- writing
@@ -27,59 +49,67 @@ TFichierEcriture::~TFichierEcriture() { FermerSansErreur(); }
 void TFichierEcriture::Creer(const std::filesystem::path& chemin) {
   FermerSansErreur();
   chemin_ = chemin;
-  tampon_.clear();
-  tampon_.reserve(TailleTampon + 256);
+  if (!tampon_) tampon_ = std::make_unique<char[]>(TailleTamponEcriture);
   errno = 0;
-  f_ = std::fopen(chemin.c_str(), "wb");
-  if (!f_) throw ErreurES("création", NomFichier(chemin), errno);
+  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw ErreurES("création", NomFichier(chemin), errno);
+  fd_ = fd;
+  plein_ = 0;
 }
 
 void TFichierEcriture::Envoyer(const char* p, size_t n) {
-  if (n == 0) return;
-  errno = 0;
-  if (std::fwrite(p, 1, n, f_) != n) {
-    const int e = errno ? errno : EIO;
-    tampon_.clear();
-    throw ErreurES("écriture", NomFichier(chemin_), e);
+  while (n > 0) {
+    errno = 0;
+    const ssize_t w = ::write(fd_, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw ErreurES("écriture", NomFichier(chemin_), w < 0 && errno ? errno : EIO);
+    p += w;
+    n -= static_cast<size_t>(w);
   }
 }
 
 void TFichierEcriture::Vider() {
-  if (!f_) return;
-  std::string t;
-  t.swap(tampon_);
-  Envoyer(t.data(), t.size());
-  t.clear();
-  tampon_.swap(t);
-  errno = 0;
-  if (std::fflush(f_) != 0) throw ErreurES("écriture", NomFichier(chemin_), errno ? errno : EIO);
+  if (fd_ < 0) return;
+  const size_t n = plein_;
+  // What could not be sent is dropped: the error names the file, and the
+  // file is closed after it.
+  plein_ = 0;
+  Envoyer(tampon_.get(), n);
 }
 
-void TFichierEcriture::Ecrire(std::string_view texte) {
-  if (!f_) return;
-  VersCp1252(texte, tampon_);
-  if (tampon_.size() >= TailleTampon) Vider();
+void TFichierEcriture::EcrireLong(std::string_view octets) {
+  if (fd_ < 0) return;
+  while (!octets.empty()) {
+    const size_t n = std::min(octets.size(), TailleTamponEcriture - plein_);
+    std::memcpy(tampon_.get() + plein_, octets.data(), n);
+    plein_ += n;
+    octets.remove_prefix(n);
+    if (plein_ == TailleTamponEcriture) Vider();
+  }
 }
 
-void TFichierEcriture::FinLigne() {
-  if (!f_) return;
-  tampon_.append("\r\n", 2);
-  if (tampon_.size() >= TailleTampon) Vider();
+void TFichierEcriture::EcrireConverti(std::string_view texte) {
+  if (fd_ < 0) return;
+  converti_.clear();
+  VersCp1252(texte, converti_);
+  EcrireOctets(converti_);
 }
 
 void TFichierEcriture::Fermer() {
-  if (!f_) return;
+  if (fd_ < 0) return;
   try {
     Vider();
   } catch (...) {
-    std::fclose(f_);
-    f_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
+    plein_ = TailleTamponEcriture;
     throw;
   }
-  std::FILE* f = f_;
-  f_ = nullptr;
+  const int fd = fd_;
+  fd_ = -1;
+  plein_ = TailleTamponEcriture;
   errno = 0;
-  if (std::fclose(f) != 0) throw ErreurES("fermeture", NomFichier(chemin_), errno ? errno : EIO);
+  if (::close(fd) != 0) throw ErreurES("fermeture", NomFichier(chemin_), errno ? errno : EIO);
 }
 
 void TFichierEcriture::FermerSansErreur() noexcept {
@@ -87,11 +117,11 @@ void TFichierEcriture::FermerSansErreur() noexcept {
     Fermer();
   } catch (...) {
   }
-  if (f_) {
-    std::fclose(f_);
-    f_ = nullptr;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
-  tampon_.clear();
+  plein_ = TailleTamponEcriture;
 }
 
 // ---- reading

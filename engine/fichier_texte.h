@@ -1,9 +1,10 @@
 // Text files of the working directory: Windows-1252, lines ended by CR LF.
 //
-// TFichierEcriture buffers what it writes and sends it to the file when its
-// buffer is full and when it is closed; every run and every fatal stop closes
-// its files, so a file is complete up to any stop. Writing to a file that is
-// not open does nothing (the range query runs with no trace file open).
+// TFichierEcriture gathers what it writes in one buffer of its own and sends
+// it to the file in chunks of the buffer's size, with one system call each,
+// and the rest when it is closed; every run and every fatal stop closes its
+// files, so a file is complete up to any stop. Writing to a file that is not
+// open does nothing (the range query runs with no trace file open).
 //
 // TFichierLecture reads a whole line at a time; it accepts lines ended by
 // CR LF or LF alone, and a last line without a line end. Each byte is
@@ -12,16 +13,24 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 namespace balsorine {
 
-// A real in fixed notation with 2 decimals, right-aligned to at least w
-// characters.
+// Bytes a text file gathers before it sends them to the file.
+constexpr size_t TailleTamponEcriture = 1 << 16;
+
+// The numbers written to files, with a point and no grouping whatever the
+// locale. Reel: fixed notation with 2 decimals, rounded to the nearest
+// hundredth, right-aligned to at least w characters. Entier: decimal,
+// right-aligned to at least w characters.
 std::string Reel(double v, int w);
+std::string Entier(long long n, int w);
 
 class TFichierEcriture {
  public:
@@ -35,11 +44,20 @@ class TFichierEcriture {
   void Fermer();
   // Closes without reporting an error: for the clean-up after a failure.
   void FermerSansErreur() noexcept;
-  bool Ouvert() const { return f_ != nullptr; }
+  bool Ouvert() const { return fd_ >= 0; }
   // Sends the buffer to the file.
   void Vider();
 
-  void Ecrire(std::string_view texte);
+  void Ecrire(std::string_view texte) {
+    // Most text is ASCII, the same bytes in both code pages: copied as it
+    // is when the buffer has room.
+    if (texte.size() <= TailleTamponEcriture - plein_ && Ascii(texte)) {
+      if (!texte.empty()) std::memcpy(tampon_.get() + plein_, texte.data(), texte.size());
+      plein_ += texte.size();
+    } else {
+      EcrireConverti(texte);
+    }
+  }
   void Ecrire(const std::string& texte) { Ecrire(std::string_view(texte)); }
   void Ecrire(const char* texte) { Ecrire(std::string_view(texte)); }
   void Ecrire(char c) { Ecrire(std::string_view(&c, 1)); }
@@ -47,10 +65,19 @@ class TFichierEcriture {
   void Ecrire(E n) {
     char b[24];
     auto r = std::to_chars(b, b + sizeof b, n);
-    Ecrire(std::string_view(b, static_cast<size_t>(r.ptr - b)));
+    EcrireOctets(std::string_view(b, static_cast<size_t>(r.ptr - b)));
   }
   // Ends the current line (CR LF).
-  void FinLigne();
+  void FinLigne() { EcrireOctets(std::string_view("\r\n", 2)); }
+  // Bytes already in Windows-1252, written as they are.
+  void EcrireOctets(std::string_view octets) {
+    if (octets.size() <= TailleTamponEcriture - plein_) {
+      if (!octets.empty()) std::memcpy(tampon_.get() + plein_, octets.data(), octets.size());
+      plein_ += octets.size();
+    } else {
+      EcrireLong(octets);
+    }
+  }
 
   // Writes the parts one after the other, with nothing between them.
   template <typename... A>
@@ -67,10 +94,22 @@ class TFichierEcriture {
   const std::filesystem::path& Chemin() const { return chemin_; }
 
  private:
+  static bool Ascii(std::string_view t) {
+    unsigned char ou = 0;
+    for (char c : t) ou |= static_cast<unsigned char>(c);
+    return ou < 0x80;
+  }
+  void EcrireConverti(std::string_view texte);
+  void EcrireLong(std::string_view octets);
   void Envoyer(const char* p, size_t n);
-  std::FILE* f_ = nullptr;
+
+  // Closed: no descriptor and no buffer room, so that writing sends nothing
+  // and the slow paths find the file closed.
+  int fd_ = -1;
   std::filesystem::path chemin_;
-  std::string tampon_;
+  std::unique_ptr<char[]> tampon_;
+  size_t plein_ = TailleTamponEcriture;
+  std::string converti_;
 };
 
 // The longest line TFichierLecture accepts (without its line end): far

@@ -1,22 +1,39 @@
 #include "engine/trace.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "engine/etat.h"
 
 namespace balsorine {
 
 void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) {
+  // The line is built here and written at once. A digit is one byte, and
+  // one byte alone is its own Windows-1252 byte: it goes in as it is.
+  char ligne[100 * 16 + 8];
+  size_t n = 0;
+  auto envoyer = [&] {
+    f.EcrireOctets(std::string_view(ligne, n));
+    n = 0;
+  };
   f.FinLigne();
   for (int i = 1; i <= N; ++i) {
-    if (i % 100 == 0) f.FinLigne();
-    const TNoeud& n = Noeuds[i];
-    if (!n.EstFeuille())
-      f.Ecrire(n.Digit);
-    else if (n.Adresse == Nil)
-      f.Ecrire("Nil");
-    else
-      f.Ecrire(n.Adresse);
-    f.Ecrire(' ');
+    if (i % 100 == 0) {
+      envoyer();
+      f.FinLigne();
+    }
+    const TNoeud& nd = Noeuds[i];
+    if (!nd.EstFeuille()) {
+      ligne[n++] = nd.Digit;
+    } else if (nd.Adresse == Nil) {
+      std::memcpy(ligne + n, "Nil", 3);
+      n += 3;
+    } else {
+      n = static_cast<size_t>(std::to_chars(ligne + n, ligne + sizeof ligne, nd.Adresse).ptr - ligne);
+    }
+    ligne[n++] = ' ';
   }
+  envoyer();
   f.FinLigne();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
@@ -16,12 +17,17 @@ void VerifierArbre(TArbre T, int N) {
   f.Ecrire("Contenu d'un Arbre :");
   TPile P;
   InitialiserPile(P);
+  // The stack's digits and '|', kept beside the stack: what Chemin(P)
+  // gives, without building it for every leaf.
+  char chemin[MaxPile + 1];
   for (int i = 1; i <= N; ++i) {
     const TNoeud& n = T.Noeuds[i];
     if (!n.EstFeuille()) {
       Empiler(P, TElementPile{n.Digit, i});
+      chemin[P.Sommet - 1] = n.Digit;
     } else {
-      f.Ligne(Chemin(P), "-->", n.Adresse);
+      chemin[P.Sommet] = Barre;
+      f.Ligne(std::string_view(chemin, static_cast<size_t>(P.Sommet) + 1), "-->", n.Adresse);
       TElementPile E;
       Depiler(P, E);
     }
@@ -66,29 +72,143 @@ void VerifierDoubles(const TArbre& T, int N) {
   FermerTraceEtArreter("ERREUR sur Arbre : doubles !!!");
 }
 
+namespace {
+
+// Appends the text's Windows-1252 bytes, one part at a time as a text file
+// converts what it is given.
+void Ajouter(std::string& o, std::string_view texte) { VersCp1252(texte, o); }
+void Ajouter(std::string& o, long long n) { o += Entier(n, 0); }
+
+}  // namespace
+
+void ListeServeur(std::string& o, int Numero, const TBloc& B) {
+  o += "\r\n";
+  Ajouter(o, "Serveur ");
+  Ajouter(o, Numero);
+  Ajouter(o, "    Nombre de clés : ");
+  Ajouter(o, B.NbCles);
+  o += "\r\n";
+  Ajouter(o, "Intervalle(");
+  Ajouter(o, Entier(B.NbIntervalles, 2));
+  Ajouter(o, ") : ");
+  o += "\r\n";
+  for (int k = 1; k <= B.NbIntervalles; ++k) {
+    Ajouter(o, ">");
+    Ajouter(o, B.intervalle[k].inf.Texte());
+    Ajouter(o, "  ,   <=");
+    Ajouter(o, B.intervalle[k].sup.Texte());
+    o += "\r\n";
+  }
+  for (int k = 1; k <= B.NbCles; ++k) {
+    Ajouter(o, B.Cles[k].Texte());
+    Ajouter(o, "  ");
+    o += "\r\n";
+  }
+  o += "\r\n";
+}
+
 void EcrireServeurListe(TFichierEcriture& f, int Numero, const TBloc& B) {
-  f.FinLigne();
-  f.Ligne("Serveur ", Numero, "    Nombre de clés : ", B.NbCles);
-  char largeur[8];
-  std::snprintf(largeur, sizeof largeur, "%2d", B.NbIntervalles);
-  f.Ligne("Intervalle(", largeur, ") : ");
-  for (int k = 1; k <= B.NbIntervalles; ++k)
-    f.Ligne('>', B.intervalle[k].inf.Texte(), "  ,   <=", B.intervalle[k].sup.Texte());
-  for (int k = 1; k <= B.NbCles; ++k) f.Ligne(B.Cles[k].Texte(), "  ");
-  f.FinLigne();
+  std::string o;
+  ListeServeur(o, Numero, B);
+  f.EcrireOctets(o);
 }
 
 namespace {
 
-// One level of the partition walk: a server, its record, and where the walk
-// of its trie stands.
-struct TNiveau {
-  int Serveur = 0;
-  TBloc B;
-  TPile P;
-  int i = 1;              // next node of B's trie
-  bool depiler = false;   // a leaf naming another server waits for its pop
+// What the partition walk does at one server, worked out once for as long
+// as the server's record stays the same: the walk of a trie of its own
+// depends only on the record, and between two walks only the few servers
+// that a split rewrote change. Each server keeps its listing bytes, the
+// bounds of its first interval, and the steps of the walk of its trie:
+// enter another server, set Max to a path, or stop on the stack's limit.
+struct TPas {
+  enum Genre : uint8_t { Entrer, FixerMax, PileSaturee, PileVide } genre;
+  int32_t serveur = 0;  // Entrer
+  TCle borne{};         // FixerMax: a path equal to one of the upper bounds
 };
+
+struct TMemoServeur {
+  bool valide = false;
+  uint64_t version = 0;  // of the block file's copy of the record
+  std::string liste;                   // the listing, in Windows-1252
+  int32_t NbCles = 0;
+  TCle inf, sup;  // interval 1
+  std::vector<TPas> pas;
+};
+
+std::vector<TMemoServeur> memos;
+
+// The steps of the walk of B's trie, as VerifierPartition takes them node
+// by node (see its comment in the header).
+void Pas(int Serveur, const TBloc& B, std::vector<TPas>& pas) {
+  pas.clear();
+  char chemin[MaxPile + 1];
+  int sommet = 0;
+  const TArbre& A = B.Arbre;
+  for (int i = 1; i <= A.NbNoeuds; ++i) {
+    const TNoeud& nd = A.Noeuds[i];
+    if (!nd.EstFeuille()) {
+      if (sommet == MaxPile) {
+        pas.push_back({TPas::PileSaturee});
+        return;
+      }
+      chemin[sommet++] = nd.Digit;
+      continue;
+    }
+    if (nd.Adresse == Nil) {
+      chemin[sommet] = Barre;
+      const std::string_view P(chemin, static_cast<size_t>(sommet) + 1);
+      if (P == "||") return;  // the last leaf: the walk stops without popping
+      for (int k = 1; k <= B.NbIntervalles; ++k)
+        if (B.intervalle[k].sup.Texte() == P) {
+          TPas p{TPas::FixerMax};
+          p.borne.Affecter(P);
+          pas.push_back(p);
+          break;
+        }
+    } else if (nd.Adresse != Serveur) {
+      TPas p{TPas::Entrer};
+      p.serveur = nd.Adresse;
+      pas.push_back(p);
+    }
+    if (sommet == 0) {
+      pas.push_back({TPas::PileVide});
+      return;
+    }
+    --sommet;
+  }
+}
+
+// The block read by the walk when it must build a server's steps or report
+// a fault.
+TBloc& Tampon() {
+  static TBloc b;
+  return b;
+}
+
+// The walk's view of server s, up to date with its record. The record is
+// read as LireBloc reads it (with the same errors); the steps are worked
+// out again only when the record changed.
+const TMemoServeur& Memo(int s) {
+  TFichierBlocs& F = Etat.FichierBlocs;
+  const auto i = static_cast<size_t>(s);
+  auto chargee = [&] { return F.fd >= 0 && s >= 0 && i < F.copie.size() && F.copie[i].charge; };
+  if (!chargee()) LireBloc(s, Tampon());
+  if (i >= memos.size()) memos.resize(i + 1);
+  TMemoServeur& m = memos[i];
+  if (m.valide && chargee() && F.copie[i].version == m.version) return m;
+  TBloc& B = Tampon();
+  LireBloc(s, B);
+  m.valide = chargee();
+  if (m.valide) m.version = F.copie[i].version;
+  m.liste.clear();
+  ListeServeur(m.liste, s, B);
+  m.NbCles = B.NbCles;
+  m.inf = B.intervalle[1].inf;
+  m.sup = B.intervalle[1].sup;
+  Pas(s, B, m.pas);
+  return m;
+}
 
 [[noreturn]] void PartitionRompue(int Serveur, const std::string& Max, const TBloc& B) {
   TFichierEcriture& f = Etat.FichierTrace;
@@ -99,72 +219,71 @@ struct TNiveau {
   FermerTraceEtArreter("ERREUR sur partition !!!");
 }
 
+// One level of the walk: a server and its next step.
+struct TNiveau {
+  int Serveur = 0;
+  size_t k = 0;
+};
+
 }  // namespace
 
 void VerifierPartition(int Serveur, std::string& Max) {
   // The walk visits servers depth first, as a recursion through the
-  // servers' tries would, but keeps its levels here: one record per level,
-  // and hundreds of levels when the keys come in ascending order.
-  static std::vector<std::unique_ptr<TNiveau>> niveaux;
-  size_t profondeur = 0;
+  // servers' tries would, but keeps its levels here: hundreds of levels
+  // when the keys come in ascending order.
+  static std::vector<TNiveau> niveaux;
+  niveaux.clear();
   TFichierEcriture& f = Etat.FichierTrace;
   // Each server is named by the trie of the one it was split from only: a
   // server met twice means the tries loop, and the walk would never end.
   std::vector<bool> vus;
 
   auto entrer = [&](int s) {
-    if (profondeur == niveaux.size()) niveaux.push_back(std::make_unique<TNiveau>());
-    TNiveau& n = *niveaux[profondeur++];
-    n.Serveur = s;
-    n.i = 1;
-    n.depiler = false;
-    InitialiserPile(n.P);
-    LireBloc(s, n.B);  // s is a record of the file: LireBloc has checked it
+    const TMemoServeur& m = Memo(s);
     const auto k = static_cast<size_t>(s);
     if (k >= vus.size()) vus.resize(k + 1, false);
-    if (vus[k]) PartitionRompue(s, Max, n.B);
+    if (vus[k] || (s != 0 && m.inf.Texte() != Max)) {
+      LireBloc(s, Tampon());
+      PartitionRompue(s, Max, Tampon());
+    }
     vus[k] = true;
-    if (s != 0 && n.B.intervalle[1].inf.Texte() != Max) PartitionRompue(s, Max, n.B);
-    Max = n.B.intervalle[1].sup.Chaine();
-    EcrireServeurListe(f, s, n.B);
-    Etat.NbClesListees += n.B.NbCles;
+    Max.assign(m.sup.Texte());
+    f.EcrireOctets(m.liste);
+    Etat.NbClesListees += m.NbCles;
+    niveaux.push_back(TNiveau{s, 0});
   };
 
   entrer(Serveur);
-  while (profondeur > 0) {
-    TNiveau& n = *niveaux[profondeur - 1];
-    if (n.depiler) {
-      // Back from the server that a leaf named: the walk passes that leaf.
-      n.depiler = false;
-      TElementPile E;
-      Depiler(n.P, E);
-    }
-    const TArbre& A = n.B.Arbre;
-    if (n.i > A.NbNoeuds) {
-      --profondeur;
+  while (!niveaux.empty()) {
+    TNiveau& n = niveaux.back();
+    const std::vector<TPas>& pas = memos[static_cast<size_t>(n.Serveur)].pas;
+    if (n.k == pas.size()) {
+      niveaux.pop_back();
       continue;
     }
-    const int i = n.i++;
-    const TNoeud& nd = A.Noeuds[i];
-    if (!nd.EstFeuille()) {
-      Empiler(n.P, TElementPile{nd.Digit, i});
-      continue;
-    }
-    if (nd.Adresse == Nil) {
-      std::string P = Chemin(n.P);
-      if (P == "||") {
-        --profondeur;  // the last leaf of the trie: this level is done
-        continue;
+    const TPas& p = pas[n.k++];
+    switch (p.genre) {
+      case TPas::Entrer:
+        entrer(p.serveur);
+        break;
+      case TPas::FixerMax:
+        Max.assign(p.borne.Texte());
+        break;
+      case TPas::PileSaturee: {
+        // The stack's own stop, with its trace line and box.
+        TPile P;
+        P.Sommet = MaxPile;
+        Empiler(P, TElementPile{});
+        break;
       }
-      for (int k = 1; k <= n.B.NbIntervalles; ++k)
-        if (n.B.intervalle[k].sup.Texte() == P) Max = P;
-    } else if (nd.Adresse != n.Serveur) {
-      n.depiler = true;
-      entrer(nd.Adresse);
-      continue;
+      case TPas::PileVide: {
+        TPile P;
+        InitialiserPile(P);
+        TElementPile E;
+        Depiler(P, E);
+        break;
+      }
     }
-    TElementPile E;
-    Depiler(n.P, E);
   }
 }
 

@@ -7,7 +7,9 @@
 //   through the servers' own tries, lists each one, and checks that each
 //   range begins where the one before ended. The walk keeps its levels on an
 //   explicit stack: a chain of hundreds of servers does not grow the call
-//   stack.
+//   stack. What it does at a server (the listing, the steps of the walk of
+//   its trie) is kept from one walk to the next until the server's record
+//   changes.
 #pragma once
 
 #include <string>
@@ -30,5 +32,7 @@ void VerifierPartition(int Serveur, std::string& Max);
 //   pqr  
 //   (empty line)
 void EcrireServeurListe(TFichierEcriture& f, int Numero, const TBloc& B);
+// The same listing appended to a string, in the file's bytes.
+void ListeServeur(std::string& octets, int Numero, const TBloc& B);
 
 }  // namespace balsorine

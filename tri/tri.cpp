@@ -85,30 +85,50 @@ uint64_t Prefixe(const std::string& s) {
   return p;
 }
 
-// Exchange sort of entries 1..n. The passes move indices, not strings;
-// the run table is put in order once at the end.
+// Exchange sort of entries 1..n. The passes move the prefixes and indices
+// of the lines, not the strings; the run table is put in order once at the
+// end. Within a pass the entry carried down is the smallest (ascending) or
+// largest (descending) met so far: each comparison either exchanges it
+// with the entry below or leaves that one to be carried on, and the two
+// outcomes are chosen without a branch, as the outcome of a comparison of
+// random lines cannot be guessed.
 void TrierMonotonie(int n) {
   auto& t = EtatTri.Monotonie;
   const bool croissant = Croissant();
-  std::vector<int> ordre(static_cast<size_t>(n) + 1);
   std::vector<uint64_t> prefixe(static_cast<size_t>(n) + 1);
+  std::vector<int> indice(static_cast<size_t>(n) + 1);
   for (int k = 1; k <= n; ++k) {
-    ordre[static_cast<size_t>(k)] = k;
+    indice[static_cast<size_t>(k)] = k;
     prefixe[static_cast<size_t>(k)] = Prefixe(t[k]);
   }
-  auto avant = [&](int a, int b) {
-    const uint64_t pa = prefixe[static_cast<size_t>(a)], pb = prefixe[static_cast<size_t>(b)];
-    return pa != pb ? pa < pb : Avant(t[a], t[b]);
+  // a before b; equal prefixes are rare (equal keys), and only they need
+  // the lines themselves.
+  auto avant = [&](uint64_t pa, int a, uint64_t pb, int b) {
+    bool r = pa < pb;
+    if (__builtin_expect(pa == pb, 0)) r = Avant(t[a], t[b]);
+    return r;
   };
+  uint64_t* P = prefixe.data();
+  int* K = indice.data();
   for (int i = 1; i <= n - 1; ++i) {
+    uint64_t cp = P[n];
+    int ck = K[n];
     for (int j = n; j >= i + 1; --j) {
-      int& a = ordre[static_cast<size_t>(j - 1)];
-      int& b = ordre[static_cast<size_t>(j)];
-      if (croissant ? avant(b, a) : avant(a, b)) std::swap(a, b);
+      const uint64_t xp = P[j - 1];
+      const int xk = K[j - 1];
+      // Entries j - 1 (x) and j (the carried one, c) are exchanged when c
+      // goes first: then x stays at j and c goes on down.
+      const bool echange = croissant ? avant(cp, ck, xp, xk) : avant(xp, xk, cp, ck);
+      P[j] = echange ? xp : cp;
+      K[j] = echange ? xk : ck;
+      cp = echange ? cp : xp;
+      ck = echange ? ck : xk;
     }
+    P[i] = cp;
+    K[i] = ck;
   }
   std::vector<std::string> tries(static_cast<size_t>(n) + 1);
-  for (int k = 1; k <= n; ++k) tries[static_cast<size_t>(k)] = std::move(t[ordre[static_cast<size_t>(k)]]);
+  for (int k = 1; k <= n; ++k) tries[static_cast<size_t>(k)] = std::move(t[K[k]]);
   for (int k = 1; k <= n; ++k) t[k] = std::move(tries[static_cast<size_t>(k)]);
 }
 

@@ -1,0 +1,200 @@
+// How far each heavy run of the console is from the time the machine needs
+// to write the bytes the run leaves behind.
+//
+//   build/bench/plancher [--paires N] [--cli CHEMIN] [--avant CHEMIN]
+//
+// For each run (seed 777, 3000 keys, --silencieux), in a folder on a memory
+// file system ($XDG_RUNTIME_DIR, else /dev/shm): the console program runs
+// as a process of its own; then its floor writes files of the same names
+// and sizes with no formatting, in the chunks the program writes them in
+// (its text buffer for the text files, one record at a time for the block
+// file), with the sort's renaming for the ordered run. Program and floor
+// alternate; the figures are medians over the pairs. With --avant, another
+// build of the program runs in each pair too, for before/after figures side
+// by side.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/fichier_blocs.h"
+#include "engine/fichier_texte.h"
+
+#ifndef BALSORINE_CLI
+#define BALSORINE_CLI "balsorine-cli"
+#endif
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+struct Run {
+  const char* nom;
+  std::vector<std::string> options;
+  bool trie;  // the data file is sorted: run files, then res.pas renamed
+};
+
+const Run Runs[] = {
+    {"aléatoire, --trace --arbres --partition", {"--trace", "--arbres", "--partition"}, false},
+    {"aléatoire, sans interrupteur", {}, false},
+    {"croissant, sans interrupteur (tri compris)", {"--ordre", "croissant"}, true},
+};
+
+[[noreturn]] void Echec(const std::string& m) {
+  std::fprintf(stderr, "plancher : %s\n", m.c_str());
+  std::exit(1);
+}
+
+// A folder on a memory file system, or the temporary folder when none.
+fs::path DossierDeBase(bool& enMemoire) {
+  std::vector<fs::path> candidats;
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) candidats.emplace_back(x);
+  candidats.emplace_back("/dev/shm");
+  for (const fs::path& p : candidats) {
+    struct statfs s {};
+    if (statfs(p.c_str(), &s) == 0 && s.f_type == 0x01021994 /* tmpfs */ && access(p.c_str(), W_OK) == 0) {
+      enMemoire = true;
+      return p;
+    }
+  }
+  enMemoire = false;
+  return fs::temp_directory_path();
+}
+
+double Secondes(Horloge::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// One run of the console program; its time, start to exit.
+double Programme(const std::string& cli, const Run& r, const fs::path& dossier) {
+  std::vector<std::string> args = {cli, "--graine", "777", "--cles", "3000", "--silencieux", "--dossier", dossier.string()};
+  args.insert(args.end(), r.options.begin(), r.options.end());
+  args.emplace_back("executer");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto t0 = Horloge::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv.data(), environ) != 0) Echec("lancement de " + cli + " impossible");
+  int statut = 0;
+  if (waitpid(pid, &statut, 0) != pid) Echec("attente de " + cli + " impossible");
+  const auto t1 = Horloge::now();
+  if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0) Echec(cli + " a échoué sur « " + r.nom + " »");
+  return Secondes(t1 - t0);
+}
+
+struct Fichier {
+  std::string nom;
+  size_t taille;
+};
+
+// The files a run leaves, but the run files of the sort: the floor writes
+// those in their place in the order of the run.
+std::vector<Fichier> FichiersDe(const fs::path& dossier) {
+  std::vector<Fichier> f;
+  for (const auto& e : fs::directory_iterator(dossier))
+    if (e.is_regular_file()) f.push_back({e.path().filename().string(), static_cast<size_t>(e.file_size())});
+  std::sort(f.begin(), f.end(), [](const Fichier& a, const Fichier& b) { return a.nom < b.nom; });
+  return f;
+}
+
+void Ecrire(const fs::path& chemin, size_t taille, size_t morceau, const std::vector<char>& octets) {
+  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Echec("création de " + chemin.string() + " impossible");
+  for (size_t fait = 0; fait < taille;) {
+    const size_t n = std::min(morceau, taille - fait);
+    if (::write(fd, octets.data(), n) != static_cast<ssize_t>(n)) Echec("écriture de " + chemin.string() + " impossible");
+    fait += n;
+  }
+  if (::close(fd) != 0) Echec("fermeture de " + chemin.string() + " impossible");
+}
+
+// The bare writes of the same files: the data file first, the sort's run
+// files and merged file, the block file by records, the text files of the
+// run by buffers.
+double Plancher(const Run& r, const fs::path& dossier, const std::vector<Fichier>& fichiers) {
+  static const std::vector<char> octets(std::max<size_t>(balsorine::TailleTamponEcriture, balsorine::disque::TailleBloc), 'x');
+  auto taille = [&](const std::string& nom) {
+    for (const Fichier& f : fichiers)
+      if (f.nom == nom) return f.taille;
+    Echec("le fichier " + nom + " manque après le run « " + std::string(r.nom) + " »");
+  };
+  const size_t texte = balsorine::TailleTamponEcriture;
+  const auto t0 = Horloge::now();
+  Ecrire(dossier / "d_fdon1.pas", taille("d_fdon1.pas"), texte, octets);
+  if (r.trie) {
+    for (const Fichier& f : fichiers)
+      if (f.nom.rfind("Fichier", 0) == 0) Ecrire(dossier / f.nom, f.taille, texte, octets);
+    Ecrire(dossier / "res.pas", taille("d_fdon1.pas"), texte, octets);
+    fs::remove(dossier / "d_fdon1.pas");
+    fs::rename(dossier / "res.pas", dossier / "d_fdon1.pas");
+  }
+  Ecrire(dossier / "d_fres.pas", taille("d_fres.pas"), texte, octets);
+  Ecrire(dossier / "d_notes.pas", taille("d_notes.pas"), texte, octets);
+  Ecrire(dossier / "fichier.pas", taille("fichier.pas"), balsorine::disque::TailleBloc, octets);
+  return Secondes(Horloge::now() - t0);
+}
+
+double Mediane(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int paires = 11;
+  std::string cli = BALSORINE_CLI, avant;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--paires" && i + 1 < argc)
+      paires = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--cli" && i + 1 < argc)
+      cli = argv[++i];
+    else if (a == "--avant" && i + 1 < argc)
+      avant = argv[++i];
+    else
+      Echec("usage : plancher [--paires N] [--cli CHEMIN] [--avant CHEMIN]");
+  }
+  bool enMemoire = false;
+  const fs::path base = DossierDeBase(enMemoire) / ("balsorine-plancher-" + std::to_string(getpid()));
+  std::printf("Dossier : %s%s ; %d paires, médianes.\n", base.c_str(), enMemoire ? " (mémoire)" : " (disque : aucun système de fichiers en mémoire)", paires);
+  int retour = 0;
+  for (const Run& r : Runs) {
+    const fs::path dossier = base / std::to_string(&r - Runs);
+    fs::create_directories(dossier);
+    Programme(cli, r, dossier);  // warm-up; gives the files and their sizes
+    if (!avant.empty()) Programme(avant, r, dossier);
+    const std::vector<Fichier> fichiers = FichiersDe(dossier);
+    size_t total = 0;
+    for (const Fichier& f : fichiers) total += f.taille;
+    std::vector<double> tp, tf, ta, rp, ra;
+    for (int i = 0; i < paires; ++i) {
+      if (!avant.empty()) ta.push_back(Programme(avant, r, dossier));
+      tp.push_back(Programme(cli, r, dossier));
+      tf.push_back(Plancher(r, dossier, fichiers));
+      rp.push_back(tp.back() / tf.back());
+      if (!avant.empty()) ra.push_back(ta.back() / tf.back());
+    }
+    std::printf("\n%s : %.1f Mo écrits\n", r.nom, static_cast<double>(total) / 1e6);
+    std::printf("  plancher  %8.4f s\n", Mediane(tf));
+    if (!avant.empty()) std::printf("  avant     %8.4f s   %5.2f x le plancher\n", Mediane(ta), Mediane(ra));
+    std::printf("  programme %8.4f s   %5.2f x le plancher\n", Mediane(tp), Mediane(rp));
+    fs::remove_all(dossier);
+  }
+  fs::remove_all(base);
+  return retour;
+}

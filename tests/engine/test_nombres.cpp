@@ -1,0 +1,93 @@
+// The numbers written to files: a point whatever the locale, the C
+// library's rounding, right alignment.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "engine/fichier_texte.h"
+
+using namespace balsorine;
+
+namespace {
+
+// Sets the locale for the whole process and puts "C" back at the end.
+class LocaleFrancaise {
+ public:
+  LocaleFrancaise() { ok_ = std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr; }
+  ~LocaleFrancaise() { std::setlocale(LC_ALL, "C"); }
+  bool Ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+struct CasReel {
+  double v;
+  int w;
+  const char* attendu;
+};
+
+// Values the runs write (loads, averages) and the edges of the rounding:
+// ties of exact binary values go to the even hundredth, the rest to the
+// nearest.
+constexpr CasReel Reels[] = {
+    {69.44444444, 4, "69.44"}, {5.3333333, 5, " 5.33"}, {75.0, 4, "75.00"},   {62.5, 4, "62.50"},
+    {100.0, 4, "100.00"},      {0.0, 4, "0.00"},        {0.0, 5, " 0.00"},    {0.125, 4, "0.12"},
+    {0.375, 4, "0.38"},        {2.675, 4, "2.67"},      {0.005, 4, "0.01"},   {0.015, 4, "0.01"},
+    {1.005, 4, "1.00"},        {9.995, 4, "9.99"},      {9.9951, 4, "10.00"}, {-1.5, 6, " -1.50"},
+    {-0.001, 4, "-0.00"},      {12345678.9, 5, "12345678.90"},            {3.14159, 0, "3.14"},
+    {1e20, 4, "100000000000000000000.00"},
+};
+
+struct CasEntier {
+  long long n;
+  int w;
+  const char* attendu;
+};
+
+constexpr CasEntier Entiers[] = {
+    {1, 2, " 1"}, {10, 2, "10"}, {0, 2, " 0"}, {123, 2, "123"}, {-1, 2, "-1"}, {-12, 2, "-12"}, {7, 0, "7"},
+    {1234567, 2, "1234567"},
+};
+
+void VerifierTables() {
+  for (const CasReel& c : Reels) EXPECT_EQ(Reel(c.v, c.w), c.attendu) << c.v << " " << c.w;
+  for (const CasEntier& c : Entiers) EXPECT_EQ(Entier(c.n, c.w), c.attendu) << c.n << " " << c.w;
+}
+
+}  // namespace
+
+TEST(Nombres, TablesSousLaLocaleC) { VerifierTables(); }
+
+// The window's toolkit sets the C library's locale from the environment:
+// under a French locale printf writes a comma, the files keep the point.
+TEST(Nombres, TablesSousUneLocaleFrancaise) {
+  LocaleFrancaise fr;
+  if (!fr.Ok()) GTEST_SKIP() << "locale fr_FR.UTF-8 absente";
+  char b[16];
+  std::snprintf(b, sizeof b, "%.2f", 69.44);
+  EXPECT_STREQ(b, "69,44") << "the locale in effect writes its own separator";
+  VerifierTables();
+}
+
+// Every quotient the runs can form (keys x 100 / capacity of the servers,
+// nodes / transformations) is formatted as the C library formats it in its
+// own locale.
+TEST(Nombres, CommeLaBibliothequeCSurLesQuotientsDesRuns) {
+  int ecarts = 0;
+  for (int num = 0; num <= 300000 && ecarts < 10; num += 7) {
+    for (int den : {4, 8, 12, 36, 400, 1196, 3, 7, 9999}) {
+      const double v = static_cast<double>(num) / den;
+      for (int w : {4, 5}) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%*.2f", w, v);
+        if (Reel(v, w) != b) {
+          ++ecarts;
+          ADD_FAILURE() << num << "/" << den << " : " << Reel(v, w) << " au lieu de " << b;
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,104 @@
+// The partition walk keeps what it found at each server from one walk to
+// the next: a record rewritten between two walks must be walked as it now
+// is, exactly as a walk of a block file written anew with the same records.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/codage.h"
+#include "engine/erreurs.h"
+#include "engine/fichier_blocs.h"
+#include "engine/verifications.h"
+#include "tests_commun.h"
+
+using namespace balsorine;
+
+namespace {
+
+struct Resultat {
+  std::vector<std::string> lignes;
+  std::string boite;
+  int cles = 0;
+  bool operator==(const Resultat&) const = default;
+};
+
+// One walk from server 0 into a trace of its own.
+Resultat Parcourir(const test::DossierTemporaire& d) {
+  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Resultat r;
+  Etat.NbClesListees = 0;
+  try {
+    std::string Max;
+    VerifierPartition(0, Max);
+    Etat.FichierTrace.Fermer();
+  } catch (const ArretFatal& e) {
+    r.boite = e.TexteBoite;
+  }
+  r.cles = Etat.NbClesListees;
+  for (auto& l : test::LireLignes(d / "d_fres.pas")) r.lignes.push_back(DepuisCp1252(l));
+  return r;
+}
+
+// Two servers split on 'g', as after a first split.
+void Depart() {
+  CreerFichierBlocs();
+  EcrireBloc(0, test::BlocDe({"abc", "def", "ghi"}, {{"_______", "g|"}}, "g 0 | 1"));
+  EcrireBloc(1, test::BlocDe({"pqr", "xy"}, {{"g|", "|||||||"}}, "| 1"));
+  Etat.DernierServeur = 1;
+}
+
+struct Cas {
+  const char* nom;
+  std::function<void()> changer;  // rewrites records after a first walk
+  const char* boite;              // of the second walk
+};
+
+const std::vector<Cas>& Table() {
+  static const std::vector<Cas> t = {
+      {"rien", [] {}, ""},
+      {"une clé de plus", [] { EcrireBloc(1, test::BlocDe({"pqr", "xy", "zz"}, {{"g|", "|||||||"}}, "| 1")); }, ""},
+      {"une clé de moins", [] { EcrireBloc(0, test::BlocDe({"abc"}, {{"_______", "g|"}}, "g 0 | 1")); }, ""},
+      {"un intervalle de plus",
+       [] { EcrireBloc(1, test::BlocDe({"pqr"}, {{"g|", "p|"}, {"p|", "|||||||"}}, "p 1 | Nil")); }, ""},
+      {"un serveur de plus",
+       [] {
+         EcrireBloc(1, test::BlocDe({"pqr"}, {{"g|", "r|"}}, "r 1 | 2"));
+         EcrireBloc(2, test::BlocDe({"xy"}, {{"r|", "|||||||"}}, "| 2"));
+         Etat.DernierServeur = 2;
+       },
+       ""},
+      {"le dernier serveur oublié", [] { EcrireBloc(0, test::BlocDe({"abc"}, {{"_______", "g|"}}, "g 0 | Nil")); }, ""},
+      {"une borne qui ne suit plus",
+       [] { EcrireBloc(1, test::BlocDe({"pqr"}, {{"h|", "|||||||"}}, "| 1")); }, "ERREUR sur partition !!!"},
+      {"une pile saturée",
+       [] { EcrireBloc(1, test::BlocDe({"pqr"}, {{"g|", "|||||||"}}, "a b c d e f g h i j k 1")); }, "Pile saturé"},
+      {"une pile vide", [] { EcrireBloc(1, test::BlocDe({"pqr"}, {{"g|", "|||||||"}}, "| 1 1")); }, "Pile vide"},
+  };
+  return t;
+}
+
+}  // namespace
+
+TEST(PartitionSuivie, UnEnregistrementRecritEstParcouruTelQuIlEst) {
+  for (const Cas& c : Table()) {
+    SCOPED_TRACE(c.nom);
+    test::DossierTemporaire d;
+    Depart();
+    const Resultat premier = Parcourir(d);
+    ASSERT_EQ(premier.boite, "");
+    c.changer();
+    const Resultat second = Parcourir(d);
+    EXPECT_EQ(second.boite, c.boite);
+
+    // The same records in a block file written anew.
+    std::vector<TBloc> blocs(static_cast<size_t>(Etat.DernierServeur) + 1);
+    for (int s = 0; s <= Etat.DernierServeur; ++s) LireBloc(s, blocs[static_cast<size_t>(s)]);
+    const int dernier = Etat.DernierServeur;
+    CreerFichierBlocs();
+    for (int s = 0; s <= dernier; ++s) EcrireBloc(s, blocs[static_cast<size_t>(s)]);
+    Etat.DernierServeur = dernier;
+    EXPECT_EQ(second, Parcourir(d));
+  }
+}
