@@ -66,8 +66,16 @@ void Pointe(QPainter& p, QPointF bout, double sens, const QColor& c) {
 void PhraseAuCentre(QPainter& p, const QRect& r, const QString& phrase) {
   p.setPen(QColor(90, 100, 120));
   p.setFont(Police(12));
-  p.drawText(r.adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, phrase);
+  p.drawText(r.adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, Insecables(phrase));
 }
+
+// The sentence of the step: wrapped on its two lines of fixed height, and
+// so of no height for width (which would make the page scroll at any size).
+class LignePhrase : public QLabel {
+ public:
+  using QLabel::QLabel;
+  bool hasHeightForWidth() const override { return false; }
+};
 
 QString TexteIntervalles(const TServeurLu& s) {
   QStringList l;
@@ -86,8 +94,19 @@ VueDiagrammeChemin::VueDiagrammeChemin(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DiagrammeChemin"));
   menu_ = MenuPngSvg(this, [this](const QString& format) {
     const QString chemin = DemanderFichierImage(this, Dossier, QStringLiteral("chemin"), format);
-    if (!chemin.isEmpty()) EnregistrerPngOuSvg(this, chemin, QStringLiteral("Chemin d'une clé"));
+    if (!chemin.isEmpty()) Enregistrer(chemin);
   });
+}
+
+bool VueDiagrammeChemin::Enregistrer(const QString& chemin) {
+  entier_ = true;
+  const bool fait = EnregistrerPngOuSvg(this, chemin, QStringLiteral("Chemin d'une clé"));
+  entier_ = false;
+  return fait;
+}
+
+double VueDiagrammeChemin::Haut() const {
+  return entier_ ? 0 : std::max(0, visibleRegion().boundingRect().top());
 }
 
 void VueDiagrammeChemin::Montrer(TDiagrammeChemin d) {
@@ -99,8 +118,10 @@ void VueDiagrammeChemin::Montrer(TDiagrammeChemin d) {
   pas_ = PasMin;
   for (const TEtapeChemin& e : d_.Etapes) {
     const int ecart = std::max(1, std::abs(e.Vers - e.De));
-    pas_ = std::max(pas_, (m.horizontalAdvance(Q(e.Libelle)) + 28) / ecart);
+    pas_ = std::max(pas_, (m.horizontalAdvance(Q(e.Libelle)) + (e.EstFleche() ? 28 : 48)) / ecart);
   }
+  const QFontMetricsF titres(Police(11, true));
+  for (const TCouloir& c : d_.Couloirs) pas_ = std::max(pas_, titres.horizontalAdvance(Q(c.Titre)) + 24);
   pas_ = std::min(pas_, PasMax);
   updateGeometry();
   adjustSize();
@@ -148,16 +169,21 @@ void VueDiagrammeChemin::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const double bas = height() - Marge / 2;
 
-  // The lanes: a header, then a dashed life line.
+  // The lanes: a dashed life line under a header that stays in view.
+  const double haut = Haut();
+  for (size_t i = 0; i < d_.Couloirs.size(); ++i) {
+    p.setPen(QPen(Avenir, 1, Qt::DashLine));
+    p.drawLine(QPointF(XCouloir(static_cast<int>(i)), 8 + HautEntete), QPointF(XCouloir(static_cast<int>(i)), bas));
+  }
+  PeindreEtapes(p);
+  p.fillRect(QRectF(0, haut, width(), DebutEtapes - 6), Qt::white);
   for (size_t i = 0; i < d_.Couloirs.size(); ++i) {
     const TCouloir& c = d_.Couloirs[i];
     const double x = XCouloir(static_cast<int>(i));
     const QColor fond = c.Genre == TGenreCouloir::Client    ? QColor(40, 60, 110)
                         : c.Genre == TGenreCouloir::Serveur ? CouleurServeur(c.Numero).darker(115)
                                                             : QColor(110, 116, 128);
-    p.setPen(QPen(Avenir, 1, Qt::DashLine));
-    p.drawLine(QPointF(x, 8 + HautEntete), QPointF(x, bas));
-    const QRectF tete(x - pas_ / 2 + 6, 8, pas_ - 12, HautEntete);
+    const QRectF tete(x - pas_ / 2 + 6, haut + 8, pas_ - 12, HautEntete);
     p.setPen(Qt::NoPen);
     p.setBrush(fond);
     p.drawRoundedRect(tete, 5, 5);
@@ -166,7 +192,9 @@ void VueDiagrammeChemin::paintEvent(QPaintEvent*) {
     p.drawText(tete, Qt::AlignCenter,
                QFontMetricsF(p.font()).elidedText(Q(c.Titre), Qt::ElideRight, tete.width() - 6));
   }
+}
 
+void VueDiagrammeChemin::PeindreEtapes(QPainter& p) {
   // The steps: done in ink, the current one in colour, the others in grey.
   for (const TEtapeChemin& e : d_.Etapes) {
     const QColor c = e.Numero == etape_ ? Courant : e.Numero < etape_ ? Encre : Avenir;
@@ -180,9 +208,11 @@ void VueDiagrammeChemin::paintEvent(QPaintEvent*) {
       p.setBrush(QColor(37, 96, 216, 22));
       p.drawRect(QRectF(0, y - HauteurEtape / 2, width(), HauteurEtape));
     }
-    // The number at the left end of the row's drawing.
-    const double gauche = e.EstFleche() ? std::min(x1, x2) : x1 - pas_ / 2 + 8;
-    const QRectF rond(gauche - 9 - (e.EstFleche() ? 14 : 0) + (e.EstFleche() ? 0 : 9), y - 9, 18, 18);
+    // The number at the left end of the row's drawing: before the arrow's
+    // start, or before the note.
+    const double largeurNote = std::min(pas_ - 34, m.horizontalAdvance(libelle) + 14);
+    const double gauche = e.EstFleche() ? std::min(x1, x2) - 14 : x1 - largeurNote / 2 - 12;
+    const QRectF rond(gauche - 9, y - 9, 18, 18);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(rond);
@@ -192,8 +222,7 @@ void VueDiagrammeChemin::paintEvent(QPaintEvent*) {
     p.setFont(Police(11, e.Numero == etape_));
 
     if (!e.EstFleche()) {
-      const double largeur = std::min(pas_ - 34, m.horizontalAdvance(libelle) + 14);
-      const QRectF note(x1 - largeur / 2, y - 10, largeur, 20);
+      const QRectF note(x1 - largeurNote / 2, y - 10, largeurNote, 20);
       p.setPen(QPen(c, 1));
       p.setBrush(e.Numero > etape_ ? QColor(250, 250, 250) : QColor(255, 246, 210));
       p.drawRoundedRect(note, 4, 4);
@@ -239,6 +268,13 @@ void VueArbreChemin::Vider(const QString& phrase) {
   update();
 }
 
+bool VueArbreChemin::Enregistrer(const QString& chemin) {
+  entier_ = true;
+  const bool fait = EnregistrerPngOuSvg(this, chemin, titre_);
+  entier_ = false;
+  return fait;
+}
+
 QPointF VueArbreChemin::Centre(const TNoeudPlace& n) const {
   return QPointF(MargeArbre + PasFeuille * (n.X + 0.5), HautTitre + Rayon + 2 + PasNiveau * n.Profondeur);
 }
@@ -256,8 +292,10 @@ void VueArbreChemin::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Encre);
   p.setFont(Police(11, true));
-  p.drawText(QRectF(MargeArbre / 2, 4, width() - MargeArbre, HautTitre - 6), Qt::AlignLeft | Qt::AlignVCenter, titre_);
-  if (arbre_.Noeuds.empty()) return;
+  if (arbre_.Noeuds.empty()) {
+    p.drawText(QRectF(MargeArbre / 2, 4, width() - MargeArbre, HautTitre - 6), Qt::AlignLeft | Qt::AlignVCenter, titre_);
+    return;
+  }
 
   p.setPen(QPen(QColor(120, 135, 160), 1));
   for (const TNoeudPlace& n : arbre_.Noeuds)
@@ -305,6 +343,13 @@ void VueArbreChemin::paintEvent(QPaintEvent*) {
                  QString(QLatin1Char(n.Digit)));
     }
   }
+  // The title, over the tree, stays in view when the frame scrolls.
+  const QRect vu = entier_ ? rect() : visibleRegion().boundingRect();
+  const QRectF bande(vu.left(), vu.top(), vu.width(), HautTitre - 4);
+  p.fillRect(bande, QColor(255, 255, 255, 225));
+  p.setPen(Encre);
+  p.setFont(Police(11, true));
+  p.drawText(bande.adjusted(MargeArbre / 2, 0, -MargeArbre / 2, 0), Qt::AlignLeft | Qt::AlignVCenter, titre_);
 }
 
 // ---------------------------------------------------------------------------
@@ -383,18 +428,21 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   choix->addWidget(Lecture);
   choix->addWidget(NumeroEtape);
 
-  Phrase = new QLabel(contenu);
+  Phrase = new LignePhrase(contenu);
   Phrase->setObjectName(QStringLiteral("PhraseEtape"));
   Phrase->setWordWrap(true);
-  Phrase->setMinimumHeight(2 * QFontMetrics(Phrase->font()).lineSpacing() + 4);
+  // Two lines at most, whatever the sentence, so that the page does not
+  // change its height from one step to the next.
+  Phrase->setFixedHeight(2 * QFontMetrics(Phrase->font()).lineSpacing() + 4);
   Phrase->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Phrase->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto defilant = [](QWidget* dedans, const char* nom) {
     auto* s = new QScrollArea;
     s->setObjectName(QString::fromLatin1(nom));
+    // The picture fills the frame, and scrolls when it needs more room.
     s->setWidget(dedans);
-    s->setWidgetResizable(false);
+    s->setWidgetResizable(true);
     s->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     s->setBackgroundRole(QPalette::Base);
     return s;
@@ -410,8 +458,15 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   for (VueArbreChemin* v : {ImageAvant, ImageApres}) {
     MenuPngSvg(v, [v](const QString& format) {
       const QString chemin = DemanderFichierImage(v, Texte(Etat.Dossier.string()), v->objectName().toLower(), format);
-      if (!chemin.isEmpty()) EnregistrerPngOuSvg(v, chemin, v->Titre());
+      if (!chemin.isEmpty()) v->Enregistrer(chemin);
     });
+  }
+
+  // The lane titles and the tree titles are drawn where the frame shows.
+  connect(CadreDiagramme->verticalScrollBar(), &QScrollBar::valueChanged, Diagramme, [this] { Diagramme->update(); });
+  for (auto [cadre, vue] : {std::pair{CadreAvant, ImageAvant}, std::pair{CadreApres, ImageApres}}) {
+    connect(cadre->horizontalScrollBar(), &QScrollBar::valueChanged, vue, [vue] { vue->update(); });
+    connect(cadre->verticalScrollBar(), &QScrollBar::valueChanged, vue, [vue] { vue->update(); });
   }
 
   Serveurs = new QTreeWidget;
@@ -441,8 +496,8 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   tout->setStretchFactor(1, 1);
   for (QWidget* w : {static_cast<QWidget*>(CadreDiagramme), static_cast<QWidget*>(CadreAvant),
                      static_cast<QWidget*>(CadreApres)})
-    w->setMinimumSize(120, 60);
-  Serveurs->setMinimumHeight(50);
+    w->setMinimumSize(120, 48);
+  Serveurs->setMinimumHeight(44);
 
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(6, 6, 6, 6);
@@ -563,9 +618,13 @@ void OngletChemin::Suivre() {
                 .arg(ajoutes)
                 .arg(modifies)
                 .arg(disparus));
+  // Each tree scrolled sideways to its first mark (or the key's leaf); its
+  // title stays in view at the top.
   for (auto [cadre, vue] : {std::pair{CadreAvant, ImageAvant}, std::pair{CadreApres, ImageApres}}) {
+    vue->resize(vue->sizeHint().expandedTo(cadre->viewport()->size()));
     const QPointF c = vue->Centre(vue->Arbre().Remarquable());
-    cadre->ensureVisible(static_cast<int>(c.x()), static_cast<int>(c.y()), cadre->viewport()->width() / 2, 20);
+    cadre->horizontalScrollBar()->setValue(static_cast<int>(c.x()) - cadre->viewport()->width() / 2);
+    cadre->verticalScrollBar()->setValue(static_cast<int>(c.y()) - cadre->viewport()->height() / 2);
   }
 
   Diagramme->Dossier = Texte(Etat.Dossier.string());

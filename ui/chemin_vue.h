@@ -27,6 +27,7 @@
 #include "ui/chemin_modele.h"
 
 class QComboBox;
+class QPainter;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -59,6 +60,10 @@ class VueDiagrammeChemin : public QWidget {
   // The folder the file dialog starts in.
   QString Dossier;
 
+  // Saves the whole picture (the lane titles at its top, not where the
+  // frame has scrolled), as SVG when the name ends in ".svg", else as PNG.
+  bool Enregistrer(const QString& chemin);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -67,6 +72,10 @@ class VueDiagrammeChemin : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
+  // The top of the part in view: the lane titles stay there.
+  double Haut() const;
+  void PeindreEtapes(QPainter& p);
+  bool entier_ = false;
   TDiagrammeChemin d_;
   int etape_ = 0;
   double pas_ = 130;
@@ -83,6 +92,7 @@ class VueArbreChemin : public QWidget {
   void Vider(const QString& phrase);
   const TArbrePlace& Arbre() const { return arbre_; }
   const QString& Titre() const { return titre_; }
+  bool Enregistrer(const QString& chemin);
   // The centre of a node of Arbre().Noeuds.
   QPointF Centre(const TNoeudPlace& n) const;
 
@@ -93,6 +103,7 @@ class VueArbreChemin : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  bool entier_ = false;
   TArbrePlace arbre_;
   QString titre_;
 };

@@ -385,6 +385,8 @@ TEST_F(CheminTest, LeCheminDUneCleConnue) {
 
 TEST_F(CheminTest, EtapesLectureEtImages) {
   Executer(200);
+  f->PageControl1->setCurrentWidget(f->TabSheet8);
+  Traiter();
   // A road of several steps: the first key that client 4 has to be led to.
   for (int i = 0; i < o()->Cle->count() && o()->NbEtapes() < 4; ++i) Suivre(4, o()->Cle->itemText(i).toStdString());
   const int n = o()->NbEtapes();
@@ -423,8 +425,8 @@ TEST_F(CheminTest, EtapesLectureEtImages) {
   EXPECT_TRUE(menu->findChild<QAction*>("EnregistrerSvg"));
   const QString png = QString::fromStdString((dossier / "chemin.png").string());
   const QString svg = QString::fromStdString((dossier / "chemin.svg").string());
-  ASSERT_TRUE(EnregistrerPngOuSvg(o()->Diagramme, png, "Chemin"));
-  ASSERT_TRUE(EnregistrerPngOuSvg(o()->Diagramme, svg, "Chemin"));
+  ASSERT_TRUE(o()->Diagramme->Enregistrer(png));
+  ASSERT_TRUE(o()->Diagramme->Enregistrer(svg));
   EXPECT_EQ(QImage(png).size(), o()->Diagramme->size() * 2);
   EXPECT_NE(LireOctets(dossier / "chemin.svg").find("<svg"), std::string::npos);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
