@@ -336,9 +336,12 @@ TEST_F(CheminTest, LeCheminDUneCleConnue) {
       const TEvenement& e = r.Evenements[i];
       const TEtapeChemin& t = d.Etapes[i];
       EXPECT_EQ(t.Phrase, std::to_string(i + 1) + ". " + PhraseEvenement(e));
-      if (t.Genre == TGenreEtape::Aller) EXPECT_EQ(d.Couloirs[static_cast<size_t>(t.Vers)].Numero, e.Serveur);
-      if (t.Genre == TGenreEtape::ReponseA || t.Genre == TGenreEtape::Reponse || t.Genre == TGenreEtape::AlgoB)
+      if (t.Genre == TGenreEtape::Aller) {
+        EXPECT_EQ(d.Couloirs[static_cast<size_t>(t.Vers)].Numero, e.Serveur);
+      }
+      if (t.Genre == TGenreEtape::ReponseA || t.Genre == TGenreEtape::Reponse || t.Genre == TGenreEtape::AlgoB) {
         EXPECT_EQ(d.Couloirs[static_cast<size_t>(t.De)].Numero, e.Serveur);
+      }
       fleches += t.EstFleche();
     }
     EXPECT_EQ(fleches, d.NbFleches());
