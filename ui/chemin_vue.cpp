@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,6 +93,7 @@ QString TexteIntervalles(const TServeurLu& s) {
 
 VueDiagrammeChemin::VueDiagrammeChemin(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DiagrammeChemin"));
+  setFocusPolicy(Qt::StrongFocus);
   menu_ = MenuPngSvg(this, [this](const QString& format) {
     const QString chemin = DemanderFichierImage(this, Dossier, QStringLiteral("chemin"), format);
     if (!chemin.isEmpty()) Enregistrer(chemin);
@@ -156,7 +158,21 @@ void VueDiagrammeChemin::mousePressEvent(QMouseEvent* e) {
     const int n = static_cast<int>((e->position().y() - DebutEtapes) / HauteurEtape) + 1;
     if (n >= 1 && n <= static_cast<int>(d_.Etapes.size()) && SurEtape) SurEtape(n);
   }
+  setFocus(Qt::MouseFocusReason);
   QWidget::mousePressEvent(e);
+}
+
+void VueDiagrammeChemin::keyPressEvent(QKeyEvent* e) {
+  const int n = static_cast<int>(d_.Etapes.size());
+  int vers = 0;
+  switch (e->key()) {
+    case Qt::Key_Left: vers = etape_ - 1; break;
+    case Qt::Key_Right: vers = etape_ + 1; break;
+    case Qt::Key_Home: vers = 1; break;
+    case Qt::Key_End: vers = n; break;
+    default: QWidget::keyPressEvent(e); return;
+  }
+  if (n > 0 && SurEtape) SurEtape(std::clamp(vers, 1, n));
 }
 
 void VueDiagrammeChemin::paintEvent(QPaintEvent*) {

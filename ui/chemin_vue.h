@@ -55,7 +55,8 @@ class VueDiagrammeChemin : public QWidget {
   double XCouloir(int i) const;
   double YEtape(int n) const;
 
-  // A click on a step's row.
+  // A click on a step's row; the keys Left, Right, Home and End ask for
+  // the step before, after, the first and the last.
   std::function<void(int)> SurEtape;
   // The folder the file dialog starts in.
   QString Dossier;
@@ -70,6 +71,7 @@ class VueDiagrammeChemin : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   // The top of the part in view: the lane titles stay there.

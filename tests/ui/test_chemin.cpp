@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QTest>
+
 #include <memory>
 
 #include "commun_ui.h"
@@ -409,8 +411,21 @@ TEST_F(CheminTest, EtapesLectureEtImages) {
   o()->AllerA(n + 5);
   EXPECT_EQ(o()->Etape(), n);
   EXPECT_FALSE(o()->Suivant->isEnabled());
+  // The keys on the chart, and a click on a row.
+  const struct {
+    Qt::Key touche;
+    int etape;
+  } touches[] = {{Qt::Key_Right, n}, {Qt::Key_Left, n - 1}, {Qt::Key_Home, 1}, {Qt::Key_Left, 1}, {Qt::Key_End, n}};
+  for (const auto& t : touches) {
+    QTest::keyClick(o()->Diagramme, t.touche);
+    EXPECT_EQ(o()->Etape(), t.etape) << t.touche;
+  }
+  QTest::mouseClick(o()->Diagramme, Qt::LeftButton, {},
+                    QPoint(20, static_cast<int>(o()->Diagramme->YEtape(2))));
+  EXPECT_EQ(o()->Etape(), 2);
 
   // Play from the end starts again at the first step and stops at the last.
+  o()->AllerA(n);
   o()->Minuterie.setInterval(1);
   o()->Lecture->click();
   EXPECT_EQ(o()->Etape(), 1);
