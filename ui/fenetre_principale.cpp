@@ -42,6 +42,7 @@
 #include "runs/recherche.h"
 #include "ui/boite_texte.h"
 #include "ui/boites.h"
+#include "ui/chemin_vue.h"
 #include "ui/dialogue_recherche.h"
 #include "ui/dialogue_tri.h"
 #include "ui/fenetre_resultats.h"
@@ -173,6 +174,7 @@ TForm1::TForm1(QWidget* parent)
   CreerOnglets();
   CreerOptions();
   CreerGraphiques();
+  CreerChemin();
   CreerBarreEtat();
   CreerMenuContextuel();
   CreerRecherche();
@@ -288,7 +290,8 @@ void TForm1::CreerOnglets() {
   PageControl1->tabBar()->setAttribute(Qt::WA_Hover);
   PageControl1->setStyleSheet(QStringLiteral(
       "QTabWidget::pane { border: 1px solid #9aa3b5; top: -1px; background: palette(window); }"
-      "QTabBar::tab { padding: 4px 7px; margin-right: 1px; border: 1px solid #9aa3b5;"
+      // Eight tabs side by side in the width of the window at its size.
+      "QTabBar::tab { padding: 4px 4px; margin-right: 1px; border: 1px solid #9aa3b5; font-size: 10px;"
       " border-top-left-radius: 3px; border-top-right-radius: 3px;"
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfe, stop:1 #dde1e9); }"
       "QTabBar::tab:selected { background: palette(window); border-bottom-color: palette(window); }"
@@ -464,6 +467,18 @@ void TForm1::CreerGraphiques() {
   AjouterBoutonResultats(TabSheet7, Chart1);
 }
 
+void TForm1::CreerChemin() {
+  TabSheet8 = new QWidget;
+  TabSheet8->setObjectName(QStringLiteral("TabSheet8"));
+  PageControl1->addTab(TabSheet8, QStringLiteral("Chemin d'une clé"));
+  Chemin1 = new OngletChemin(TabSheet8);
+  // A road is not a run, but it must not start inside one.
+  Chemin1->Proteger = [this](const std::function<void()>& travail) { return !Occupe() && Proteger(travail); };
+  auto* l = new QVBoxLayout(TabSheet8);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(Chemin1);
+}
+
 void TForm1::CreerBarreEtat() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -528,6 +543,7 @@ void TForm1::FormCreate() {
   // The two tabs that draw have a topic each.
   FixerContexteAide(TabSheet1, 9);
   FixerContexteAide(TabSheet7, 10);
+  FixerContexteAide(TabSheet8, 14);
   PageControl1->setCurrentWidget(TabSheet1);
   connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
 
@@ -710,12 +726,14 @@ void TForm1::ActiverApresExecution() {
   BitBtn6->setEnabled(true);
   BitBtn7->setEnabled(true);
   if (Etat.Trace) BitBtn3->setEnabled(true);
+  Chemin1->ActiverApresExecution();
 }
 
 void TForm1::ActiverApresConvergence() {
   BitBtn8->setEnabled(true);
   BitBtn6->setEnabled(true);
   if (Etat.Trace) BitBtn3->setEnabled(true);
+  Chemin1->ActiverApresConvergence();
 }
 
 // ---------------------------------------------------------------------------
@@ -748,7 +766,9 @@ void TForm1::BitBtn2Click() {
   RichEdit2->Vider();
   RichEdit3->Vider();
   RichEdit4->Vider();
-  // The curve of a convergence belongs to the file it followed.
+  // The road shown and the curve of a convergence belong to the file they
+  // followed.
+  Chemin1->Invalider();
   Chart1->Vider(QStringLiteral("Aucune convergence n'a encore suivi cette exécution."));
 
   const bool abouti = Proteger([this] {

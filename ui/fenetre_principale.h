@@ -53,6 +53,7 @@ class VuePresentation;
 class TForm13;
 class VueConvergence;
 class VuePartition;
+class OngletChemin;
 
 class TForm1 : public QMainWindow, public ServicesFenetre {
  public:
@@ -86,6 +87,9 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QSplitter* Splitter1;
   VueConvergence* Chart1;
   VuePartition* PaintBox1;
+  // "Chemin d'une clé": the road of one key for one client.
+  QWidget* TabSheet8;
+  OngletChemin* Chemin1;
   QStatusBar* StatusBar1;
   QLabel* Panneaux[3];
   QProgressBar* BarreProgression;
@@ -123,7 +127,8 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void ActiverApresExecution() override;
   void ActiverApresConvergence() override;
 
-  // 1 "Présentation" .. 6 "Options et paramètres", 7 "Graphiques".
+  // 1 "Présentation" .. 6 "Options et paramètres", 7 "Graphiques", 8
+  // "Chemin d'une clé".
   int OngletActif() const;
   // The text box of a tab 2..5, else none.
   BoiteTexte* BoiteOnglet(int onglet) const;
@@ -157,6 +162,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   static QWidget* CadreDefilant(QWidget* onglet, const char* nom, QSize minimum);
   void CreerOptions();
   void CreerGraphiques();
+  void CreerChemin();
   void CreerBarreEtat();
   void CreerMenuContextuel();
   void CreerRecherche();

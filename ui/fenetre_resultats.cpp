@@ -148,31 +148,44 @@ GraphiqueResultats::GraphiqueResultats(const QString& titre, const QString& axeY
   setFrameShape(QFrame::StyledPanel);
   setMinimumSize(440, 300);
 
-  menu_ = new QMenu(this);
-  QAction* png = menu_->addAction(QStringLiteral("Enregistrer l'image en PNG…"));
-  png->setObjectName(QStringLiteral("EnregistrerPng"));
-  connect(png, &QAction::triggered, this, [this] { EnregistrerSous(QStringLiteral("png")); });
-  QAction* svg = menu_->addAction(QStringLiteral("Enregistrer l'image en SVG…"));
-  svg->setObjectName(QStringLiteral("EnregistrerSvg"));
-  connect(svg, &QAction::triggered, this, [this] { EnregistrerSous(QStringLiteral("svg")); });
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, menu_, [this](const QPoint& p) { menu_->exec(mapToGlobal(p)); });
+  menu_ = MenuPngSvg(this, [this](const QString& format) { EnregistrerSous(format); });
 }
 
 void GraphiqueResultats::EnregistrerSous(const QString& format) {
-  const bool svg = format == QLatin1String("svg");
-  const QString filtre = svg ? QStringLiteral("Images SVG (*.svg)") : QStringLiteral("Images PNG (*.png)");
-  QString chemin = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer l'image"),
-                                                QDir(Dossier).filePath(nom_ + "." + format), filtre);
-  if (chemin.isEmpty()) return;
-  if (QFileInfo(chemin).suffix().compare(format, Qt::CaseInsensitive) != 0) chemin += "." + format;
-  Enregistrer(chemin);
+  const QString chemin = DemanderFichierImage(this, Dossier, nom_, format);
+  if (!chemin.isEmpty()) Enregistrer(chemin);
 }
 
-bool GraphiqueResultats::Enregistrer(const QString& chemin) {
+bool GraphiqueResultats::Enregistrer(const QString& chemin) { return EnregistrerPngOuSvg(this, chemin, chart()->title()); }
+
+QMenu* MenuPngSvg(QWidget* w, const std::function<void(const QString& format)>& enregistrerSous) {
+  auto* menu = new QMenu(w);
+  QAction* png = menu->addAction(QStringLiteral("Enregistrer l'image en PNG…"));
+  png->setObjectName(QStringLiteral("EnregistrerPng"));
+  QObject::connect(png, &QAction::triggered, w, [enregistrerSous] { enregistrerSous(QStringLiteral("png")); });
+  QAction* svg = menu->addAction(QStringLiteral("Enregistrer l'image en SVG…"));
+  svg->setObjectName(QStringLiteral("EnregistrerSvg"));
+  QObject::connect(svg, &QAction::triggered, w, [enregistrerSous] { enregistrerSous(QStringLiteral("svg")); });
+  w->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(w, &QWidget::customContextMenuRequested, menu,
+                   [w, menu](const QPoint& p) { menu->exec(w->mapToGlobal(p)); });
+  return menu;
+}
+
+QString DemanderFichierImage(QWidget* parent, const QString& dossier, const QString& nom, const QString& format) {
+  const bool svg = format == QLatin1String("svg");
+  const QString filtre = svg ? QStringLiteral("Images SVG (*.svg)") : QStringLiteral("Images PNG (*.png)");
+  QString chemin = QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer l'image"),
+                                                QDir(dossier).filePath(nom + "." + format), filtre);
+  if (!chemin.isEmpty() && QFileInfo(chemin).suffix().compare(format, Qt::CaseInsensitive) != 0)
+    chemin += "." + format;
+  return chemin;
+}
+
+bool EnregistrerPngOuSvg(QWidget* w, const QString& chemin, const QString& titre) {
   const bool svg = QFileInfo(chemin).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
-  if (svg ? EnregistrerSvg(this, chemin, chart()->title()) : EnregistrerImage(this, chemin)) return true;
-  MontrerErreur(this, QStringLiteral("L'image n'a pas pu être enregistrée dans « %1 ».").arg(chemin));
+  if (svg ? EnregistrerSvg(w, chemin, titre) : EnregistrerImage(w, chemin)) return true;
+  MontrerErreur(w, QStringLiteral("L'image n'a pas pu être enregistrée dans « %1 ».").arg(chemin));
   return false;
 }
 

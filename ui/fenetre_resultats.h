@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "ui/resultats_experience.h"
@@ -49,6 +50,16 @@ class GraphiqueResultats : public QChartView {
 // Writes the picture of a widget as SVG, at its size; false when it cannot
 // be written.
 bool EnregistrerSvg(QWidget* w, const QString& chemin, const QString& titre);
+
+// The context menu of a picture that is saved as PNG or SVG: its two
+// actions call enregistrerSous with "png" or "svg".
+QMenu* MenuPngSvg(QWidget* w, const std::function<void(const QString& format)>& enregistrerSous);
+// Asks for the file to write in that format, offering nom.format in the
+// folder; the extension added when the name lacks it; empty when cancelled.
+QString DemanderFichierImage(QWidget* parent, const QString& dossier, const QString& nom, const QString& format);
+// Writes the picture, as SVG when the name ends in ".svg", else as PNG; an
+// error box naming the file when it cannot.
+bool EnregistrerPngOuSvg(QWidget* w, const QString& chemin, const QString& titre);
 
 class FenetreResultats : public QWidget {
   Q_OBJECT

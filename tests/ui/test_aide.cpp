@@ -176,7 +176,7 @@ TEST(FichierAide, RubriquesDeChaquePartieDeLaFenetre) {
   const struct {
     int numero;
     const char* titre;
-  } sujets[] = {{9, "Présentation"}, {10, "Graphiques"}, {11, "convergence"}, {12, "intervalle"}, {13, "tri"}};
+  } sujets[] = {{9, "Présentation"}, {10, "Graphiques"}, {11, "convergence"}, {12, "intervalle"}, {13, "tri"}, {14, "Chemin"}};
   for (const auto& s : sujets) {
     ASSERT_EQ(aide->Rubriques.count(s.numero), 1u) << s.titre;
     EXPECT_TRUE(aide->Rubriques.at(s.numero).Titre.contains(QString::fromUtf8(s.titre))) << s.titre;
@@ -195,7 +195,7 @@ TEST(FichierAide, RubriquesDeChaquePartieDeLaFenetre) {
     EXPECT_FALSE(m.hasMatch()) << p->Titre.toStdString() << " : " << m.captured(0).toStdString();
   }
   // The guillemets keep their word on the line, in the shown page.
-  for (int n : {0, 2, 3, 5, 6, 11, 12, 13}) {
+  for (int n : {0, 2, 3, 5, 6, 11, 12, 13, 14}) {
     const QString html = PageEnHtml(*aide, n);
     EXPECT_FALSE(html.contains(QStringLiteral("\u00AB ")) || html.contains(QStringLiteral(" \u00BB"))) << n;
   }
@@ -208,7 +208,7 @@ TEST(FichierAide, TitreDeLaFenetreUneFois) {
   aide.OuvrirSommaire(nullptr);
   ASSERT_TRUE(aide.Fenetre());
   EXPECT_EQ(aide.Fenetre()->windowTitle(), "Aide de Distributed Balsorine");
-  for (int n = 2; n <= 13; ++n) {
+  for (int n = 2; n <= 14; ++n) {
     aide.OuvrirRubrique(n, nullptr);
     EXPECT_EQ(aide.Fenetre()->windowTitle().count("Aide de Distributed Balsorine"), 1) << n;
     EXPECT_TRUE(aide.Fenetre()->windowTitle().startsWith("Aide de Distributed Balsorine - ")) << n;
@@ -217,7 +217,7 @@ TEST(FichierAide, TitreDeLaFenetreUneFois) {
   auto* pages = aide.Fenetre()->findChild<QListWidget*>(QStringLiteral("PagesAide"));
   ASSERT_TRUE(pages);
   Traiter();
-  EXPECT_EQ(pages->count(), 14);  // the contents, topics 2 to 13 and "À propos"
+  EXPECT_EQ(pages->count(), 15);  // the contents, topics 2 to 14 and "À propos"
   EXPECT_EQ(pages->horizontalScrollBar()->maximum(), 0);
   for (int i = 0; i < pages->count(); ++i)
     EXPECT_LE(pages->fontMetrics().horizontalAdvance(pages->item(i)->text()), pages->viewport()->width())

@@ -120,9 +120,9 @@ TEST_F(FenetreTest, ControlesNommesAvecLeursTextes) {
   EXPECT_EQ(f->SpeedButton2->geometry(), QRect(626, 4, 35, 32));
 
   const QStringList onglets = {"Présentation", "Exécution", "Données", "Clients / Serveurs", "Notes techniques",
-                               "Options et paramètres", "Graphiques"};
-  ASSERT_EQ(f->PageControl1->count(), 7);
-  for (int i = 0; i < 7; ++i) {
+                               "Options et paramètres", "Graphiques", "Chemin d'une clé"};
+  ASSERT_EQ(f->PageControl1->count(), 8);
+  for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(f->PageControl1->tabText(i), onglets[i]);
     EXPECT_EQ(f->PageControl1->widget(i)->objectName(), QString("TabSheet%1").arg(i + 1));
   }

@@ -295,7 +295,7 @@ class GraphiquesTest : public FenetreTest {
 }  // namespace
 
 TEST_F(GraphiquesTest, SeptiemeOngletVideAvantToutRun) {
-  ASSERT_EQ(f->PageControl1->count(), 7);
+  ASSERT_EQ(f->PageControl1->count(), 8);
   EXPECT_EQ(f->PageControl1->indexOf(f->TabSheet7), 6);
   EXPECT_EQ(f->PageControl1->tabText(6), "Graphiques");
   EXPECT_TRUE(f->TabSheet7->isAncestorOf(f->Chart1));
@@ -304,7 +304,7 @@ TEST_F(GraphiquesTest, SeptiemeOngletVideAvantToutRun) {
   Traiter();
   EXPECT_EQ(f->OngletActif(), 7);
   // All tabs fit in the bar at the window's size.
-  for (int i = 0; i < 7; ++i)
+  for (int i = 0; i < f->PageControl1->count(); ++i)
     EXPECT_LE(f->PageControl1->tabBar()->tabRect(i).right(), f->PageControl1->width()) << i;
 
   EXPECT_EQ(f->Chart1->Courbe()->count(), 0);

@@ -1,0 +1,476 @@
+// The tab "Chemin d'une clé": the lanes and arrows of the message chart
+// decided from the events of a road, the image as a tree with the nodes a
+// correction added, changed or removed, and the tab in the window after an
+// execution (a known key's road, stepping, playing, saving, nothing changed
+// but the client's image).
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <QTest>
+
+#include <memory>
+
+#include "commun_ui.h"
+#include "engine/erreurs.h"
+#include "runs/chemin.h"
+#include "runs/lecture_chemin.h"
+#include "ui/chemin_modele.h"
+#include "ui/chemin_vue.h"
+#include "ui/fenetre_resultats.h"
+
+using namespace balsorine;
+using namespace balsorine::test;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The chart, from events made by hand.
+
+TEvenement Ev(TTypeEvenement t, int serveur, bool oui = false) {
+  TEvenement e;
+  e.Type = t;
+  e.Run = TRun::Chemin;
+  e.Client = 2;
+  e.Cle = "nab";
+  e.Serveur = serveur;
+  e.Oui = oui;
+  return e;
+}
+
+TEvenement Image(int serveur, const char* chemin) {
+  TEvenement e = Ev(TTypeEvenement::Image, serveur);
+  e.Chemin = chemin;
+  e.Feuille = 2;
+  return e;
+}
+TEvenement Aller(int s, bool couvre) {
+  TEvenement e = Ev(TTypeEvenement::Aller, s, couvre);
+  e.Intervalle = {"_______", "m|"};
+  return e;
+}
+TEvenement AlgoA(int s, int noeuds) {
+  TEvenement e = Ev(TTypeEvenement::AlgoA, s, true);
+  e.Noeuds = noeuds;
+  e.NoeudsAvant = 2;
+  e.NoeudsApres = 2 + noeuds;
+  return e;
+}
+TEvenement Multicast(const char* cause, int s) {
+  TEvenement e = Ev(TTypeEvenement::Multicast, s);
+  e.Cause = cause;
+  e.NumIntervalle = 1;
+  e.Intervalle = {"m|", "r|"};
+  return e;
+}
+TEvenement AlgoB(int s) {
+  TEvenement e = Ev(TTypeEvenement::AlgoB, s);
+  e.Chemin = "r";
+  e.Noeuds = 2;
+  e.NoeudsAvant = 4;
+  e.NoeudsApres = 6;
+  return e;
+}
+
+const char* Genre(TGenreEtape g) {
+  switch (g) {
+    case TGenreEtape::Note: return "note";
+    case TGenreEtape::Aller: return "aller";
+    case TGenreEtape::ReponseA: return "A";
+    case TGenreEtape::Diffusion: return "tous";
+    case TGenreEtape::Reponse: return "reponse";
+    case TGenreEtape::AlgoB: return "B";
+  }
+  return "?";
+}
+
+// "aller 0>1" per step, lane titles joined by " | ".
+std::string Etapes(const TDiagrammeChemin& d) {
+  std::string r;
+  for (const TEtapeChemin& e : d.Etapes)
+    r += (r.empty() ? "" : ", ") + std::to_string(e.Numero) + " " + Genre(e.Genre) + " " + std::to_string(e.De) +
+         ">" + std::to_string(e.Vers);
+  return r;
+}
+std::string Couloirs(const TDiagrammeChemin& d) {
+  std::string r;
+  for (const TCouloir& c : d.Couloirs) r += (r.empty() ? "" : " | ") + c.Titre;
+  return r;
+}
+
+TEST(DiagrammeChemin, CouloirsEtFlechesDesTroisSortesDeChemin) {
+  const struct {
+    const char* nom;
+    std::vector<TEvenement> evenements;
+    const char* couloirs;
+    const char* etapes;
+    int fleches;
+  } cas[] = {
+      // Algorithm A sends the client on to server 1.
+      {"algorithme A",
+       {Image(0, "||"), Aller(0, false), AlgoA(0, 2), Image(1, "||"), Aller(1, true),
+        Ev(TTypeEvenement::Recherche, 1, true)},
+       "Client 2 | Serveur 0 | Serveur 1",
+       "1 note 0>0, 2 aller 0>1, 3 A 1>0, 4 note 0>0, 5 aller 0>2, 6 note 2>2",
+       3},
+      // The found server comes after the lane of all the servers was made:
+      // its lane goes before it, and the arrows already drawn follow.
+      {"impasse",
+       {Image(2, "||"), Aller(2, false), Ev(TTypeEvenement::Impasse, 2), Multicast("impasse", 1), AlgoB(1),
+        Ev(TTypeEvenement::Recherche, 1, true)},
+       "Client 2 | Serveur 2 | Serveur 1 | Tous les serveurs (0 à 6)",
+       "1 note 0>0, 2 aller 0>1, 3 tous 0>3, 4 reponse 2>0, 5 B 2>0, 6 note 2>2",
+       4},
+      {"feuille Nil",
+       {Image(Nil, "m|"), Ev(TTypeEvenement::Nil, -1), Multicast("nil", 3), Ev(TTypeEvenement::Recherche, 3, false)},
+       "Client 2 | Serveur 3 | Tous les serveurs (0 à 6)", "1 note 0>0, 2 tous 0>2, 3 reponse 1>0, 4 note 1>1", 2},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    TChemin chemin;
+    chemin.Evenements = c.evenements;
+    const TDiagrammeChemin d = TDiagrammeChemin::Construire(chemin, 2, 6);
+    EXPECT_EQ(Couloirs(d), c.couloirs);
+    EXPECT_EQ(Etapes(d), c.etapes);
+    EXPECT_EQ(d.NbFleches(), c.fleches);
+    // The sentences of the console, one per step, in order.
+    std::vector<std::string> phrases;
+    for (const TEtapeChemin& e : d.Etapes) phrases.push_back(e.Phrase);
+    EXPECT_EQ(phrases, PhrasesDuChemin(chemin.Evenements));
+  }
+}
+
+TEST(DiagrammeChemin, LibellesCourts) {
+  TChemin chemin;
+  TEvenement garde = Multicast("nil", 3);
+  garde.NumIntervalle = 2;
+  garde.Intervalle = {"n|", "|"};
+  TEvenement rien = AlgoA(0, 0);
+  rien.Oui = false;
+  chemin.Evenements = {Image(Nil, "m|"), Aller(0, false), rien, AlgoA(0, 0), AlgoA(0, 4), garde, AlgoB(3),
+                       Ev(TTypeEvenement::Recherche, 3, false)};
+  const TDiagrammeChemin d = TDiagrammeChemin::Construire(chemin, 2, 0);
+  const char* attendus[] = {"« m| » → Nil",        "« nab » ? hors de ]_______, m|]",
+                            "A : rien de nouveau", "A : une feuille corrigée",
+                            "A : 4 noeuds (2 → 6)", "répond ]n|, |] (gardé)",
+                            "B : « r » +2",        "« nab » absente"};
+  ASSERT_EQ(d.Etapes.size(), std::size(attendus));
+  for (size_t i = 0; i < d.Etapes.size(); ++i) EXPECT_EQ(d.Etapes[i].Libelle, attendus[i]) << i;
+}
+
+// ---------------------------------------------------------------------------
+// The image as a tree.
+
+// The placed nodes written back as in the dumps, each followed by its mark:
+// + added, ~ changed, - removed; * after the key's leaf.
+std::string Marques(const TArbrePlace& t) {
+  std::string r;
+  for (size_t i = 1; i < t.Noeuds.size(); ++i) {
+    const TNoeudPlace& n = t.Noeuds[i];
+    if (!r.empty()) r += ' ';
+    r += n.Feuille ? (n.Adresse == Nil ? std::string("Nil") : std::to_string(n.Adresse)) : std::string(1, n.Digit);
+    r += n.Marque == TMarque::Ajoute ? "+" : n.Marque == TMarque::Modifie ? "~" : n.Marque == TMarque::Disparu ? "-" : "";
+    if (n.Cle) r += '*';
+  }
+  return r;
+}
+
+TEST(ArbreChemin, PlaceLesFeuillesEnOrdreEtLesDigitsAuMilieu) {
+  const TArbrePlace t = TArbrePlace::Placer(ArbreDe("a b d 4 Nil c 0 5 | 1"));
+  struct Attendu {
+    double x;
+    int profondeur, parent;
+    const char* chemin;
+  };
+  const Attendu attendus[] = {{1.75, 1, 0, "a"}, {0.5, 2, 1, "ab"}, {0, 3, 2, "abd"},  {0, 4, 3, "abd|"},
+                              {1, 3, 2, "ab|"},  {2, 2, 1, "ac"},   {2, 3, 6, "ac|"},  {3, 2, 1, "a|"},
+                              {4, 1, 0, "|"},    {4, 2, 9, "||"}};
+  ASSERT_EQ(t.Noeuds.size(), std::size(attendus) + 1);
+  EXPECT_EQ(t.NbFeuilles, 5);
+  EXPECT_EQ(t.Profondeur, 4);
+  EXPECT_EQ(t.Noeuds[0].X, (1.75 + 4) / 2);
+  for (size_t i = 0; i < std::size(attendus); ++i) {
+    SCOPED_TRACE(i + 1);
+    const TNoeudPlace& n = t.Noeuds[i + 1];
+    EXPECT_EQ(n.Indice, static_cast<int>(i + 1));
+    EXPECT_EQ(n.X, attendus[i].x);
+    EXPECT_EQ(n.Profondeur, attendus[i].profondeur);
+    EXPECT_EQ(n.Parent, attendus[i].parent);
+    EXPECT_EQ(n.Chemin, attendus[i].chemin);
+  }
+}
+
+// The corrections of the worked examples of the two algorithms.
+TEST(ArbreChemin, NoeudsAjoutesModifiesEtDisparus) {
+  const struct {
+    const char *avant, *apres, *cle, *marquesAvant, *marquesApres;
+  } cas[] = {
+      // Algorithm A, the client at '|' 0 and server 0 split on 'm'.
+      {"| 0", "m 0 | 1", "t", "| 0~*", "m+ 0+ | 1~*"},
+      // Algorithm A, server 2 split on 'f': a new subtree, a leaf redirected.
+      {"m 2 | 1", "f 2 m 4 | 1", "g", "m 2~* | 1", "f+ 2+ m 4~* | 1"},
+      // Algorithm B, a path with a Nil leaf.
+      {"a c 0 5 | 1", "a b d 4 Nil c 0 5 | 1", "abe", "a c 0* 5 | 1", "a b+ d+ 4+ Nil+* c 0 5 | 1"},
+      // Algorithm A replacing a part of the image (nodes removed).
+      {"a b 1 c 2 3 | 4", "a 3 | 4", "ab", "a b- 1-* c- 2- 3 | 4", "a 3* | 4"},
+      // No correction.
+      {"m 0 | 1", "m 0 | 1", "n", "m 0 | 1*", "m 0 | 1*"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.apres);
+    TArbrePlace a = TArbrePlace::Placer(ArbreDe(c.avant)), b = TArbrePlace::Placer(ArbreDe(c.apres));
+    MarquerChangements(a, b);
+    a.MarquerCle(c.cle);
+    b.MarquerCle(c.cle);
+    EXPECT_EQ(Marques(a), c.marquesAvant);
+    EXPECT_EQ(Marques(b), c.marquesApres);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The tab in the window.
+
+class CheminTest : public FenetreTest {
+ protected:
+  OngletChemin* o() { return f->Chemin1; }
+  // Follows a key for a client through the tab, recording the events.
+  TEnregistreur Suivre(int client, const std::string& cle) {
+    TEnregistreur r;
+    TEcouteurTemporaire ecoute(&r);
+    o()->Clients->setCurrentIndex(o()->Clients->findData(client));
+    o()->Cle->setEditText(QString::fromStdString(cle));
+    o()->BoutonSuivre->click();
+    Traiter();
+    return r;
+  }
+};
+
+TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConvergence) {
+  EXPECT_EQ(f->PageControl1->tabText(7), "Chemin d'une clé");
+  EXPECT_TRUE(f->TabSheet8->isAncestorOf(o()));
+  EXPECT_EQ(TForm1::ContexteAide(o()->Cle), 14);
+  EXPECT_FALSE(o()->BoutonSuivre->isEnabled());
+  EXPECT_FALSE(o()->Cle->isEnabled());
+  EXPECT_EQ(o()->Clients->count(), 0);
+  EXPECT_TRUE(o()->Diagramme->Phrase().contains("Exécuter"));
+
+  Executer(40);
+  EXPECT_TRUE(o()->BoutonSuivre->isEnabled());
+  ASSERT_EQ(o()->Clients->count(), 4);
+  EXPECT_EQ(o()->Clients->itemText(3), "4");
+  // The keys of the data file, each once, in its order.
+  std::vector<std::string> cles;
+  for (const std::string& l : LireLignes(dossier / "d_fdon1.pas")) {
+    const std::string k = l.substr(l.find(' ') + 1);
+    if (std::find(cles.begin(), cles.end(), k) == cles.end()) cles.push_back(k);
+  }
+  ASSERT_EQ(o()->Cle->count(), static_cast<int>(cles.size()));
+  for (size_t i = 0; i < cles.size(); ++i) EXPECT_EQ(o()->Cle->itemText(static_cast<int>(i)).toStdString(), cles[i]);
+
+  f->BitBtn7Click();
+  Traiter();
+  ASSERT_EQ(o()->Clients->count(), 5);
+  Suivre(5, cles.front());
+  EXPECT_GT(o()->NbEtapes(), 0);
+
+  // A new execution: nothing to follow while it runs, clients 1 to 4 after.
+  bool vide = true, inactif = false;
+  Surveillance s([&] {
+    if (f->RunEnCours()) {
+      vide = vide && o()->NbEtapes() == 0;
+      inactif = inactif || !o()->BoutonSuivre->isEnabled();
+    }
+    return !f->RunEnCours() && o()->Clients->count() == 4;
+  });
+  Executer(30);
+  EXPECT_TRUE(vide);
+  EXPECT_TRUE(inactif);
+  EXPECT_EQ(o()->Clients->count(), 4);
+  EXPECT_EQ(o()->NbEtapes(), 0);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
+}
+
+// The roads of known keys on a fixed seed (those of the console's road
+// test): Algorithm A, then an impasse, a multicast and Algorithm B; a Nil
+// leaf. The chart's arrows against the events, the images before and
+// after, the servers, and nothing changed but the image.
+TEST_F(CheminTest, LeCheminDUneCleConnue) {
+  FixerGraine(5u);
+  Executer(300);
+  const std::string blocs = LireOctets(dossier / "fichier.pas");
+  const std::string trace = LireOctets(dossier / "d_fres.pas");
+  const int32_t multicast = Etat.NbMulticast, algoA = Etat.NbAlgoA, lectures = Etat.NbLectures;
+  const std::string tous = "Tous les serveurs (0 à " + std::to_string(Etat.DernierServeur) + ")";
+  const struct {
+    int client;
+    const char* cle;
+    std::string couloirs;
+    const char* etapes;
+    int avant, apres;  // the server the key's leaf names, before and after
+    const char* feuille;  // the bound of the leaf added or changed for the key
+  } cas[] = {
+      {1, "frk", "Client 1 | Serveur 73 | Serveur 42 | Serveur 101 | " + tous,
+       "1 note 0>0, 2 aller 0>1, 3 A 1>0, 4 note 0>0, 5 aller 0>2, 6 tous 0>4, 7 reponse 3>0, 8 B 3>0, 9 note 3>3",
+       73, 101, "frk|"},
+      {3, "avtz", "Client 3 | Serveur 26 | " + tous, "1 note 0>0, 2 tous 0>2, 3 reponse 1>0, 4 note 1>1", Nil, 26,
+       "av|"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.cle);
+    const TArbre avant = Etat.Clients[c.client];
+    const TEnregistreur r = Suivre(c.client, c.cle);
+    const TDiagrammeChemin& d = o()->Diagramme->Diagramme();
+    EXPECT_EQ(Couloirs(d), c.couloirs);
+    EXPECT_EQ(Etapes(d), c.etapes);
+    ASSERT_EQ(d.Etapes.size(), r.Evenements.size());
+    int fleches = 0;
+    for (size_t i = 0; i < r.Evenements.size(); ++i) {
+      // The console's sentence; the arrows' servers those of the events.
+      const TEvenement& e = r.Evenements[i];
+      const TEtapeChemin& t = d.Etapes[i];
+      EXPECT_EQ(t.Phrase, std::to_string(i + 1) + ". " + PhraseEvenement(e));
+      if (t.Genre == TGenreEtape::Aller) {
+        EXPECT_EQ(d.Couloirs[static_cast<size_t>(t.Vers)].Numero, e.Serveur);
+      }
+      if (t.Genre == TGenreEtape::ReponseA || t.Genre == TGenreEtape::Reponse || t.Genre == TGenreEtape::AlgoB) {
+        EXPECT_EQ(d.Couloirs[static_cast<size_t>(t.De)].Numero, e.Serveur);
+      }
+      fleches += t.EstFleche();
+    }
+    EXPECT_EQ(fleches, d.NbFleches());
+    EXPECT_EQ(o()->Phrase->text(), Insecables(QString::fromStdString(d.Etapes[0].Phrase)));
+
+    // The images: the one before the road, the one it leaves; the key's
+    // leaf in each, the leaf the correction made for it marked.
+    const TArbrePlace& av = o()->ImageAvant->Arbre();
+    const TArbrePlace& ap = o()->ImageApres->Arbre();
+    EXPECT_EQ(static_cast<int>(av.Noeuds.size()) - 1, avant.NbNoeuds);
+    EXPECT_EQ(static_cast<int>(ap.Noeuds.size()) - 1, Etat.Clients[c.client].NbNoeuds);
+    auto feuilleCle = [](const TArbrePlace& t) {
+      for (const TNoeudPlace& n : t.Noeuds)
+        if (n.Cle) return n;
+      return TNoeudPlace{};
+    };
+    EXPECT_EQ(feuilleCle(av).Adresse, c.avant);
+    const TNoeudPlace apres = feuilleCle(ap);
+    EXPECT_EQ(apres.Adresse, c.apres);
+    EXPECT_EQ(apres.Chemin, c.feuille);
+    EXPECT_NE(apres.Marque, TMarque::Aucune);
+    EXPECT_GT(ap.Nombre(TMarque::Ajoute) + ap.Nombre(TMarque::Modifie), 0);
+
+    // The servers of the chart, their intervals and bucket as the file has
+    // them; the one that holds the key said so.
+    const std::vector<int> serveurs = d.Serveurs();
+    ASSERT_EQ(o()->Serveurs->topLevelItemCount(), static_cast<int>(serveurs.size()));
+    for (size_t i = 0; i < serveurs.size(); ++i) {
+      const TServeurLu s = LireServeur(serveurs[i]);
+      QTreeWidgetItem* l = o()->Serveurs->topLevelItem(static_cast<int>(i));
+      EXPECT_EQ(l->text(0), QString::number(s.Numero) + (s.Numero == c.apres ? " (responsable)" : ""));
+      EXPECT_TRUE(l->text(1).startsWith(
+          QString::fromStdString("]" + s.Intervalles[0].inf + ", " + s.Intervalles[0].sup + "]")));
+      for (const std::string& k : s.Cles) EXPECT_TRUE(l->text(2).contains(QString::fromStdString(k)));
+    }
+  }
+  EXPECT_EQ(LireOctets(dossier / "fichier.pas"), blocs);
+  EXPECT_EQ(LireOctets(dossier / "d_fres.pas"), trace);
+  EXPECT_EQ(Etat.NbMulticast, multicast);
+  EXPECT_EQ(Etat.NbAlgoA, algoA);
+  EXPECT_EQ(Etat.NbLectures, lectures);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
+}
+
+TEST_F(CheminTest, EtapesLectureEtImages) {
+  Executer(200);
+  f->PageControl1->setCurrentWidget(f->TabSheet8);
+  Traiter();
+  // A road of several steps: the first key that client 4 has to be led to.
+  for (int i = 0; i < o()->Cle->count() && o()->NbEtapes() < 4; ++i) Suivre(4, o()->Cle->itemText(i).toStdString());
+  const int n = o()->NbEtapes();
+  ASSERT_GE(n, 4);
+  EXPECT_EQ(o()->Etape(), 1);
+  EXPECT_FALSE(o()->Precedent->isEnabled());
+  o()->Suivant->click();
+  o()->Suivant->click();
+  EXPECT_EQ(o()->Etape(), 3);
+  EXPECT_EQ(o()->Diagramme->Etape(), 3);
+  EXPECT_EQ(o()->NumeroEtape->text(), QString("Étape 3 / %1").arg(n));
+  EXPECT_TRUE(o()->Phrase->text().startsWith("3. "));
+  o()->Precedent->click();
+  EXPECT_EQ(o()->Etape(), 2);
+  o()->Premiere->click();
+  EXPECT_EQ(o()->Etape(), 1);
+  o()->AllerA(n + 5);
+  EXPECT_EQ(o()->Etape(), n);
+  EXPECT_FALSE(o()->Suivant->isEnabled());
+  // The keys on the chart, and a click on a row.
+  const struct {
+    Qt::Key touche;
+    int etape;
+  } touches[] = {{Qt::Key_Right, n}, {Qt::Key_Left, n - 1}, {Qt::Key_Home, 1}, {Qt::Key_Left, 1}, {Qt::Key_End, n}};
+  for (const auto& t : touches) {
+    QTest::keyClick(o()->Diagramme, t.touche);
+    EXPECT_EQ(o()->Etape(), t.etape) << t.touche;
+  }
+  QTest::mouseClick(o()->Diagramme, Qt::LeftButton, {},
+                    QPoint(20, static_cast<int>(o()->Diagramme->YEtape(2))));
+  EXPECT_EQ(o()->Etape(), 2);
+
+  // Play from the end starts again at the first step and stops at the last.
+  o()->AllerA(n);
+  o()->Minuterie.setInterval(1);
+  o()->Lecture->click();
+  EXPECT_EQ(o()->Etape(), 1);
+  EXPECT_EQ(o()->Lecture->text(), "Pause");
+  QElapsedTimer t;
+  t.start();
+  while (o()->Minuterie.isActive() && t.elapsed() < 5000) QCoreApplication::processEvents();
+  EXPECT_EQ(o()->Etape(), n);
+  EXPECT_EQ(o()->Lecture->text(), "Lecture");
+
+  // Saved as PNG (twice its size) and SVG from the context menu's actions.
+  auto* menu = o()->Diagramme->MenuImage();
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->findChild<QAction*>("EnregistrerPng"));
+  EXPECT_TRUE(menu->findChild<QAction*>("EnregistrerSvg"));
+  const QString png = QString::fromStdString((dossier / "chemin.png").string());
+  const QString svg = QString::fromStdString((dossier / "chemin.svg").string());
+  ASSERT_TRUE(o()->Diagramme->Enregistrer(png));
+  ASSERT_TRUE(o()->Diagramme->Enregistrer(svg));
+  EXPECT_EQ(QImage(png).size(), o()->Diagramme->size() * 2);
+  EXPECT_NE(LireOctets(dossier / "chemin.svg").find("<svg"), std::string::npos);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
+}
+
+TEST_F(CheminTest, CleRefuseeEtPetiteFenetre) {
+  Executer(50);
+  Suivre(1, o()->Cle->itemText(0).toStdString());
+  const int n = o()->NbEtapes();
+  for (const char* cle : {"ABC", "a-b", ""}) {
+    boites.Messages.clear();
+    Suivre(2, cle);
+    ASSERT_EQ(boites.Messages.size(), 1) << cle;
+    EXPECT_TRUE(boites.Messages[0].contains("lettres minuscules")) << boites.Messages[0].toStdString();
+    // The road shown stays.
+    EXPECT_EQ(o()->NbEtapes(), n);
+  }
+  // At the window's least size the tab scrolls.
+  f->resize(751, 300);
+  f->PageControl1->setCurrentWidget(f->TabSheet8);
+  Traiter();
+  auto* cadre = o()->findChild<QScrollArea*>("CadreChemin");
+  ASSERT_TRUE(cadre);
+  EXPECT_GT(cadre->verticalScrollBar()->maximum(), 0);
+  EXPECT_GE(cadre->widget()->height(), 300);
+  EXPECT_GE(o()->Diagramme->width(), o()->Diagramme->sizeHint().width());
+}
+
+}  // namespace
