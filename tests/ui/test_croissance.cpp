@@ -1,0 +1,170 @@
+// The time slider of the "Graphiques" tab: the growth of the file after an
+// execution run, line by line, against the block file that the insertion
+// of the same first lines leaves; its marks, figures, animation and resets.
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <algorithm>
+#include <tuple>
+
+#include "commun_ui.h"
+#include "engine/fichier_blocs.h"
+#include "engine/fichier_texte.h"
+#include "engine/insertion.h"
+#include "engine/limites.h"
+#include "engine/types.h"
+#include "ui/croissance_vue.h"
+#include "ui/dialogue_tri.h"
+#include "ui/graphiques.h"
+
+using namespace balsorine;
+using namespace balsorine::test;
+
+namespace {
+
+using Ligne = std::pair<int, std::string>;
+
+// The data file of the working folder as (client, key) lines.
+std::vector<Ligne> LignesDonnees() {
+  std::vector<Ligne> lignes;
+  TFichierLecture f;
+  f.Ouvrir(CheminDe("d_fdon1.pas"));
+  int client = 0;
+  std::string reste;
+  while (!f.Fin()) {
+    EXPECT_TRUE(DecouperLigneDonnees(f.LireLigne(), client, reste));
+    lignes.emplace_back(client, reste.substr(1));
+  }
+  f.Fermer();
+  return lignes;
+}
+
+// A segment as compared: server, interval, bounds and the bucket's keys in
+// ascending order (the bucket keeps them in the order of its splits).
+using Vu = std::tuple<int, int, std::string, std::string, std::vector<std::string>>;
+std::vector<Vu> Comparables(const std::vector<SegmentPartition>& segments) {
+  std::vector<Vu> r;
+  for (const SegmentPartition& g : segments) {
+    std::vector<std::string> cles = g.Cles;
+    std::sort(cles.begin(), cles.end());
+    r.emplace_back(g.Serveur, g.Intervalle, g.Inf, g.Sup, std::move(cles));
+  }
+  return r;
+}
+
+// The partition of the block file after inserting these lines from a new
+// file, as an execution run inserts its data lines, in a folder of its own.
+std::vector<SegmentPartition> PartitionApresInsertions(const std::vector<Ligne>& lignes, size_t n) {
+  DossierTemporaire d;
+  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.NbClients = NbClientsExecution;
+  for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);
+  Etat.DernierServeur = 0;
+  CreerFichierBlocs();
+  Etat.NbClesExistantes = 0;
+  for (size_t i = 0; i < n; ++i) InsererCle(lignes[i].first, lignes[i].second);
+  std::vector<SegmentPartition> p = LirePartition();
+  Etat.FichierTrace.FermerSansErreur();
+  return p;
+}
+
+TEtapeCroissance Eclatement(int ligne, int ancien, int nouveau, TBornes a, TBornes n, std::vector<TBornes> partages = {}) {
+  return {ligne, true, ancien, nouveau, std::move(a), std::move(n), std::move(partages)};
+}
+
+}  // namespace
+
+// Hand-made steps: the marks, the servers and the load at each line, and
+// the keys placed by the replayed bounds.
+TEST(ModeleCroissance, FiguresEtSegmentsDEtapesConnues) {
+  ModeleCroissance m;
+  m.Charger({Eclatement(5, 0, 1, {BorneBasse, "m|"}, {"m|", BorneHaute}),
+             Eclatement(8, 1, 2, {"m|", "p|"}, {"p|", "t|"}, {{"t|", BorneHaute}}),
+             Eclatement(8, 0, 3, {BorneBasse, "d|"}, {"d|", "m|"}),
+             TEtapeCroissance{11, false, 1, 4, {}, {"t|", BorneHaute}, {}}},
+            {"abc", "nop", "zed", "mmm", "qqq", "abc", "ddd", "eee", "pzz", "tab", "uuu", "nnn"});
+  EXPECT_EQ(m.NbLignes(), 12);
+  EXPECT_EQ(m.Marques(), (std::vector<int>{5, 8, 11}));
+  struct Cas {
+    int ligne, serveurs;
+    double chargement;
+  };
+  for (const Cas& c : {Cas{0, 1, 0.0}, Cas{4, 1, 100.0}, Cas{5, 2, 62.5}, Cas{7, 2, 87.5}, Cas{8, 4, 50.0},
+                       Cas{10, 4, 62.5}, Cas{11, 5, 55.0}, Cas{12, 5, 60.0}}) {
+    SCOPED_TRACE(c.ligne);
+    EXPECT_EQ(m.NbServeurs(c.ligne), c.serveurs);
+    EXPECT_DOUBLE_EQ(m.Chargement(c.ligne), c.chargement);
+  }
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Comparables(m.Segments(4)), (std::vector<Vu>{{0, 1, BorneBasse, BorneHaute, V{"abc", "mmm", "nop", "zed"}}}));
+  // "abc" twice: stored once; "pzz" below "p|", "tab" below "t|".
+  EXPECT_EQ(Comparables(m.Segments(10)),
+            (std::vector<Vu>{{0, 1, BorneBasse, "d|", V{"abc", "ddd"}},
+                             {3, 1, "d|", "m|", V{"eee", "mmm"}},
+                             {1, 1, "m|", "p|", V{"nop", "pzz"}},
+                             {2, 1, "p|", "t|", V{"qqq", "tab"}},
+                             {1, 2, "t|", BorneHaute, V{}}}));
+  EXPECT_EQ(Comparables(m.Segments(12)).back(), (Vu{4, 1, "t|", BorneHaute, V{"uuu", "zed"}}));
+  m.Vider();
+  EXPECT_TRUE(m.Vide());
+  EXPECT_TRUE(m.Marques().empty());
+}
+
+namespace {
+
+class CroissanceTest : public FenetreTest {
+ protected:
+  void ExecuterGraine(int n, int ordre, uint32_t graine) {
+    FixerGraine(graine);
+    Surveillance fermerTri([this] {
+      if (!f->Form10->isVisible()) return false;
+      f->Form10->Button1->click();
+      return true;
+    });
+    Executer(n, false, ordre);
+    ASSERT_TRUE(f->BitBtn7->isEnabled());
+  }
+  CommandeCroissance* c() const { return f->Croissance1; }
+};
+
+}  // namespace
+
+class CroissanceOrdre : public CroissanceTest, public ::testing::WithParamInterface<int> {};
+
+// The slider at line i shows the partition that the insertion of the first
+// i lines of the data file leaves, in each order, at the lines around
+// splits and at the ends.
+TEST_P(CroissanceOrdre, PartitionALaLigneCommeLeFichierDeBlocs) {
+  ExecuterGraine(600, GetParam(), 7);
+  const ModeleCroissance& m = c()->Modele();
+  ASSERT_EQ(m.NbLignes(), 600);
+  ASSERT_EQ(static_cast<int>(m.Etapes().size()), Etat.DernierServeur);
+  const std::vector<Ligne> lignes = LignesDonnees();
+  // At the last line, the partition that the window read from the block file.
+  EXPECT_EQ(Comparables(m.Segments(600)), Comparables(f->PaintBox1->Segments()));
+  std::vector<int> aVoir = {1, 2, m.Marques().front() - 1, m.Marques().front(), 599, 600};
+  for (size_t k = 1; k < m.Marques().size(); k += std::max<size_t>(1, m.Marques().size() / 6)) {
+    aVoir.push_back(m.Marques()[k] - 1);
+    aVoir.push_back(m.Marques()[k]);
+  }
+  const std::filesystem::path fenetre = Etat.Dossier;
+  bool intervalleGarde = false;
+  for (int i : aVoir) {
+    SCOPED_TRACE(i);
+    const std::vector<SegmentPartition> moment = m.Segments(i);
+    for (const SegmentPartition& g : moment) intervalleGarde = intervalleGarde || g.Intervalle > 1;
+    EXPECT_EQ(Comparables(moment), Comparables(PartitionApresInsertions(lignes, static_cast<size_t>(i))));
+    Etat.Dossier = fenetre;
+  }
+  // Seed 7 keeps ranges without keys in the sorted orders.
+  if (GetParam() != 0) {
+    EXPECT_TRUE(intervalleGarde);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordres, CroissanceOrdre, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return std::string(i.param == 0 ? "Aleatoire" : i.param == 1 ? "Croissant" : "Decroissant");
+                         });
