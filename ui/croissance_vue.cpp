@@ -80,7 +80,6 @@ CommandeCroissance::CommandeCroissance(VuePartition* vue, QWidget* parent) : QWi
   l->addWidget(figures_);
   setToolTip(QStringLiteral("La croissance du fichier : la partition après chaque ligne du fichier de données"));
 
-  minuterie_.setInterval(Battement);
   connect(&minuterie_, &QTimer::timeout, this, [this] { Avancer(); });
   connect(lecture_, &QToolButton::clicked, this, [this] { EnLecture() ? Arreter() : Lire(); });
   connect(curseur_, &QSlider::valueChanged, this, [this](int ligne) { Montrer(ligne); });
@@ -136,7 +135,7 @@ int CommandeCroissance::Pas() const {
 void CommandeCroissance::Lire() {
   if (modele_.Vide()) return;
   if (curseur_->value() >= modele_.NbLignes()) curseur_->setValue(1);
-  minuterie_.start();
+  minuterie_.start(Battement);
   MettreBouton();
 }
 

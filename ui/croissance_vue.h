@@ -60,9 +60,10 @@ class CommandeCroissance : public QWidget {
   QToolButton* BoutonLecture() const { return lecture_; }
   QLabel* Figures() const { return figures_; }
   bool EnLecture() const { return minuterie_.isActive(); }
-  // Lines moved at each beat of the animation, and the beat in ms.
+  // Lines moved at each beat of the animation.
   int Pas() const;
-  static constexpr int Battement = 40;
+  // The beat of the animation in ms (shortened by the tests).
+  int Battement = 40;
 
  private:
   void Montrer(int ligne);

@@ -168,3 +168,83 @@ INSTANTIATE_TEST_SUITE_P(Ordres, CroissanceOrdre, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& i) {
                            return std::string(i.param == 0 ? "Aleatoire" : i.param == 1 ? "Croissant" : "Decroissant");
                          });
+
+// After a run: the slider over 1..n at n, a mark per line with a step, the
+// figures of the run at n; a move shows the moment in the picture; another
+// run of the window (a search) puts the slider back at the end.
+TEST_F(CroissanceTest, CurseurMarquesEtFigures) {
+  EXPECT_FALSE(c()->Curseur()->isEnabled());
+  EXPECT_FALSE(c()->BoutonLecture()->isEnabled());
+  ExecuterGraine(300, 0, 5);
+  CurseurCroissance* k = c()->Curseur();
+  ASSERT_TRUE(k->isEnabled());
+  EXPECT_EQ(k->minimum(), 1);
+  EXPECT_EQ(k->maximum(), 300);
+  EXPECT_EQ(k->value(), 300);
+  std::vector<int> lignes;
+  for (const TEtapeCroissance& e : c()->Modele().Etapes())
+    if (lignes.empty() || lignes.back() != e.Ligne) lignes.push_back(e.Ligne);
+  EXPECT_EQ(k->Marques(), lignes);
+  EXPECT_EQ(c()->Modele().Etapes().size(), static_cast<size_t>(Etat.DernierServeur));
+  const QString serveurs = QString::number(Etat.DernierServeur + 1);
+  EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne 300 sur 300 : %1 serveurs, chargement %2 %")
+                                        .arg(serveurs, QString::fromStdString(Reel(Etat.Chargement, 0))));
+  EXPECT_EQ(f->PaintBox1->Titre(), "Partition de l'espace des clés");
+
+  const int i = k->Marques()[3];
+  k->setValue(i);
+  EXPECT_EQ(Comparables(f->PaintBox1->Segments()), Comparables(c()->Modele().Segments(i)));
+  EXPECT_EQ(f->PaintBox1->Titre(), QStringLiteral("Partition après la ligne %1").arg(i));
+  EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne %1 sur 300 : 5 serveurs, chargement %2 %")
+                                        .arg(i)
+                                        .arg(QString::fromStdString(Reel(i * 100.0 / 20, 0))));
+
+  f->BitBtn6Click();
+  Traiter();
+  EXPECT_EQ(k->value(), 300);
+  EXPECT_EQ(f->PaintBox1->Titre(), "Partition de l'espace des clés");
+  EXPECT_EQ(Comparables(f->PaintBox1->Segments()), Comparables(c()->Modele().Segments(300)));
+}
+
+// The play button runs from line 1 to the end by steps and stops there;
+// pressed again, it pauses.
+TEST_F(CroissanceTest, LectureDeLaCroissance) {
+  ExecuterGraine(300, 0, 5);
+  CurseurCroissance* k = c()->Curseur();
+  QSignalSpy vus(k, &QSlider::valueChanged);
+  c()->Battement = 1;
+  c()->BoutonLecture()->click();
+  EXPECT_TRUE(c()->EnLecture());
+  EXPECT_EQ(k->value(), 1);
+  c()->BoutonLecture()->click();
+  EXPECT_FALSE(c()->EnLecture());
+  c()->BoutonLecture()->click();
+  QElapsedTimer t;
+  t.start();
+  while (c()->EnLecture() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_FALSE(c()->EnLecture());
+  EXPECT_EQ(k->value(), 300);
+  // 1, then steps of 2 up to 300.
+  EXPECT_EQ(c()->Pas(), 2);
+  EXPECT_EQ(vus.count(), 1 + 150);
+}
+
+// A new run empties the slider; a run that does not complete leaves it
+// empty, with a sentence.
+TEST_F(CroissanceTest, NouvelleExecutionEtExecutionInachevee) {
+  ExecuterGraine(300, 0, 5);
+  c()->Curseur()->setValue(40);
+  ExecuterGraine(120, 0, 5);
+  EXPECT_EQ(c()->Curseur()->maximum(), 120);
+  EXPECT_EQ(c()->Curseur()->value(), 120);
+  EXPECT_EQ(Comparables(c()->Modele().Segments(120)), Comparables(f->PaintBox1->Segments()));
+
+  std::filesystem::remove(dossier / "d_fdon1.pas");
+  std::filesystem::create_directory(dossier / "d_fdon1.pas");
+  Executer(20);
+  EXPECT_EQ(boites.Messages.size(), 1);
+  EXPECT_TRUE(c()->Modele().Vide());
+  EXPECT_FALSE(c()->Curseur()->isEnabled());
+  EXPECT_FALSE(c()->BoutonLecture()->isEnabled());
+  EXPECT_TRUE(c()->Figures()->text().contains("n'a pas abouti")) << c()->Figures()->text().toStdString();
+}
