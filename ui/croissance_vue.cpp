@@ -28,7 +28,7 @@ QString Pluriel(int n, const char* mot) {
 // The slider.
 
 CurseurCroissance::CurseurCroissance(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-  setMinimumHeight(24);
+  setFixedHeight(20);
   setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -37,27 +37,32 @@ void CurseurCroissance::FixerMarques(std::vector<int> marques) {
   update();
 }
 
-void CurseurCroissance::paintEvent(QPaintEvent* e) {
-  QSlider::paintEvent(e);
-  if (marques_.empty() || maximum() <= minimum()) return;
+void CurseurCroissance::paintEvent(QPaintEvent*) {
+  // The track, then the marks beside it, then the handle over them.
+  QPainter p(this);
   QStyleOptionSlider opt;
   initStyleOption(&opt);
-  const QRect rainure = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
-  const QRect poignee = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
-  const int course = rainure.width() - poignee.width();
-  const int gauche = rainure.left() + poignee.width() / 2;
-  QPainter p(this);
-  p.setPen(QPen(isEnabled() ? Marque : QColor(180, 180, 180), 1));
-  // The marks under the track, clear of the handle.
-  const int haut = std::min(height() - 1, poignee.bottom() + 1), bas = height() - 1;
-  int dernier = -1;
-  for (int ligne : marques_) {
-    if (ligne < minimum() || ligne > maximum()) continue;
-    const int x = gauche + QStyle::sliderPositionFromValue(minimum(), maximum(), ligne, course);
-    if (x == dernier) continue;  // many splits on one pixel: one stroke
-    dernier = x;
-    p.drawLine(x, std::min(haut, bas - 3), x, bas);
+  opt.subControls = QStyle::SC_SliderGroove;
+  style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
+  if (!marques_.empty() && maximum() > minimum()) {
+    const QRect rainure = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const QRect poignee = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const int course = rainure.width() - poignee.width();
+    const int gauche = rainure.left() + poignee.width() / 2;
+    const int haut = std::max(0, rainure.top() - 4), bas = std::min(height() - 1, rainure.bottom() + 4);
+    p.setPen(QPen(isEnabled() ? Marque : QColor(180, 180, 180), 1));
+    int dernier = -1;
+    for (int ligne : marques_) {
+      if (ligne < minimum() || ligne > maximum()) continue;
+      const int x = gauche + QStyle::sliderPositionFromValue(minimum(), maximum(), ligne, course);
+      if (x == dernier) continue;  // many steps on one pixel: one stroke
+      dernier = x;
+      p.drawLine(x, haut, x, rainure.top() - 1);
+      p.drawLine(x, rainure.bottom() + 1, x, bas);
+    }
   }
+  opt.subControls = QStyle::SC_SliderHandle;
+  style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -67,13 +72,16 @@ CommandeCroissance::CommandeCroissance(VuePartition* vue, QWidget* parent) : QWi
   lecture_ = new QToolButton(this);
   lecture_->setObjectName(QStringLiteral("LectureCroissance"));
   lecture_->setAutoRaise(true);
+  lecture_->setFixedSize(20, 20);
   curseur_ = new CurseurCroissance(this);
   curseur_->setObjectName(QStringLiteral("CurseurCroissance"));
   figures_ = new QLabel(this);
   figures_->setObjectName(QStringLiteral("FiguresCroissance"));
-  figures_->setMinimumWidth(250);
+  QFont petite = figures_->font();
+  petite.setPixelSize(11);
+  figures_->setFont(petite);
   auto* l = new QHBoxLayout(this);
-  l->setContentsMargins(6, 0, 8, 2);
+  l->setContentsMargins(6, 0, 8, 0);
   l->setSpacing(6);
   l->addWidget(lecture_);
   l->addWidget(curseur_, 1);

@@ -70,7 +70,7 @@ constexpr int LargeursPanneaux[3] = {150, 150, 200};
 // The least room of the options (all of them and the note below) and of
 // the two charts (axis titles and the partition readable).
 constexpr QSize TailleOptions(660, 250);
-constexpr QSize TailleGraphiques(600, 330);
+constexpr QSize TailleGraphiques(600, 310);
 
 const char* const ProprieteContexte = "ContexteAide";
 
@@ -451,7 +451,7 @@ void TForm1::CreerGraphiques() {
   Chart1 = new VueConvergence(Splitter1);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   // Room for the vertical axis title whatever the window's height.
-  Chart1->setMinimumHeight(TailleGraphiques.height() - 135);
+  Chart1->setMinimumHeight(TailleGraphiques.height() - 125);
   // The partition with the time slider of the last execution under it.
   auto* bas = new QWidget(Splitter1);
   PaintBox1 = new VuePartition(bas);
