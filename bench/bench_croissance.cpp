@@ -1,10 +1,15 @@
-// Timing of the growth slider of the window: the heaviest execution run
-// (3000 random keys, trace and checks on) with the recorder of the growth
-// steps installed against the same run without it, alternated, and the
+// Timing of the growth slider of the window: the execution run of 3000
+// random keys (trace and checks on, then off) with the recorder of the
+// growth steps installed against the same run without it, alternated, and the
 // cost of the partition at a line, over every line of that run.
 //
+// The whole "&Exécuter" of the window is timed too, to set the cost of the
+// recorder beside what the user waits for.
+//
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_croissance
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -16,6 +21,7 @@
 #include "engine/evenements.h"
 #include "runs/execution.h"
 #include "ui/croissance_modele.h"
+#include "ui/fenetre_principale.h"
 
 using namespace balsorine;
 
@@ -33,15 +39,15 @@ double Mediane(std::vector<double> v) {
 }
 
 // One execution run in a fresh folder; the growth steps kept when asked.
-double Execution(bool enregistrer, std::vector<TEtapeCroissance>* etapes, std::vector<std::string>* cles) {
+double Execution(bool lourde, bool enregistrer, std::vector<TEtapeCroissance>* etapes, std::vector<std::string>* cles) {
   QTemporaryDir d;
   Etat.Dossier = d.path().toStdString();
   ReinitialiserEtat();
   InstallerServicesConsole();
   Etat.NbClesGenerees = Cles;
   Etat.OrdreInsertion = 0;
-  Etat.Trace = true;
-  Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = true;
+  Etat.Trace = lourde;
+  Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = lourde;
   FixerGraine(Graine);
   TEnregistreur r;
   r.SeulementCroissance = true;
@@ -60,21 +66,49 @@ double Execution(bool enregistrer, std::vector<TEtapeCroissance>* etapes, std::v
   return ms;
 }
 
+// "&Exécuter" of the window with 3000 keys, which records the growth steps,
+// until the slider is ready and the window painted.
+double ExecutionFenetre() {
+  QTemporaryDir d;
+  Etat.Dossier = d.path().toStdString();
+  ReinitialiserEtat();
+  TForm1 f;
+  f.DelaiFinProgression = 0;
+  f.show();
+  QCoreApplication::processEvents();
+  f.Edit1->setText(QString::number(Cles));
+  FixerGraine(Graine);
+  QElapsedTimer t;
+  t.start();
+  f.BitBtn2Click();
+  QCoreApplication::processEvents();
+  const double ms = Ms(t);
+  ReinitialiserEtat();
+  return ms;
+}
+
 }  // namespace
 
-int main() {
-  std::vector<double> sans, avec;
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
   std::vector<TEtapeCroissance> etapes;
   std::vector<std::string> cles;
-  Execution(false, nullptr, nullptr);  // warm the caches
-  for (int i = 0; i < Tours; ++i) {
-    sans.push_back(Execution(false, nullptr, nullptr));
-    avec.push_back(Execution(true, &etapes, &cles));
+  for (bool lourde : {true, false}) {
+    std::vector<double> sans, avec;
+    Execution(lourde, false, nullptr, nullptr);  // warm the caches
+    for (int i = 0; i < Tours; ++i) {
+      sans.push_back(Execution(lourde, false, nullptr, nullptr));
+      avec.push_back(Execution(lourde, true, &etapes, &cles));
+    }
+    std::printf("Exécution de %d clés (%s) : sans enregistreur %.1f ms, avec %.1f ms (médianes de %d), rapport %.3f\n",
+                Cles, lourde ? "trace et vérifications" : "sans trace ni vérification", Mediane(sans), Mediane(avec),
+                Tours, Mediane(avec) / Mediane(sans));
   }
-  std::printf("Exécution de %d clés (trace et vérifications) : sans enregistreur %.1f ms, avec %.1f ms (médianes de %d), "
-              "rapport %.3f\n",
-              Cles, Mediane(sans), Mediane(avec), Tours, Mediane(avec) / Mediane(sans));
   std::printf("Étapes de croissance enregistrées : %zu\n", etapes.size());
+
+  std::vector<double> fenetre;
+  for (int i = 0; i < 3; ++i) fenetre.push_back(ExecutionFenetre());
+  std::printf("« Exécuter » de la fenêtre, %d clés, sans trace : %.1f ms (médiane de 3)\n", Cles, Mediane(fenetre));
 
   ModeleCroissance m;
   QElapsedTimer t;

@@ -169,6 +169,21 @@ INSTANTIATE_TEST_SUITE_P(Ordres, CroissanceOrdre, ::testing::Values(0, 1, 2),
                            return std::string(i.param == 0 ? "Aleatoire" : i.param == 1 ? "Croissant" : "Decroissant");
                          });
 
+// In random order the first i lines of a seed are the data file of an
+// execution of i keys with that seed: the window's own shorter runs leave
+// the partitions that the slider showed at those lines.
+TEST_F(CroissanceTest, PartitionALaLigneCommeUneExecutionCourte) {
+  ExecuterGraine(600, 0, 7);
+  const ModeleCroissance m = c()->Modele();
+  for (int i : {m.Marques()[2], m.Marques()[2] + 1, 451}) {
+    SCOPED_TRACE(i);
+    ExecuterGraine(i, 0, 7);
+    EXPECT_EQ(Comparables(f->PaintBox1->Segments()), Comparables(m.Segments(i)));
+    EXPECT_EQ(c()->Modele().NbServeurs(i), m.NbServeurs(i));
+    EXPECT_DOUBLE_EQ(Etat.Chargement, m.Chargement(i));
+  }
+}
+
 // After a run: the slider over 1..n at n, a mark per line with a step, the
 // figures of the run at n; a move shows the moment in the picture; another
 // run of the window (a search) puts the slider back at the end.
