@@ -43,6 +43,7 @@
 #include "ui/boite_texte.h"
 #include "ui/boites.h"
 #include "ui/chemin_vue.h"
+#include "ui/croissance_vue.h"
 #include "ui/dialogue_recherche.h"
 #include "ui/dialogue_tri.h"
 #include "ui/fenetre_resultats.h"
@@ -70,7 +71,7 @@ constexpr int LargeursPanneaux[3] = {150, 150, 200};
 // The least room of the options (all of them and the note below) and of
 // the two charts (axis titles and the partition readable).
 constexpr QSize TailleOptions(660, 250);
-constexpr QSize TailleGraphiques(600, 300);
+constexpr QSize TailleGraphiques(600, 310);
 
 const char* const ProprieteContexte = "ContexteAide";
 
@@ -453,11 +454,20 @@ void TForm1::CreerGraphiques() {
   Chart1 = new VueConvergence(Splitter1);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   // Room for the vertical axis title whatever the window's height.
-  Chart1->setMinimumHeight(TailleGraphiques.height() - 105);
-  PaintBox1 = new VuePartition(Splitter1);
+  Chart1->setMinimumHeight(TailleGraphiques.height() - 125);
+  // The partition with the time slider of the last execution under it.
+  auto* bas = new QWidget(Splitter1);
+  PaintBox1 = new VuePartition(bas);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+  Croissance1 = new CommandeCroissance(PaintBox1, bas);
+  Croissance1->setObjectName(QStringLiteral("Croissance1"));
+  auto* lb = new QVBoxLayout(bas);
+  lb->setContentsMargins(0, 0, 0, 0);
+  lb->setSpacing(0);
+  lb->addWidget(PaintBox1, 1);
+  lb->addWidget(Croissance1);
   Splitter1->addWidget(Chart1);
-  Splitter1->addWidget(PaintBox1);
+  Splitter1->addWidget(bas);
   Splitter1->setStretchFactor(0, 3);
   Splitter1->setStretchFactor(1, 2);
   Splitter1->setSizes({3, 2});
@@ -665,6 +675,7 @@ void TForm1::MontrerPartition(bool runAbouti) {
   }
   try {
     PaintBox1->Montrer(LirePartition());
+    Croissance1->Recaler();
   } catch (const std::exception& e) {
     PaintBox1->Vider(QStringLiteral("La partition n'a pas pu être lue : %1").arg(Texte(e.what())));
   }
@@ -770,12 +781,32 @@ void TForm1::BitBtn2Click() {
   // followed.
   Chemin1->Invalider();
   Chart1->Vider(QStringLiteral("Aucune convergence n'a encore suivi cette exécution."));
+  Croissance1->Vider(QStringLiteral("Croissance du fichier : exécution en cours."));
 
-  const bool abouti = Proteger([this] {
+  // The splits and new servers of the run, for the time slider; any
+  // listener already set still hears every event.
+  TEnregistreur croissance(Etat.Evenements.Ecouteur);
+  croissance.SeulementCroissance = true;
+  const bool abouti = Proteger([this, &croissance] {
     GardeRun run(*this, true);
+    TEcouteurTemporaire ecoute(&croissance);
     Executer();
   });
-  if (!arrete_) MontrerPartition(abouti);
+  if (arrete_) return;
+  MontrerPartition(abouti);
+  MontrerCroissance(abouti, std::move(croissance.Croissance));
+}
+
+void TForm1::MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> etapes) {
+  if (!runAbouti) {
+    Croissance1->Vider(QStringLiteral("Croissance du fichier : la dernière exécution n'a pas abouti."));
+    return;
+  }
+  try {
+    Croissance1->Charger(std::move(etapes), ClesDuFichierDeDonnees());
+  } catch (const std::exception& e) {
+    Croissance1->Vider(QStringLiteral("Croissance du fichier illisible : %1").arg(Texte(e.what())));
+  }
 }
 
 void TForm1::BitBtn3Click() {
@@ -789,6 +820,7 @@ void TForm1::BitBtn3Click() {
 void TForm1::BitBtn6Click() {
   if (Occupe() || !VerrouillerDossier()) return;
   Sablier sablier;
+  Croissance1->Arreter();
   PageControl1->setCurrentWidget(TabSheet2);
   FixerContexteAide(RichEdit1, 3);
   const bool abouti = Proteger([this] {
@@ -812,6 +844,7 @@ void TForm1::BitBtn6Click() {
 void TForm1::BitBtn7Click() {
   if (Occupe() || !VerrouillerDossier()) return;
   Sablier sablier;
+  Croissance1->Arreter();
   PageControl1->setCurrentWidget(TabSheet2);
   RichEdit1->Vider();
   const bool abouti = Proteger([this] {

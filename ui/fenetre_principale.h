@@ -24,7 +24,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/evenements.h"
 #include "runs/services.h"
 #include "runs/verrou.h"
 #include "ui/aide.h"
@@ -54,6 +56,7 @@ class TForm13;
 class VueConvergence;
 class VuePartition;
 class OngletChemin;
+class CommandeCroissance;
 
 class TForm1 : public QMainWindow, public ServicesFenetre {
  public:
@@ -90,6 +93,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // "Chemin d'une clé": the road of one key for one client.
   QWidget* TabSheet8;
   OngletChemin* Chemin1;
+  CommandeCroissance* Croissance1;  // the time slider under the partition
   QStatusBar* StatusBar1;
   QLabel* Panneaux[3];
   QProgressBar* BarreProgression;
@@ -187,6 +191,9 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // read.
   void MontrerPartition(bool runAbouti);
   void MontrerConvergence(bool runAbouti);
+  // The time slider after an execution run: its growth steps and the keys
+  // of its data file; a sentence when the run did not complete.
+  void MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> etapes);
   // Is the window busy with a run (or stopped by a fatal error)?
   bool Occupe() const { return enCours_ || arrete_; }
   // Before a run: the lock of the working folder, taken at the first run and

@@ -254,6 +254,7 @@ namespace {
 constexpr int HauteurTitre = 20;
 constexpr int HauteurLegende = 18;
 constexpr int Marge = 8;
+QString TitrePartition() { return QStringLiteral("Partition de l'espace des clés"); }
 }  // namespace
 
 VuePartition::VuePartition(QWidget* parent) : QWidget(parent) {
@@ -262,8 +263,9 @@ VuePartition::VuePartition(QWidget* parent) : QWidget(parent) {
   Vider(QStringLiteral("Pas encore de partition : cliquez sur « Exécuter »."));
 }
 
-void VuePartition::Montrer(std::vector<SegmentPartition> segments) {
+void VuePartition::Montrer(std::vector<SegmentPartition> segments, const QString& titre) {
   segments_ = std::move(segments);
+  titre_ = titre.isEmpty() ? TitrePartition() : titre;
   serveurs_ = cles_ = sansCles_ = 0;
   for (const SegmentPartition& g : segments_) {
     if (g.Intervalle == 1) {
@@ -279,6 +281,7 @@ void VuePartition::Montrer(std::vector<SegmentPartition> segments) {
 
 void VuePartition::Vider(const QString& phrase) {
   segments_.clear();
+  titre_ = TitrePartition();
   serveurs_ = cles_ = sansCles_ = 0;
   phrase_ = phrase;
   update();
@@ -303,7 +306,7 @@ void VuePartition::paintEvent(QPaintEvent*) {
   const QRectF ligneTitre(Marge + 2, 2, width() - 2 * Marge - 4, HauteurTitre);
   p.setPen(Encre);
   p.setFont(Police(12, true));
-  p.drawText(ligneTitre, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Partition de l'espace des clés"));
+  p.drawText(ligneTitre, Qt::AlignLeft | Qt::AlignVCenter, titre_);
   if (!phrase_.isEmpty()) {
     p.setFont(Police(12));
     p.setPen(EncreClaire);

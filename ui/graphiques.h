@@ -1,7 +1,8 @@
 // The "Graphiques" tab: the convergence curve of the last convergence run
 // (the nodes of client 5's image against the keys read, one point per
 // convergence line of "d_notes.pas"), and the partition of the key space
-// over the servers after the last execution run, read from the block file.
+// over the servers after the last execution run, read from the block file
+// (or, under the time slider, after a line of that run).
 //
 // Both pictures can be saved as PNG from their context menu.
 #pragma once
@@ -81,11 +82,14 @@ class VuePartition : public QWidget {
  public:
   explicit VuePartition(QWidget* parent = nullptr);
 
-  void Montrer(std::vector<SegmentPartition> segments);
+  // The segments drawn under a title ("Partition de l'espace des clés"
+  // when none is given: the partition of the block file).
+  void Montrer(std::vector<SegmentPartition> segments, const QString& titre = QString());
   void Vider(const QString& phrase);
 
   const std::vector<SegmentPartition>& Segments() const { return segments_; }
   const QString& Phrase() const { return phrase_; }
+  const QString& Titre() const { return titre_; }
   QMenu* MenuImage() const { return menu_; }
   // Where DessinerPartition draws in the widget.
   QRectF ZoneDessin() const;
@@ -104,6 +108,7 @@ class VuePartition : public QWidget {
   std::vector<SegmentPartition> segments_;
   int serveurs_ = 0, cles_ = 0, sansCles_ = 0;
   QString phrase_;
+  QString titre_;
   QMenu* menu_;
 };
 

@@ -1,0 +1,265 @@
+// The time slider of the "Graphiques" tab: the growth of the file after an
+// execution run, line by line, against the block file that the insertion
+// of the same first lines leaves; its marks, figures, animation and resets.
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <algorithm>
+#include <tuple>
+
+#include "commun_ui.h"
+#include "engine/fichier_blocs.h"
+#include "engine/fichier_texte.h"
+#include "engine/insertion.h"
+#include "engine/limites.h"
+#include "engine/types.h"
+#include "ui/croissance_vue.h"
+#include "ui/dialogue_tri.h"
+#include "ui/graphiques.h"
+
+using namespace balsorine;
+using namespace balsorine::test;
+
+namespace {
+
+using Ligne = std::pair<int, std::string>;
+
+// The data file of the working folder as (client, key) lines.
+std::vector<Ligne> LignesDonnees() {
+  std::vector<Ligne> lignes;
+  TFichierLecture f;
+  f.Ouvrir(CheminDe("d_fdon1.pas"));
+  int client = 0;
+  std::string reste;
+  while (!f.Fin()) {
+    EXPECT_TRUE(DecouperLigneDonnees(f.LireLigne(), client, reste));
+    lignes.emplace_back(client, reste.substr(1));
+  }
+  f.Fermer();
+  return lignes;
+}
+
+// A segment as compared: server, interval, bounds and the bucket's keys in
+// ascending order (the bucket keeps them in the order of its splits).
+using Vu = std::tuple<int, int, std::string, std::string, std::vector<std::string>>;
+std::vector<Vu> Comparables(const std::vector<SegmentPartition>& segments) {
+  std::vector<Vu> r;
+  for (const SegmentPartition& g : segments) {
+    std::vector<std::string> cles = g.Cles;
+    std::sort(cles.begin(), cles.end());
+    r.emplace_back(g.Serveur, g.Intervalle, g.Inf, g.Sup, std::move(cles));
+  }
+  return r;
+}
+
+// The partition of the block file after inserting these lines from a new
+// file, as an execution run inserts its data lines, in a folder of its own.
+std::vector<SegmentPartition> PartitionApresInsertions(const std::vector<Ligne>& lignes, size_t n) {
+  DossierTemporaire d;
+  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.NbClients = NbClientsExecution;
+  for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);
+  Etat.DernierServeur = 0;
+  CreerFichierBlocs();
+  Etat.NbClesExistantes = 0;
+  for (size_t i = 0; i < n; ++i) InsererCle(lignes[i].first, lignes[i].second);
+  std::vector<SegmentPartition> p = LirePartition();
+  Etat.FichierTrace.FermerSansErreur();
+  return p;
+}
+
+TEtapeCroissance Eclatement(int ligne, int ancien, int nouveau, TBornes a, TBornes n, std::vector<TBornes> partages = {}) {
+  return {ligne, true, ancien, nouveau, std::move(a), std::move(n), std::move(partages)};
+}
+
+}  // namespace
+
+// Hand-made steps: the marks, the servers and the load at each line, and
+// the keys placed by the replayed bounds.
+TEST(ModeleCroissance, FiguresEtSegmentsDEtapesConnues) {
+  ModeleCroissance m;
+  m.Charger({Eclatement(5, 0, 1, {BorneBasse, "m|"}, {"m|", BorneHaute}),
+             Eclatement(8, 1, 2, {"m|", "p|"}, {"p|", "t|"}, {{"t|", BorneHaute}}),
+             Eclatement(8, 0, 3, {BorneBasse, "d|"}, {"d|", "m|"}),
+             TEtapeCroissance{11, false, 1, 4, {}, {"t|", BorneHaute}, {}}},
+            {"abc", "nop", "zed", "mmm", "qqq", "abc", "ddd", "eee", "pzz", "tab", "uuu", "nnn"});
+  EXPECT_EQ(m.NbLignes(), 12);
+  EXPECT_EQ(m.Marques(), (std::vector<int>{5, 8, 11}));
+  struct Cas {
+    int ligne, serveurs;
+    double chargement;
+  };
+  for (const Cas& c : {Cas{0, 1, 0.0}, Cas{4, 1, 100.0}, Cas{5, 2, 62.5}, Cas{7, 2, 87.5}, Cas{8, 4, 50.0},
+                       Cas{10, 4, 62.5}, Cas{11, 5, 55.0}, Cas{12, 5, 60.0}}) {
+    SCOPED_TRACE(c.ligne);
+    EXPECT_EQ(m.NbServeurs(c.ligne), c.serveurs);
+    EXPECT_DOUBLE_EQ(m.Chargement(c.ligne), c.chargement);
+  }
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Comparables(m.Segments(4)), (std::vector<Vu>{{0, 1, BorneBasse, BorneHaute, V{"abc", "mmm", "nop", "zed"}}}));
+  // "abc" twice: stored once; "pzz" below "p|", "tab" below "t|".
+  EXPECT_EQ(Comparables(m.Segments(10)),
+            (std::vector<Vu>{{0, 1, BorneBasse, "d|", V{"abc", "ddd"}},
+                             {3, 1, "d|", "m|", V{"eee", "mmm"}},
+                             {1, 1, "m|", "p|", V{"nop", "pzz"}},
+                             {2, 1, "p|", "t|", V{"qqq", "tab"}},
+                             {1, 2, "t|", BorneHaute, V{}}}));
+  EXPECT_EQ(Comparables(m.Segments(12)).back(), (Vu{4, 1, "t|", BorneHaute, V{"uuu", "zed"}}));
+  m.Vider();
+  EXPECT_TRUE(m.Vide());
+  EXPECT_TRUE(m.Marques().empty());
+}
+
+namespace {
+
+class CroissanceTest : public FenetreTest {
+ protected:
+  void ExecuterGraine(int n, int ordre, uint32_t graine) {
+    FixerGraine(graine);
+    Surveillance fermerTri([this] {
+      if (!f->Form10->isVisible()) return false;
+      f->Form10->Button1->click();
+      return true;
+    });
+    Executer(n, false, ordre);
+    ASSERT_TRUE(f->BitBtn7->isEnabled());
+  }
+  CommandeCroissance* c() const { return f->Croissance1; }
+};
+
+}  // namespace
+
+class CroissanceOrdre : public CroissanceTest, public ::testing::WithParamInterface<int> {};
+
+// The slider at line i shows the partition that the insertion of the first
+// i lines of the data file leaves, in each order, at the lines around
+// splits and at the ends.
+TEST_P(CroissanceOrdre, PartitionALaLigneCommeLeFichierDeBlocs) {
+  ExecuterGraine(600, GetParam(), 7);
+  const ModeleCroissance& m = c()->Modele();
+  ASSERT_EQ(m.NbLignes(), 600);
+  ASSERT_EQ(static_cast<int>(m.Etapes().size()), Etat.DernierServeur);
+  const std::vector<Ligne> lignes = LignesDonnees();
+  // At the last line, the partition that the window read from the block file.
+  EXPECT_EQ(Comparables(m.Segments(600)), Comparables(f->PaintBox1->Segments()));
+  std::vector<int> aVoir = {1, 2, m.Marques().front() - 1, m.Marques().front(), 599, 600};
+  for (size_t k = 1; k < m.Marques().size(); k += std::max<size_t>(1, m.Marques().size() / 6)) {
+    aVoir.push_back(m.Marques()[k] - 1);
+    aVoir.push_back(m.Marques()[k]);
+  }
+  const std::filesystem::path fenetre = Etat.Dossier;
+  bool intervalleGarde = false;
+  for (int i : aVoir) {
+    SCOPED_TRACE(i);
+    const std::vector<SegmentPartition> moment = m.Segments(i);
+    for (const SegmentPartition& g : moment) intervalleGarde = intervalleGarde || g.Intervalle > 1;
+    EXPECT_EQ(Comparables(moment), Comparables(PartitionApresInsertions(lignes, static_cast<size_t>(i))));
+    Etat.Dossier = fenetre;
+  }
+  // Seed 7 keeps ranges without keys in the sorted orders.
+  if (GetParam() != 0) {
+    EXPECT_TRUE(intervalleGarde);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordres, CroissanceOrdre, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return std::string(i.param == 0 ? "Aleatoire" : i.param == 1 ? "Croissant" : "Decroissant");
+                         });
+
+// In random order the first i lines of a seed are the data file of an
+// execution of i keys with that seed: the window's own shorter runs leave
+// the partitions that the slider showed at those lines.
+TEST_F(CroissanceTest, PartitionALaLigneCommeUneExecutionCourte) {
+  ExecuterGraine(600, 0, 7);
+  const ModeleCroissance m = c()->Modele();
+  for (int i : {m.Marques()[2], m.Marques()[2] + 1, 451}) {
+    SCOPED_TRACE(i);
+    ExecuterGraine(i, 0, 7);
+    EXPECT_EQ(Comparables(f->PaintBox1->Segments()), Comparables(m.Segments(i)));
+    EXPECT_EQ(c()->Modele().NbServeurs(i), m.NbServeurs(i));
+    EXPECT_DOUBLE_EQ(Etat.Chargement, m.Chargement(i));
+  }
+}
+
+// After a run: the slider over 1..n at n, a mark per line with a step, the
+// figures of the run at n; a move shows the moment in the picture; another
+// run of the window (a search) puts the slider back at the end.
+TEST_F(CroissanceTest, CurseurMarquesEtFigures) {
+  EXPECT_FALSE(c()->Curseur()->isEnabled());
+  EXPECT_FALSE(c()->BoutonLecture()->isEnabled());
+  ExecuterGraine(300, 0, 5);
+  CurseurCroissance* k = c()->Curseur();
+  ASSERT_TRUE(k->isEnabled());
+  EXPECT_EQ(k->minimum(), 1);
+  EXPECT_EQ(k->maximum(), 300);
+  EXPECT_EQ(k->value(), 300);
+  std::vector<int> lignes;
+  for (const TEtapeCroissance& e : c()->Modele().Etapes())
+    if (lignes.empty() || lignes.back() != e.Ligne) lignes.push_back(e.Ligne);
+  EXPECT_EQ(k->Marques(), lignes);
+  EXPECT_EQ(c()->Modele().Etapes().size(), static_cast<size_t>(Etat.DernierServeur));
+  const QString serveurs = QString::number(Etat.DernierServeur + 1);
+  EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne 300 sur 300 : %1 serveurs, chargement %2 %")
+                                        .arg(serveurs, QString::fromStdString(Reel(Etat.Chargement, 0))));
+  EXPECT_EQ(f->PaintBox1->Titre(), "Partition de l'espace des clés");
+
+  const int i = k->Marques()[3];
+  k->setValue(i);
+  EXPECT_EQ(Comparables(f->PaintBox1->Segments()), Comparables(c()->Modele().Segments(i)));
+  EXPECT_EQ(f->PaintBox1->Titre(), QStringLiteral("Partition après la ligne %1").arg(i));
+  EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne %1 sur 300 : 5 serveurs, chargement %2 %")
+                                        .arg(i)
+                                        .arg(QString::fromStdString(Reel(i * 100.0 / 20, 0))));
+
+  f->BitBtn6Click();
+  Traiter();
+  EXPECT_EQ(k->value(), 300);
+  EXPECT_EQ(f->PaintBox1->Titre(), "Partition de l'espace des clés");
+  EXPECT_EQ(Comparables(f->PaintBox1->Segments()), Comparables(c()->Modele().Segments(300)));
+}
+
+// The play button runs from line 1 to the end by steps and stops there;
+// pressed again, it pauses.
+TEST_F(CroissanceTest, LectureDeLaCroissance) {
+  ExecuterGraine(300, 0, 5);
+  CurseurCroissance* k = c()->Curseur();
+  QSignalSpy vus(k, &QSlider::valueChanged);
+  c()->Battement = 1;
+  c()->BoutonLecture()->click();
+  EXPECT_TRUE(c()->EnLecture());
+  EXPECT_EQ(k->value(), 1);
+  c()->BoutonLecture()->click();
+  EXPECT_FALSE(c()->EnLecture());
+  c()->BoutonLecture()->click();
+  QElapsedTimer t;
+  t.start();
+  while (c()->EnLecture() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_FALSE(c()->EnLecture());
+  EXPECT_EQ(k->value(), 300);
+  // 1, then steps of 2 up to 300.
+  EXPECT_EQ(c()->Pas(), 2);
+  EXPECT_EQ(vus.count(), 1 + 150);
+}
+
+// A new run empties the slider; a run that does not complete leaves it
+// empty, with a sentence.
+TEST_F(CroissanceTest, NouvelleExecutionEtExecutionInachevee) {
+  ExecuterGraine(300, 0, 5);
+  c()->Curseur()->setValue(40);
+  ExecuterGraine(120, 0, 5);
+  EXPECT_EQ(c()->Curseur()->maximum(), 120);
+  EXPECT_EQ(c()->Curseur()->value(), 120);
+  EXPECT_EQ(Comparables(c()->Modele().Segments(120)), Comparables(f->PaintBox1->Segments()));
+
+  std::filesystem::remove(dossier / "d_fdon1.pas");
+  std::filesystem::create_directory(dossier / "d_fdon1.pas");
+  Executer(20);
+  EXPECT_EQ(boites.Messages.size(), 1);
+  EXPECT_TRUE(c()->Modele().Vide());
+  EXPECT_FALSE(c()->Curseur()->isEnabled());
+  EXPECT_FALSE(c()->BoutonLecture()->isEnabled());
+  EXPECT_TRUE(c()->Figures()->text().contains("n'a pas abouti")) << c()->Figures()->text().toStdString();
+}

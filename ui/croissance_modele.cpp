@@ -1,0 +1,98 @@
+#include "ui/croissance_modele.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_texte.h"
+#include "engine/limites.h"
+#include "runs/croissance.h"
+
+namespace balsorine {
+
+void ModeleCroissance::Charger(std::vector<TEtapeCroissance> etapes, const std::vector<std::string>& cles) {
+  Vider();
+  etapes_ = std::move(etapes);
+  nbLignes_ = static_cast<int>(cles.size());
+  for (const TEtapeCroissance& e : etapes_)
+    if (marques_.empty() || marques_.back() != e.Ligne) marques_.push_back(e.Ligne);
+  std::map<std::string, int> premiere;
+  for (size_t i = 0; i < cles.size(); ++i) premiere.emplace(cles[i], static_cast<int>(i) + 1);
+  cles_.reserve(premiere.size());
+  premiereLigne_.reserve(premiere.size());
+  for (const auto& [cle, ligne] : premiere) {
+    cles_.push_back(cle);
+    premiereLigne_.push_back(ligne);
+  }
+}
+
+void ModeleCroissance::Vider() {
+  etapes_.clear();
+  marques_.clear();
+  cles_.clear();
+  premiereLigne_.clear();
+  nbLignes_ = 0;
+}
+
+int ModeleCroissance::NbServeurs(int ligne) const {
+  // Each step makes one server.
+  const auto fin = std::upper_bound(etapes_.begin(), etapes_.end(), ligne,
+                                    [](int l, const TEtapeCroissance& e) { return l < e.Ligne; });
+  return 1 + static_cast<int>(fin - etapes_.begin());
+}
+
+double ModeleCroissance::Chargement(int ligne) const {
+  return ligne * 100.0 / (CapaciteCase * static_cast<double>(NbServeurs(ligne)));
+}
+
+std::vector<SegmentPartition> ModeleCroissance::Segments(int ligne) const {
+  const std::vector<TServeurPartition> partition = PartitionALaLigne(etapes_, ligne);
+  std::vector<SegmentPartition> segments;
+  for (size_t s = 0; s < partition.size(); ++s) {
+    const std::vector<TBornes>& intervalles = partition[s].Intervalles;
+    for (size_t k = 0; k < intervalles.size(); ++k) {
+      SegmentPartition g;
+      g.Serveur = static_cast<int>(s);
+      g.Intervalle = static_cast<int>(k) + 1;
+      g.Inf = intervalles[k].inf;
+      g.Sup = intervalles[k].sup;
+      if (k == 0) {
+        const auto debut = std::upper_bound(cles_.begin(), cles_.end(), g.Inf);
+        const auto fin = std::upper_bound(debut, cles_.end(), g.Sup);
+        for (auto it = debut; it != fin; ++it)
+          if (premiereLigne_[static_cast<size_t>(it - cles_.begin())] <= ligne) g.Cles.push_back(*it);
+      }
+      g.Debut = AbscisseCle(g.Inf);
+      g.Fin = AbscisseCle(g.Sup);
+      segments.push_back(std::move(g));
+    }
+  }
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const SegmentPartition& a, const SegmentPartition& b) { return a.Inf < b.Inf; });
+  return segments;
+}
+
+std::vector<std::string> ClesDuFichierDeDonnees() {
+  std::vector<std::string> cles;
+  TFichierLecture f;
+  try {
+    f.Ouvrir(CheminDe("d_fdon1.pas"));
+    int client = 0;
+    std::string reste;
+    while (!f.Fin()) {
+      if (!DecouperLigneDonnees(f.LireLigne(), client, reste)) throw ErreurES("lecture", "d_fdon1.pas", EINVAL);
+      // The key follows the blank after the client's number.
+      reste.erase(0, 1);
+      cles.push_back(reste);
+    }
+    f.Fermer();
+  } catch (...) {
+    f.FermerSansErreur();
+    throw;
+  }
+  return cles;
+}
+
+}  // namespace balsorine

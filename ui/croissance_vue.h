@@ -1,0 +1,82 @@
+// The time slider of the "Graphiques" tab, under the partition picture:
+// after an execution run it runs over the data lines 1..n and the picture
+// shows the servers and their ranges after the line chosen; the track
+// bears a mark at each line that split a server or made one; the play
+// button moves it forward on a timer, the growth as an animation; a line
+// of figures gives the line, the servers and the load at that moment.
+#pragma once
+
+#include <QSlider>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "ui/croissance_modele.h"
+
+class QLabel;
+class QToolButton;
+
+namespace balsorine {
+
+class VuePartition;
+
+// The slider with the marks of the splits drawn along its track.
+class CurseurCroissance : public QSlider {
+ public:
+  explicit CurseurCroissance(QWidget* parent = nullptr);
+  void FixerMarques(std::vector<int> marques);
+  const std::vector<int>& Marques() const { return marques_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  std::vector<int> marques_;
+};
+
+class CommandeCroissance : public QWidget {
+ public:
+  // Shows its moments in vue.
+  explicit CommandeCroissance(VuePartition* vue, QWidget* parent = nullptr);
+
+  // After an execution run: its steps and the keys of its lines; the slider
+  // at the last line, the picture left as it is (the block file's).
+  void Charger(std::vector<TEtapeCroissance> etapes, const std::vector<std::string>& cles);
+  // No slider; the sentence says why.
+  void Vider(const QString& phrase);
+  // The slider back at the last line without drawing (the picture shows the
+  // block file again), the animation stopped.
+  void Recaler();
+  // Shows the partition after that line.
+  void AllerA(int ligne);
+  void Lire();
+  void Arreter();
+
+  const ModeleCroissance& Modele() const { return modele_; }
+  CurseurCroissance* Curseur() const { return curseur_; }
+  QToolButton* BoutonLecture() const { return lecture_; }
+  QLabel* Figures() const { return figures_; }
+  bool EnLecture() const { return minuterie_.isActive(); }
+  // Lines moved at each beat of the animation.
+  int Pas() const;
+  // The beat of the animation in ms (shortened by the tests).
+  int Battement = 40;
+
+ private:
+  void Montrer(int ligne);
+  void EcrireFigures(int ligne);
+  void Avancer();
+  void MettreBouton();
+
+  VuePartition* vue_;
+  ModeleCroissance modele_;
+  QToolButton* lecture_;
+  CurseurCroissance* curseur_;
+  QLabel* figures_;
+  QTimer minuterie_;
+};
+
+}  // namespace balsorine
