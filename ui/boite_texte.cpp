@@ -48,7 +48,7 @@ BoiteTexte::BoiteTexte(QWidget* parent) : QAbstractScrollArea(parent) {
 // ---------------------------------------------------------------------------
 // The content.
 
-void BoiteTexte::Repris() {
+void BoiteTexte::ApresChargement() {
   curseur_ = ancre_ = 0;
   colonneVoulue_ = -1;
   MettreAJourDefilement();
@@ -60,17 +60,17 @@ void BoiteTexte::Repris() {
 
 void BoiteTexte::ChargerOctets(std::string octets) {
   texte_.ChargerFichier(std::move(octets));
-  Repris();
+  ApresChargement();
 }
 
 void BoiteTexte::setPlainText(const QString& texte) {
   texte_.Remplir(EnOctets(texte));
-  Repris();
+  ApresChargement();
 }
 
 void BoiteTexte::Vider() {
   texte_.Vider();
-  Repris();
+  ApresChargement();
 }
 
 void BoiteTexte::AjouterLignes(const QString& lignes) {

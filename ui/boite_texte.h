@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "ui/texte_modele.h"
-#include "ui/texte_octets.h"
+#include "ui/texte_octets.h"  // TexteDeFichier too, for those who show files
 
 class QPrinter;
 
@@ -129,7 +129,7 @@ class BoiteTexte : public QAbstractScrollArea {
 
   // After the whole text changed: the caret at the start, the view at the
   // top.
-  void Repris();
+  void ApresChargement();
   // Replaces the characters from debut to fin by the bytes; the caret
   // ends after them.
   void Remplacer(qsizetype debut, qsizetype fin, std::string_view octets);
