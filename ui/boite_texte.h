@@ -2,18 +2,16 @@
 // reports, and lets the user select, copy, find, print and edit the text
 // (nothing is ever saved).
 //
-// The files reach tens of megabytes and millions of lines, so the box keeps
-// the text as it is in the files: one buffer of Windows-1252 bytes, one byte
-// per character, with a single '\n' between lines, and the start of every
-// line. Loading is one pass over the bytes; only the lines in view are
-// turned into characters and painted, in a monospace font with one line
-// height, so that a position maps to a line and a column by arithmetic.
+// The box is the view of a ModeleTexte, which keeps the text once, as the
+// files hold it. Only the lines in view are turned into characters and
+// painted, in a monospace font with one line height, so that a position
+// maps to a line and a column by arithmetic.
 //
-// Positions count the characters of the whole text from 0, each line end
-// being one character: the position of a character is its byte's index in
-// the buffer. Text given to the box (lines, pasted or typed text) is stored
-// in Windows-1252 as the files are; a character outside that code page
-// becomes '?', as it would in a file. Edits keep no undo history.
+// Positions are those of the text (each line end one character). Text
+// given to the box (lines, pasted or typed text) is stored in Windows-1252
+// as the files are; a character outside that code page becomes '?', as it
+// would in a file. The caret and the anchor always lie within the text.
+// Edits keep no undo history.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -24,15 +22,13 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "ui/texte_modele.h"
+#include "ui/texte_octets.h"  // TexteDeFichier too, for those who show files
 
 class QPrinter;
 
 namespace balsorine {
-
-// The text of a file of the runs (Windows-1252 bytes, CR LF line ends) as
-// a box shows it: one line per file line, no final line end.
-QString TexteDeFichier(std::string_view octets);
 
 class BoiteTexte : public QAbstractScrollArea {
  public:
@@ -57,11 +53,11 @@ class BoiteTexte : public QAbstractScrollArea {
   QString TexteEntre(qsizetype debut, qsizetype fin) const;
   QString Ligne(qsizetype ligne) const;
   // Number of characters, line ends included; number of lines (at least 1).
-  qsizetype Longueur() const { return static_cast<qsizetype>(texte_.size()); }
-  qsizetype NombreLignes() const { return static_cast<qsizetype>(debuts_.size()); }
+  qsizetype Longueur() const { return texte_.Longueur(); }
+  qsizetype NombreLignes() const { return texte_.NombreLignes(); }
   // The line of a position, the position where a line starts.
-  qsizetype LigneDe(qsizetype position) const;
-  qsizetype DebutLigne(qsizetype ligne) const { return debuts_[static_cast<size_t>(ligne)]; }
+  qsizetype LigneDe(qsizetype position) const { return texte_.LigneDe(position); }
+  qsizetype DebutLigne(qsizetype ligne) const { return texte_.DebutLigne(ligne); }
 
   // The caret and the selection: the selection runs from the anchor to the
   // caret.
@@ -129,30 +125,16 @@ class BoiteTexte : public QAbstractScrollArea {
   QVariant inputMethodQuery(Qt::InputMethodQuery requete) const override;
 
  private:
-  enum class Mouvement {
-    CaractereSuivant,
-    CaracterePrecedent,
-    MotSuivant,
-    MotPrecedent,
-    LigneSuivante,
-    LignePrecedente,
-    PageSuivante,
-    PagePrecedente,
-    DebutDeLigne,
-    FinDeLigne,
-    DebutDuTexte,
-    FinDuTexte,
-  };
+  using Mouvement = ModeleTexte::Mouvement;
 
-  // Takes a buffer of lines separated by '\n' as the new content (with
-  // the starts of its lines), the caret at the start.
-  void Prendre(std::string texte, std::vector<qsizetype> debuts);
-  void Remplir(std::string octets);
+  // After the whole text changed: the caret at the start, the view at the
+  // top.
+  void ApresChargement();
   // Replaces the characters from debut to fin by the bytes; the caret
   // ends after them.
   void Remplacer(qsizetype debut, qsizetype fin, std::string_view octets);
   void Inserer(const QString& texte);
-  qsizetype FinLigne(qsizetype ligne) const;
+  qsizetype FinLigne(qsizetype ligne) const { return texte_.FinLigne(ligne); }
   qsizetype Deplace(qsizetype depuis, Mouvement m);
   // Caret to a position, the anchor kept (etendre) or brought along.
   void PlacerCurseur(qsizetype position, bool etendre, bool garderColonne = false);
@@ -168,12 +150,10 @@ class BoiteTexte : public QAbstractScrollArea {
   // The selection for the middle-button paste of X11.
   void PublierSelection() const;
 
-  std::string texte_;
-  std::vector<qsizetype> debuts_{0};
-  qsizetype longueurMax_ = 0;  // characters of the longest line
+  ModeleTexte texte_;
   qsizetype curseur_ = 0;
   qsizetype ancre_ = 0;
-  qsizetype colonneVoulue_ = -1;  // kept by up and down moves
+  ModeleTexte::Position colonneVoulue_ = -1;  // kept by up and down moves
   bool lectureSeule_ = false;
 
   int hauteurLigne_ = 1;

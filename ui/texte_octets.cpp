@@ -1,0 +1,78 @@
+#include "ui/texte_octets.h"
+
+#include <QChar>
+
+#include "engine/codage.h"
+
+namespace balsorine {
+
+const TablesOctets& Tables() {
+  static const TablesOctets t = [] {
+    TablesOctets r{};
+    for (int b = 0; b < 256; ++b) {
+      const std::string utf8 = DepuisCp1252(std::string(1, static_cast<char>(b)));
+      const QChar c = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).at(0);
+      r.unicode[b] = c.unicode();
+      r.affiche[b] = c.category() == QChar::Other_Control ? u' ' : c.unicode();
+      r.plie[b] = c.toCaseFolded().unicode();
+      r.lettreOuChiffre[b] = c.isLetterOrNumber();
+    }
+    for (int b = 0; b < 256; ++b) {
+      // The smallest byte with the same folded character.
+      int canonique = b;
+      for (int a = 0; a < b; ++a) {
+        if (r.plie[a] == r.plie[b]) {
+          canonique = a;
+          break;
+        }
+      }
+      r.sansCasse[b] = static_cast<uint8_t>(canonique);
+    }
+    return r;
+  }();
+  return t;
+}
+
+std::string EnOctets(const QString& texte) {
+  const QByteArray utf8 = texte.toUtf8();
+  std::string octets;
+  octets.reserve(static_cast<size_t>(utf8.size()));
+  VersCp1252(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), octets);
+  return octets;
+}
+
+QString Caracteres(std::string_view octets) {
+  const TablesOctets& t = Tables();
+  QString s(static_cast<qsizetype>(octets.size()), Qt::Uninitialized);
+  QChar* d = s.data();
+  for (size_t i = 0; i < octets.size(); ++i) d[i] = QChar(t.unicode[Octet(octets[i])]);
+  return s;
+}
+
+bool MotifEnOctets(const QString& texte, bool respecterCasse, std::string& motif) {
+  const TablesOctets& t = Tables();
+  motif.clear();
+  for (const QChar c : texte) {
+    const char16_t cle = respecterCasse ? c.unicode() : c.toCaseFolded().unicode();
+    int trouve = -1;
+    for (int b = 0; b < 256 && trouve < 0; ++b)
+      if ((respecterCasse ? t.unicode[b] : t.plie[b]) == cle) trouve = respecterCasse ? b : t.sansCasse[b];
+    if (trouve < 0) return false;
+    motif.push_back(static_cast<char>(trouve));
+  }
+  return true;
+}
+
+QString TexteDeFichier(std::string_view octets) {
+  SansDerniereFinLigne(octets);
+  const TablesOctets& t = Tables();
+  QString texte;
+  texte.reserve(static_cast<qsizetype>(octets.size()));
+  for (size_t i = 0; i < octets.size(); ++i) {
+    if (octets[i] == '\r' && i + 1 < octets.size() && octets[i + 1] == '\n') continue;
+    texte.append(QChar(t.unicode[Octet(octets[i])]));
+  }
+  return texte;
+}
+
+}  // namespace balsorine
