@@ -102,8 +102,13 @@ TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
   struct Cas {
     int cles;
     int ordre;
+    const char* charge;  // the load line's figure: keys x 100 / (4 x servers)
   };
-  const Cas cas[] = {{1, 0}, {1, 1}, {1, 2}, {4, 0}, {4, 1}, {4, 2}, {5, 0}, {5, 1}, {5, 2}, {3000, 0}, {3000, 1}};
+  const Cas cas[] = {{1, 0, "25.00"},  {1, 1, "25.00"},  {1, 2, "25.00"},  {4, 0, "100.00"},
+                     {4, 1, "100.00"}, {4, 2, "100.00"}, {5, 0, "62.50"},  {5, 1, "62.50"},
+                     {5, 2, "62.50"},
+                     // Seed 7: 1075 and 987 servers.
+                     {3000, 0, "69.77"}, {3000, 1, "75.99"}};
   for (const Cas& c : cas) {
     SCOPED_TRACE("cles " + std::to_string(c.cles) + ", ordre " + std::to_string(c.ordre));
     Session s;
@@ -130,14 +135,15 @@ TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
       for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(notes[6 + k], Cp("Nombre de noeuds créés sur l'arbre du client ") + std::to_string(k) + " : 2/2000");
     }
-    if (c.cles == 5 && distinctes == 5) {
+    if (c.cles == 5) {
+      ASSERT_EQ(distinctes, 5u);
       EXPECT_EQ(Etat.DernierServeur, 1);
     }
     EXPECT_EQ(std::filesystem::file_size(s.dossier / "fichier.pas"), (Etat.DernierServeur + 1) * 16204u);
     EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
 
     // Statistics: the load line, line 12 only after a transformation.
-    EXPECT_EQ(notes.back(), "Chargement des serveurs : " + Reel(c.cles * 100.0 / (4 * (Etat.DernierServeur + 1)), 4) + " %");
+    EXPECT_EQ(notes.back(), std::string("Chargement des serveurs : ") + c.charge + " %");
     EXPECT_EQ(notes[notes.size() - 2], "");
     const size_t moyen = Compter(notes, Cp("Nombre moyen de noeuds transférés :"));
     EXPECT_EQ(moyen, Etat.NbTransformations != 0 ? 1u : 0u);
