@@ -41,22 +41,9 @@ TEST(FichierBlocs, ServeurZeroEtEnregistrementApresEclatement) {
 
   // Server 0 after a split on 'm' with three keys, then server 1 appended,
   // then server 0 written again with a longer trie and a Nil leaf.
-  TBloc B;
-  B.NbCles = 3;
-  B.Cles[1].Affecter("aaur");
-  B.Cles[2].Affecter("aygr");
-  B.Cles[3].Affecter("ayyihi");
-  B.NbIntervalles = 2;
-  B.intervalle[1].inf.Affecter("_______");
-  B.intervalle[1].sup.Affecter("m|");
-  B.intervalle[2].inf.Affecter("n|");
-  B.intervalle[2].sup.Affecter("abcdefghij");  // cut to 7 when stored
-  B.Arbre = ArbreDe("m 0 | 1");
-  TBloc B1;
-  B1.NbIntervalles = 1;
-  B1.intervalle[1].inf.Affecter("m|");
-  B1.intervalle[1].sup.Affecter("|||||||");
-  B1.Arbre = ArbreDe("| 1");
+  // (The upper bound of interval 2 is cut to 7 characters when stored.)
+  TBloc B = test::BlocDe({"aaur", "aygr", "ayyihi"}, {{"_______", "m|"}, {"n|", "abcdefghij"}}, "m 0 | 1");
+  const TBloc B1 = test::BlocDe({}, {{"m|", "|||||||"}}, "| 1");
   EcrireBloc(0, B);
   EcrireBloc(1, B1);
   B.Arbre = ArbreDe("m a 0 2 n Nil | 1");
@@ -121,13 +108,9 @@ TEST(FichierBlocs, UnFichierTronqueEntreDeuxSessionsEstSignale) {
   TBloc B = Etat.Bloc;
   EcrireBloc(NouveauServeur(), B);
   std::filesystem::resize_file(d / "fichier.pas", 16204 + 100);
-  try {
-    OuvrirSessionBlocs();
-    FAIL() << "no error";
-  } catch (const ErreurES& e) {
-    EXPECT_EQ(e.Fichier, "fichier.pas");
-    EXPECT_NE(std::string(e.what()).find("fichier.pas"), std::string::npos);
-  }
+  const ErreurES e = test::ErreurESDe([] { OuvrirSessionBlocs(); });
+  EXPECT_EQ(e.Fichier, "fichier.pas");
+  EXPECT_NE(std::string(e.what()).find("fichier.pas"), std::string::npos);
 }
 
 std::string DumpDans(const std::function<void()>& ecrire) {
@@ -154,27 +137,12 @@ TEST(Dumps, EcrireArbre) {
 }
 
 TEST(Dumps, EcrireServeur) {
-  TBloc B;
-  B.NbCles = 3;
-  B.Cles[1].Affecter("aaur");
-  B.Cles[2].Affecter("aygr");
-  B.Cles[3].Affecter("ayyihi");
-  B.NbIntervalles = 1;
-  B.intervalle[1].inf.Affecter("_______");
-  B.intervalle[1].sup.Affecter("m|");
-  B.Arbre = ArbreDe("m 0 | 1");
+  const TBloc B = test::BlocDe({"aaur", "aygr", "ayyihi"}, {{"_______", "m|"}}, "m 0 | 1");
   EXPECT_EQ(DumpDans([&] { EcrireServeur(0, B); }),
             VersCp1252("Client 1\r\nServeur 0\r\nNombre de clés : 3\r\nCase : aaur  aygr  ayyihi  \r\n"
                        "Arbre  : m 0 | 1 \r\nNombre d'intervalles : 1\r\nIntervalle : >_______  ,   <=m|\r\n"));
 
-  TBloc V;
-  V.NbCles = 0;
-  V.NbIntervalles = 2;
-  V.intervalle[1].inf.Affecter("m|");
-  V.intervalle[1].sup.Affecter("nm|");
-  V.intervalle[2].inf.Affecter("n|");
-  V.intervalle[2].sup.Affecter("|");
-  V.Arbre = ArbreDe("n m 1 12 | Nil");
+  const TBloc V = test::BlocDe({}, {{"m|", "nm|"}, {"n|", "|"}}, "n m 1 12 | Nil");
   EXPECT_EQ(DumpDans([&] { EcrireServeur(1, V); }),
             VersCp1252("Client 1\r\nServeur 1\r\nNombre de clés : 0\r\nCase : \r\nArbre  : n m 1 12 | Nil  \r\n"
                        "Nombre d'intervalles : 2\r\nIntervalle : >m|  ,   <=nm|\r\nIntervalle : >n|  ,   <=|\r\n"));

@@ -139,15 +139,11 @@ TEST(BlocsEndommages, ChaqueChampHorsLimitesEstUneErreurQuiNommeLEnregistrement)
         std::string r = Record(blocs, numero);
         c.abimer(reinterpret_cast<uint8_t*>(r.data()), nb);
         EcrireRecord(blocs, numero, r);
-        try {
-          run.lancer();
-          ADD_FAILURE() << "pas d'erreur";
-        } catch (const ErreurES& e) {
-          EXPECT_EQ(e.Operation, "lecture");
-          EXPECT_EQ(e.Fichier, "fichier.pas");
-          EXPECT_EQ(e.Cause, CauseEndommage);
-          EXPECT_EQ(e.Detail, "enregistrement " + std::to_string(numero) + ", " + c.detail(nb));
-        }
+        const ErreurES e = ErreurESDe(run.lancer);
+        EXPECT_EQ(e.Operation, "lecture");
+        EXPECT_EQ(e.Fichier, "fichier.pas");
+        EXPECT_EQ(e.Cause, CauseEndommage);
+        EXPECT_EQ(e.Detail, "enregistrement " + std::to_string(numero) + ", " + c.detail(nb));
         EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
         EXPECT_FALSE(Etat.FichierTrace.Ouvert());
         EXPECT_FALSE(Etat.FichierNotes.Ouvert());
@@ -165,14 +161,9 @@ TEST(BlocsEndommages, Libelle) {
   std::string r = Record(s.dossier / "fichier.pas", 0);
   PoserEntier(reinterpret_cast<uint8_t*>(r.data()) + disque::OffsetNbNoeuds, 5000);
   EcrireRecord(s.dossier / "fichier.pas", 0, r);
-  try {
-    Verifier();
-    ADD_FAILURE() << "pas d'erreur";
-  } catch (const ErreurES& e) {
-    EXPECT_STREQ(e.what(),
-                 "Erreur d'entrée-sortie : échec de l'opération « lecture » sur le fichier « fichier.pas » "
-                 "(fichier endommagé : enregistrement 0, NbNoeuds = 5000 hors de 2 à 2000).");
-  }
+  EXPECT_STREQ(ErreurESDe([] { Verifier(); }).what(),
+               "Erreur d'entrée-sortie : échec de l'opération « lecture » sur le fichier « fichier.pas » "
+               "(fichier endommagé : enregistrement 0, NbNoeuds = 5000 hors de 2 à 2000).");
 }
 
 // Servers 1 and 2 each name the other in their tries, and their ranges
@@ -209,14 +200,10 @@ TEST(BlocsEndommages, DonneesLieesADevZero) {
     const fs::path donnees = s.dossier / "d_fdon1.pas";
     fs::remove(donnees);
     fs::create_symlink("/dev/zero", donnees);
-    try {
-      run.lancer();
-      ADD_FAILURE() << "pas d'erreur";
-    } catch (const ErreurES& e) {
-      EXPECT_EQ(e.Operation, "lecture");
-      EXPECT_EQ(e.Fichier, "d_fdon1.pas");
-      EXPECT_EQ(e.Cause, CauseLigneTropLongue);
-    }
+    const ErreurES e = ErreurESDe(run.lancer);
+    EXPECT_EQ(e.Operation, "lecture");
+    EXPECT_EQ(e.Fichier, "d_fdon1.pas");
+    EXPECT_EQ(e.Cause, CauseLigneTropLongue);
     EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
     EXPECT_FALSE(Etat.FichierTrace.Ouvert());
   }
