@@ -2,7 +2,9 @@
 // orders, the statistics, the listing and the final partition walk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/erreurs.h"
 #include "outils_runs.h"
@@ -162,6 +164,41 @@ TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
     EXPECT_EQ(trace[listage - 1], "");
     EXPECT_EQ(trace.back(), Cp("Nombre de clés listés : ") + std::to_string(distinctes));
     EXPECT_EQ(Compter(trace, " STAT +++"), 0u);
+  }
+}
+
+// A data line whose client is outside 1..4, or that names no client, ends
+// the run with an error on the data file before its key is inserted; the
+// lines before it are inserted, and the run's files are closed.
+TEST(Execution, LigneDeDonneesHorsDesClients) {
+  // The data file replaced once the sort is done, before the run reads it.
+  class DonneesRemplacees : public ServicesConsole {
+   public:
+    explicit DonneesRemplacees(std::string o) : octets_(std::move(o)) {}
+    void AfficherTri() override {
+      ServicesConsole::AfficherTri();
+      std::ofstream(CheminDe("d_fdon1.pas"), std::ios::binary) << octets_;
+    }
+
+   private:
+    std::string octets_;
+  };
+  for (const char* ligne : {"0 def", "5 def", "-1 def", "+7 def", "99999999999 def", "def", " x def"}) {
+    SCOPED_TRACE(ligne);
+    Session s;
+    DonneesRemplacees services(std::string("2 abc\r\n") + ligne + "\r\n3 ghi\r\n");
+    InstallerServices(&services);
+    Etat.NbClesGenerees = 3;
+    Etat.OrdreInsertion = 1;
+    const ErreurES e = ErreurESDe([] { balsorine::Executer(); });
+    InstallerServicesConsole();
+    EXPECT_EQ(e.Operation, "lecture");
+    EXPECT_EQ(e.Fichier, "d_fdon1.pas");
+    EXPECT_EQ(e.Cause, EINVAL);
+    EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
+    EXPECT_FALSE(Etat.FichierTrace.Ouvert());
+    EXPECT_FALSE(Etat.FichierNotes.Ouvert());
+    EXPECT_EQ(s.ClesStockees(), std::vector<std::string>{"abc"});
   }
 }
 
