@@ -190,6 +190,24 @@ TEST(BlocsEndommages, BoucleDansLesArbresDesServeurs) {
             "!!!! PROBLEME !!!! \r\nERREUR sur PARTITION !!!  Serveur : 1\r\n max =g| Bloc.intervalle[1].inf =g|"));
 }
 
+// Server 1 keeps a further range that begins where server 0 ends but whose
+// upper bound is not above its lower bound: the scan for the next range
+// would come back to the same place for ever, or go back; the query ends,
+// saying where the listing stopped.
+TEST(BlocsEndommages, IntervalleQuiNAvancePasDansLaRequete) {
+  for (const char* sup : {"g|", "c|"}) {
+    SCOPED_TRACE(sup);
+    Session s;
+    Etat.NbClients = 4;
+    for (int c = 1; c <= 4; ++c) ImageInitiale(Etat.Clients[c]);
+    CreerFichierBlocs();
+    EcrireBloc(0, BlocDe({"abc"}, {{BorneBasse, "g|"}}, "g 0 | Nil"));
+    EcrireBloc(NouveauServeur(), BlocDe({"pqr"}, {{"m|", BorneHaute}, {"g|", sup}}, "| 1"));
+    RequeteIntervalle(1, "a", "z");
+    EXPECT_EQ(s.Lignes("d_freq.pas"), (std::vector<std::string>{"abc  ", "", Cp("Aucun serveur ne commence après g|")}));
+  }
+}
+
 // A data file replaced by a link to /dev/zero: the runs that read it end
 // with an error naming it instead of filling the memory.
 TEST(BlocsEndommages, DonneesLieesADevZero) {
