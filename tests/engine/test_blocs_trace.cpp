@@ -113,6 +113,58 @@ TEST(FichierBlocs, UnFichierTronqueEntreDeuxSessionsEstSignale) {
   EXPECT_NE(std::string(e.what()).find("fichier.pas"), std::string::npos);
 }
 
+// A record whose counts lie outside what the arrays hold is refused by the
+// decoding before any entry is read; counts within them are decoded.
+TEST(FichierBlocs, DecodageRefuseUnCompteHorsDesTableaux) {
+  const TBloc B = test::BlocDe({"abc", "def"}, {{"_______", "m|"}, {"n|", "|"}}, "m 0 n 1 | 2");
+  uint8_t sain[disque::TailleBloc];
+  EncoderBloc(B, sain);
+  const struct {
+    const char* champ;
+    size_t offset;
+    int32_t valeur;
+    bool decode;
+  } cas[] = {
+      {"NbCles", disque::OffsetNbCles, -1, false},
+      {"NbCles", disque::OffsetNbCles, 5, false},
+      {"NbCles", disque::OffsetNbCles, INT32_MIN, false},
+      {"NbCles", disque::OffsetNbCles, 0, true},
+      {"NbCles", disque::OffsetNbCles, 4, true},
+      {"NbIntervalles", disque::OffsetNbIntervalles, -1, false},
+      {"NbIntervalles", disque::OffsetNbIntervalles, 11, false},
+      {"NbIntervalles", disque::OffsetNbIntervalles, INT32_MAX, false},
+      {"NbIntervalles", disque::OffsetNbIntervalles, 0, true},
+      {"NbIntervalles", disque::OffsetNbIntervalles, 10, true},
+      {"NbNoeuds", disque::OffsetNbNoeuds, -1, false},
+      {"NbNoeuds", disque::OffsetNbNoeuds, 2001, false},
+      {"NbNoeuds", disque::OffsetNbNoeuds, INT32_MAX, false},
+      {"NbNoeuds", disque::OffsetNbNoeuds, 0, true},
+      {"NbNoeuds", disque::OffsetNbNoeuds, 2000, true},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.champ) + " = " + std::to_string(c.valeur));
+    uint8_t r[disque::TailleBloc];
+    std::memcpy(r, sain, sizeof r);
+    const auto u = static_cast<uint32_t>(c.valeur);
+    for (int k = 0; k < 4; ++k) r[c.offset + static_cast<size_t>(k)] = static_cast<uint8_t>(u >> (8 * k));
+    TBloc L;
+    EXPECT_EQ(DecoderBloc(r, L), c.decode);
+    if (!c.decode) continue;
+    const int32_t lu = c.offset == disque::OffsetNbCles            ? L.NbCles
+                       : c.offset == disque::OffsetNbIntervalles ? L.NbIntervalles
+                                                                 : L.Arbre.NbNoeuds;
+    EXPECT_EQ(lu, c.valeur);
+  }
+  // The sound record, decoded whole.
+  TBloc L;
+  ASSERT_TRUE(DecoderBloc(sain, L));
+  EXPECT_EQ(L.NbCles, 2);
+  EXPECT_EQ(L.Cles[2].Texte(), "def");
+  EXPECT_EQ(L.NbIntervalles, 2);
+  EXPECT_EQ(L.intervalle[2].sup.Texte(), "|");
+  EXPECT_EQ(test::TexteArbre(L.Arbre), "m 0 n 1 | 2");
+}
+
 std::string DumpDans(const std::function<void()>& ecrire) {
   test::DossierTemporaire d;
   Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
