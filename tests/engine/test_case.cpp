@@ -43,12 +43,10 @@ void RemplirCase(TBloc& B, const std::vector<std::string>& cles) {
   for (int i = 1; i <= B.NbCles; ++i) B.Cles[i].Affecter(cles[static_cast<size_t>(i) - 1]);
 }
 
-// Sets Etat.Bloc to a server with the trie and the single interval given.
+// Sets Etat.Bloc to a server with the trie and the single interval given,
+// and an empty bucket.
 void PreparerServeur(const char* arbre, const char* inf, const char* sup) {
-  Etat.Bloc.Arbre = ArbreDe(arbre);
-  Etat.Bloc.NbIntervalles = 1;
-  Etat.Bloc.intervalle[1].inf.Affecter(inf);
-  Etat.Bloc.intervalle[1].sup.Affecter(sup);
+  Etat.Bloc = test::BlocDe({}, {{inf, sup}}, arbre);
 }
 
 void OuvrirTrace() { Etat.FichierTrace.Creer(CheminDe("d_fres.pas")); }
