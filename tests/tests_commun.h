@@ -1,14 +1,18 @@
-// Helpers shared by the tests: a fresh working folder and file access.
+// Helpers shared by the tests: a fresh working folder, file access, tries
+// and blocks written as text, and the error a call must throw.
 #pragma once
 
-#include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/erreurs.h"
 #include "engine/etat.h"
 
 namespace balsorine::test {
@@ -111,6 +115,20 @@ inline TBloc BlocDe(std::initializer_list<const char*> cles,
   }
   B.Arbre = ArbreDe(arbre);
   return B;
+}
+
+// The ErreurES that f throws. When f throws none, the test fails, and the
+// error returned names no operation and no file, so that the caller's checks
+// on it fail as well instead of being skipped.
+template <typename F>
+ErreurES ErreurESDe(F&& f) {
+  try {
+    std::forward<F>(f)();
+  } catch (const ErreurES& e) {
+    return e;
+  }
+  ADD_FAILURE() << "pas d'erreur";
+  return ErreurES("", "", 0);
 }
 
 }  // namespace balsorine::test

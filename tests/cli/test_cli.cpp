@@ -247,6 +247,37 @@ TEST_F(Cli, ErreursEntreeSortie) {
   }
 }
 
+// A key outside the letters met during a run (the data file replaced between
+// its writing and its reading, here through a pipe the test holds) ends the
+// command with status 2 and the key's message; the lines before it were
+// inserted, none after.
+TEST_F(Cli, CleRefuseeEnCoursDExecution) {
+  const fs::path t = Dans("t");
+  fs::create_directories(t);
+  const fs::path tube = Dans("tube");
+  ASSERT_EQ(std::system(("mkfifo " + Quoter(tube.string())).c_str()), 0);
+  fs::create_symlink(tube, t / "d_fdon1.pas");
+  // The program writes its keys into the pipe, which the shell empties, then
+  // reads it back: the shell then writes the lines it is to read.
+  const std::string cmd =
+      "(timeout 60 " + Quoter(BALSORINE_CLI) + " --dossier " + Quoter(t.string()) +
+      " --cles 3 --silencieux executer >" + Quoter(Dans("sortie").string()) + " 2>" + Quoter(Dans("erreur").string()) +
+      "; echo $? >" + Quoter(Dans("statut").string()) + ") & timeout 60 cat " + Quoter(tube.string()) +
+      " >/dev/null && timeout 60 sh -c \"printf '1 abc\\r\\n2 ABC\\r\\n3 def\\r\\n' >" + Quoter(tube.string()) +
+      "\"; wait";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(test::LireOctets(Dans("statut")), "2\n");
+  EXPECT_EQ(test::LireOctets(Dans("erreur")),
+            "Erreur : Clé « ABC » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières "
+            "comptent.\n");
+  EXPECT_EQ(test::LireOctets(Dans("sortie")), "");
+  // Server 0 holds "abc" alone.
+  const std::string blocs = test::LireOctets(t / "fichier.pas");
+  ASSERT_EQ(blocs.size(), 16204u);
+  EXPECT_EQ(blocs.substr(0, 4), std::string("\x03" "abc"));
+  EXPECT_EQ(blocs.substr(32, 4), std::string("\x01\0\0\0", 4));
+}
+
 // ---- fatal stops: status 3, the error box's text on standard error
 
 TEST_F(Cli, ArretsFatals) {

@@ -251,6 +251,17 @@ TEST_F(Evenements, Refus) {
        "Clé invalide « Abc » pour suivre : une clé est faite de lettres minuscules (a à z)."},
       {{"executer", "suivre", "2", ""},
        "Clé invalide «  » pour suivre : une clé est faite de lettres minuscules (a à z)."},
+      // The characters of the bounds, a letter outside a..z, digits, a blank.
+      {{"executer", "suivre", "3", "ab_"},
+       "Clé invalide « ab_ » pour suivre : une clé est faite de lettres minuscules (a à z)."},
+      {{"executer", "suivre", "3", "a|"},
+       "Clé invalide « a| » pour suivre : une clé est faite de lettres minuscules (a à z)."},
+      {{"executer", "suivre", "4", "été"},
+       "Clé invalide « été » pour suivre : une clé est faite de lettres minuscules (a à z)."},
+      {{"executer", "suivre", "1", "a12"},
+       "Clé invalide « a12 » pour suivre : une clé est faite de lettres minuscules (a à z)."},
+      {{"executer", "suivre", "1", "ab c"},
+       "Clé invalide « ab c » pour suivre : une clé est faite de lettres minuscules (a à z)."},
       {{"executer", "suivre", "2"}, "L'action suivre attend un client (1 à 5) et une clé."},
       {{"--evenements", "", "executer"}, "Valeur vide pour l'option --evenements : donnez un nom de fichier."},
   };

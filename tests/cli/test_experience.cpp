@@ -357,10 +357,10 @@ TEST_F(Tranches, FusionRendLesOctetsDeLaGrille) {
                               " --cles 40,1500 --ordre aleatoires,decroissant --graines 1-3 --etapes executer,verifier");
       EXPECT_EQ(NbLignes(t), 2 + (12 - (k - 1) + n - 1) / n);
       EXPECT_EQ(t.substr(t.find('\n') + 1, 13), "position,cles");
+      // Every slice holds a row: its first is row K - 1.
       const size_t rang = t.find('\n', t.find('\n') + 1) + 1;
-      if (rang < t.size()) {
-        EXPECT_EQ(t.substr(rang, t.find(',', rang) - rang), std::to_string(k - 1));
-      }
+      ASSERT_LT(rang, t.size());
+      EXPECT_EQ(t.substr(rang, t.find(',', rang) - rang), std::to_string(k - 1));
     }
     // Merged in any order of the files, to standard output or a file.
     std::vector<std::string> envers(noms.rbegin(), noms.rend());

@@ -153,6 +153,43 @@ TEST_F(Adressage, CleDansUnIntervalleSupplementaire) {
   EXPECT_EQ(TexteArbre(Etat.Clients[1]), "m 0 n m 1 2 | 3");
 }
 
+// Servers 1 and 2 each send the key to the other, and Algorithm A keeps
+// changing the image between them: after 2 x (DernierServeur + 1) + 8
+// passes of Algorithm A the next pass makes an impasse, whose multicast
+// finds the server that holds the key's range.
+TEST_F(Adressage, AllerRetourEntreDeuxServeursBorneParUneImpasse) {
+  struct Cas {
+    std::vector<TBloc> apres;  // the servers from 3 on; 3 holds 't'
+    int passes;
+  } cas[] = {
+      {{Serveur({}, {{"s|", "|||||||"}}, "| 3")}, 2 * 4 + 8},
+      {{Serveur({}, {{"s|", "v|"}}, "| 3"), Serveur({}, {{"v|", "x|"}}, "| 4"), Serveur({}, {{"x|", "|||||||"}}, "| 5")},
+       2 * 6 + 8},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.passes);
+    CreerFichierBlocs();
+    EcrireBloc(0, Serveur({}, {{"_______", "g|"}}, "| 0"));
+    EcrireBloc(1, Serveur({}, {{"g|", "m|"}}, "g 0 | 2"));
+    EcrireBloc(2, Serveur({}, {{"m|", "s|"}}, "g 0 | 1"));
+    int s = 3;
+    for (const TBloc& B : c.apres) EcrireBloc(s++, B);
+    Etat.DernierServeur = s - 1;
+    Etat.Clients[1] = ArbreDe("| 1");
+    Etat.NbAlgoA = Etat.NbImpasses = Etat.NbMulticast = Etat.NbAlgoB = Etat.NbLectures = 0;
+    int IndD, IndM, S, NumI;
+    std::string Inf;
+    AppliquerClient(1, "t", IndD, IndM, S, NumI, Inf);
+    EXPECT_EQ(Etat.NbAlgoA, c.passes);
+    EXPECT_EQ(Etat.NbLectures, 1 + c.passes + 1);  // server 1, one read a pass, the multicast
+    EXPECT_EQ(Etat.NbImpasses, 1);
+    EXPECT_EQ(Etat.NbMulticast, 1);
+    EXPECT_EQ(S, 3);
+    EXPECT_EQ(NumI, 1);
+    EXPECT_EQ(Etat.NbAlgoB, 1);
+  }
+}
+
 // Keys that no server can hold are refused before anything changes.
 TEST_F(Adressage, ClesHorsDesLettres) {
   Serveurs({Serveur0(), Serveur1()});

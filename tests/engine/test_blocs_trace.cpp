@@ -41,22 +41,9 @@ TEST(FichierBlocs, ServeurZeroEtEnregistrementApresEclatement) {
 
   // Server 0 after a split on 'm' with three keys, then server 1 appended,
   // then server 0 written again with a longer trie and a Nil leaf.
-  TBloc B;
-  B.NbCles = 3;
-  B.Cles[1].Affecter("aaur");
-  B.Cles[2].Affecter("aygr");
-  B.Cles[3].Affecter("ayyihi");
-  B.NbIntervalles = 2;
-  B.intervalle[1].inf.Affecter("_______");
-  B.intervalle[1].sup.Affecter("m|");
-  B.intervalle[2].inf.Affecter("n|");
-  B.intervalle[2].sup.Affecter("abcdefghij");  // cut to 7 when stored
-  B.Arbre = ArbreDe("m 0 | 1");
-  TBloc B1;
-  B1.NbIntervalles = 1;
-  B1.intervalle[1].inf.Affecter("m|");
-  B1.intervalle[1].sup.Affecter("|||||||");
-  B1.Arbre = ArbreDe("| 1");
+  // (The upper bound of interval 2 is cut to 7 characters when stored.)
+  TBloc B = test::BlocDe({"aaur", "aygr", "ayyihi"}, {{"_______", "m|"}, {"n|", "abcdefghij"}}, "m 0 | 1");
+  const TBloc B1 = test::BlocDe({}, {{"m|", "|||||||"}}, "| 1");
   EcrireBloc(0, B);
   EcrireBloc(1, B1);
   B.Arbre = ArbreDe("m a 0 2 n Nil | 1");
@@ -121,13 +108,61 @@ TEST(FichierBlocs, UnFichierTronqueEntreDeuxSessionsEstSignale) {
   TBloc B = Etat.Bloc;
   EcrireBloc(NouveauServeur(), B);
   std::filesystem::resize_file(d / "fichier.pas", 16204 + 100);
-  try {
-    OuvrirSessionBlocs();
-    FAIL() << "no error";
-  } catch (const ErreurES& e) {
-    EXPECT_EQ(e.Fichier, "fichier.pas");
-    EXPECT_NE(std::string(e.what()).find("fichier.pas"), std::string::npos);
+  const ErreurES e = test::ErreurESDe([] { OuvrirSessionBlocs(); });
+  EXPECT_EQ(e.Fichier, "fichier.pas");
+  EXPECT_NE(std::string(e.what()).find("fichier.pas"), std::string::npos);
+}
+
+// A record whose counts lie outside what the arrays hold is refused by the
+// decoding before any entry is read; counts within them are decoded.
+TEST(FichierBlocs, DecodageRefuseUnCompteHorsDesTableaux) {
+  const TBloc B = test::BlocDe({"abc", "def"}, {{"_______", "m|"}, {"n|", "|"}}, "m 0 n 1 | 2");
+  uint8_t sain[disque::TailleBloc];
+  EncoderBloc(B, sain);
+  const struct {
+    const char* champ;
+    size_t offset;
+    int32_t valeur;
+    bool decode;
+  } cas[] = {
+      {"NbCles", disque::OffsetNbCles, -1, false},
+      {"NbCles", disque::OffsetNbCles, 5, false},
+      {"NbCles", disque::OffsetNbCles, INT32_MIN, false},
+      {"NbCles", disque::OffsetNbCles, 0, true},
+      {"NbCles", disque::OffsetNbCles, 4, true},
+      {"NbIntervalles", disque::OffsetNbIntervalles, -1, false},
+      {"NbIntervalles", disque::OffsetNbIntervalles, 11, false},
+      {"NbIntervalles", disque::OffsetNbIntervalles, INT32_MAX, false},
+      {"NbIntervalles", disque::OffsetNbIntervalles, 0, true},
+      {"NbIntervalles", disque::OffsetNbIntervalles, 10, true},
+      {"NbNoeuds", disque::OffsetNbNoeuds, -1, false},
+      {"NbNoeuds", disque::OffsetNbNoeuds, 2001, false},
+      {"NbNoeuds", disque::OffsetNbNoeuds, INT32_MAX, false},
+      {"NbNoeuds", disque::OffsetNbNoeuds, 0, true},
+      {"NbNoeuds", disque::OffsetNbNoeuds, 2000, true},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.champ) + " = " + std::to_string(c.valeur));
+    uint8_t r[disque::TailleBloc];
+    std::memcpy(r, sain, sizeof r);
+    const auto u = static_cast<uint32_t>(c.valeur);
+    for (int k = 0; k < 4; ++k) r[c.offset + static_cast<size_t>(k)] = static_cast<uint8_t>(u >> (8 * k));
+    TBloc L;
+    EXPECT_EQ(DecoderBloc(r, L), c.decode);
+    if (!c.decode) continue;
+    const int32_t lu = c.offset == disque::OffsetNbCles            ? L.NbCles
+                       : c.offset == disque::OffsetNbIntervalles ? L.NbIntervalles
+                                                                 : L.Arbre.NbNoeuds;
+    EXPECT_EQ(lu, c.valeur);
   }
+  // The sound record, decoded whole.
+  TBloc L;
+  ASSERT_TRUE(DecoderBloc(sain, L));
+  EXPECT_EQ(L.NbCles, 2);
+  EXPECT_EQ(L.Cles[2].Texte(), "def");
+  EXPECT_EQ(L.NbIntervalles, 2);
+  EXPECT_EQ(L.intervalle[2].sup.Texte(), "|");
+  EXPECT_EQ(test::TexteArbre(L.Arbre), "m 0 n 1 | 2");
 }
 
 std::string DumpDans(const std::function<void()>& ecrire) {
@@ -154,27 +189,12 @@ TEST(Dumps, EcrireArbre) {
 }
 
 TEST(Dumps, EcrireServeur) {
-  TBloc B;
-  B.NbCles = 3;
-  B.Cles[1].Affecter("aaur");
-  B.Cles[2].Affecter("aygr");
-  B.Cles[3].Affecter("ayyihi");
-  B.NbIntervalles = 1;
-  B.intervalle[1].inf.Affecter("_______");
-  B.intervalle[1].sup.Affecter("m|");
-  B.Arbre = ArbreDe("m 0 | 1");
+  const TBloc B = test::BlocDe({"aaur", "aygr", "ayyihi"}, {{"_______", "m|"}}, "m 0 | 1");
   EXPECT_EQ(DumpDans([&] { EcrireServeur(0, B); }),
             VersCp1252("Client 1\r\nServeur 0\r\nNombre de clés : 3\r\nCase : aaur  aygr  ayyihi  \r\n"
                        "Arbre  : m 0 | 1 \r\nNombre d'intervalles : 1\r\nIntervalle : >_______  ,   <=m|\r\n"));
 
-  TBloc V;
-  V.NbCles = 0;
-  V.NbIntervalles = 2;
-  V.intervalle[1].inf.Affecter("m|");
-  V.intervalle[1].sup.Affecter("nm|");
-  V.intervalle[2].inf.Affecter("n|");
-  V.intervalle[2].sup.Affecter("|");
-  V.Arbre = ArbreDe("n m 1 12 | Nil");
+  const TBloc V = test::BlocDe({}, {{"m|", "nm|"}, {"n|", "|"}}, "n m 1 12 | Nil");
   EXPECT_EQ(DumpDans([&] { EcrireServeur(1, V); }),
             VersCp1252("Client 1\r\nServeur 1\r\nNombre de clés : 0\r\nCase : \r\nArbre  : n m 1 12 | Nil  \r\n"
                        "Nombre d'intervalles : 2\r\nIntervalle : >m|  ,   <=nm|\r\nIntervalle : >n|  ,   <=|\r\n"));

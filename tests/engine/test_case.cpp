@@ -43,12 +43,10 @@ void RemplirCase(TBloc& B, const std::vector<std::string>& cles) {
   for (int i = 1; i <= B.NbCles; ++i) B.Cles[i].Affecter(cles[static_cast<size_t>(i) - 1]);
 }
 
-// Sets Etat.Bloc to a server with the trie and the single interval given.
+// Sets Etat.Bloc to a server with the trie and the single interval given,
+// and an empty bucket.
 void PreparerServeur(const char* arbre, const char* inf, const char* sup) {
-  Etat.Bloc.Arbre = ArbreDe(arbre);
-  Etat.Bloc.NbIntervalles = 1;
-  Etat.Bloc.intervalle[1].inf.Affecter(inf);
-  Etat.Bloc.intervalle[1].sup.Affecter(sup);
+  Etat.Bloc = test::BlocDe({}, {{inf, sup}}, arbre);
 }
 
 void OuvrirTrace() { Etat.FichierTrace.Creer(CheminDe("d_fres.pas")); }
@@ -59,19 +57,6 @@ std::vector<std::string> LignesTrace() {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- helpers
-
-TEST(AideArbre, AllerRetour) {
-  const char* texte = "n m n m 8 n 14 Nil Nil Nil | Nil";
-  const TArbre A = ArbreDe(texte);
-  EXPECT_EQ(A.NbNoeuds, 12);
-  EXPECT_FALSE(A.Noeuds[1].EstFeuille());
-  EXPECT_EQ(A.Noeuds[1].Digit, 'n');
-  EXPECT_EQ(A.Noeuds[7].Adresse, 14);
-  EXPECT_EQ(A.Noeuds[8].Adresse, Nil);
-  EXPECT_EQ(TexteArbre(A), texte);
-}
 
 // ---------------------------------------------------------------- bucket
 
@@ -159,14 +144,6 @@ TEST(InsererDansCase, ParRechercherCase) {
 }
 
 // ---------------------------------------------------------------- five keys
-
-TEST(MinChaine, LaPlusPetite) {
-  EXPECT_EQ(MinChaine("n|", "|||||||"), "n|");
-  EXPECT_EQ(MinChaine("|||||||", "n|"), "n|");
-  EXPECT_EQ(MinChaine("nmn|", "nmnn_|"), "nmnn_|");
-  EXPECT_EQ(MinChaine("ab", "abc"), "ab");
-  EXPECT_EQ(MinChaine("ab", "ab"), "ab");
-}
 
 struct CasCinq {
   const char* nom;
@@ -363,71 +340,74 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- whole split
 
-// The insertion sequence on a full server 0: five keys, split string,
-// shared keys, the old trie, both servers' intervals.
-TEST(Eclatement, PremierEclatementDuServeur0) {
-  DossierTemporaire d;
-  PreparerServeur("| 0", BorneBasse, BorneHaute);
-  RemplirCase(Etat.Bloc, {"aaur", "aygr", "bcd", "bxy"});
-  std::string Milieu, C;
-  OrdonnerCinq("ayyihi", Milieu, C);
-  ASSERT_EQ(C, "a");
-  RepartirCles(C);
-  int P = -1;
-  EclaterServeur("ayyihi", C, 1, P);
-  PartagerIntervalles(C, P, 1);
-  EXPECT_EQ(TexteCase(Etat.Bloc), "aaur aygr ayyihi");
-  EXPECT_EQ(TexteArbre(Etat.Bloc.Arbre), "a 0 | 1");
-  EXPECT_EQ(TexteIntervalles(Etat.Bloc), "(_______,a|]");
-  EXPECT_EQ(TexteCase(Etat.Bloc2), "bcd bxy");
-  EXPECT_EQ(TexteArbre(Etat.Bloc2.Arbre), "| 1");
-  EXPECT_EQ(TexteIntervalles(Etat.Bloc2), "(a|,|||||||]");
-}
+// The insertion sequence on a full server: five keys, split string, shared
+// keys, the old server's trie, both servers' intervals.
+struct CasSequenceEclatement {
+  const char* nom;
+  const char* arbre;  // the full server's trie and its interval 1
+  const char* inf;
+  const char* sup;
+  std::vector<std::string> Case;
+  const char* cle;  // the new key
+  const char* C;
+  int nouveau;
+  int P;
+  const char* caseAncien;
+  const char* arbreAncien;
+  const char* intervallesAncien;
+  const char* caseNeuf;
+  const char* arbreNeuf;
+  const char* intervallesNeuf;
+};
 
-// A split string of 7 characters: stored cut in the intervals of both servers.
-TEST(Eclatement, ChaineDeSeptCaracteresCoupeeDansLesIntervalles) {
+class SequenceEclatementTest : public ::testing::TestWithParam<CasSequenceEclatement> {};
+
+TEST_P(SequenceEclatementTest, LesDeuxServeursApresLEclatement) {
+  const CasSequenceEclatement& c = GetParam();
   DossierTemporaire d;
-  PreparerServeur("| 0", BorneBasse, BorneHaute);
-  RemplirCase(Etat.Bloc, {"abcdefa", "abcdefb", "abcdefd", "abcdefe"});
+  PreparerServeur(c.arbre, c.inf, c.sup);
+  RemplirCase(Etat.Bloc, c.Case);
   std::string Milieu, C;
-  OrdonnerCinq("abcdefc", Milieu, C);
-  ASSERT_EQ(C, "abcdefc");
+  OrdonnerCinq(c.cle, Milieu, C);
+  ASSERT_EQ(C, c.C);
   RepartirCles(C);
   int P = -1;
-  EclaterServeur("abcdefc", C, 1, P);
-  PartagerIntervalles(C, P, 1);
-  EXPECT_EQ(Etat.Bloc.intervalle[1].sup.Chaine(), "abcdefc");
-  EXPECT_EQ(Etat.Bloc.intervalle[1].sup.Longueur, 7);
-  EXPECT_EQ(Etat.Bloc2.intervalle[1].inf.Chaine(), "abcdefc");
-  EXPECT_EQ(Etat.Bloc.NbIntervalles, 7);
+  EclaterServeur(c.cle, C, c.nouveau, P);
+  EXPECT_EQ(P, c.P);
+  PartagerIntervalles(C, P, c.nouveau);
+  EXPECT_EQ(TexteCase(Etat.Bloc), c.caseAncien);
+  EXPECT_EQ(TexteArbre(Etat.Bloc.Arbre), c.arbreAncien);
+  EXPECT_EQ(TexteIntervalles(Etat.Bloc), c.intervallesAncien);
+  EXPECT_EQ(TexteCase(Etat.Bloc2), c.caseNeuf);
+  EXPECT_EQ(TexteArbre(Etat.Bloc2.Arbre), c.arbreNeuf);
+  EXPECT_EQ(TexteIntervalles(Etat.Bloc2), c.intervallesNeuf);
   // Every bucket key lies in interval 1 of its server.
-  for (int i = 1; i <= Etat.Bloc.NbCles; ++i)
-    EXPECT_TRUE(DansIntervalle(Etat.Bloc.intervalle[1], Etat.Bloc.Cles[i].Texte())) << i;
-  for (int i = 1; i <= Etat.Bloc2.NbCles; ++i)
-    EXPECT_TRUE(DansIntervalle(Etat.Bloc2.intervalle[1], Etat.Bloc2.Cles[i].Texte())) << i;
+  for (const TBloc* B : {&Etat.Bloc, &Etat.Bloc2})
+    for (int i = 1; i <= B->NbCles; ++i)
+      EXPECT_TRUE(DansIntervalle(B->intervalle[1], B->Cles[i].Texte())) << B->Cles[i].Texte();
 }
 
-// A former 7-character split string, stored cut, as the old upper bound T:
-// the digit V[7] lies past the end of V ('abcdef') and is taken from T.
-//   server 2: trie '|' 2, interval ('abcdefb', 'abcdefg'], C 'abcdefe'
-TEST(Eclatement, BorneCoupeeCommeT) {
-  DossierTemporaire d;
-  PreparerServeur("| 2", "abcdefb", "abcdefg");
-  RemplirCase(Etat.Bloc, {"abcdefc", "abcdefd", "abcdeff", "abcdefg"});
-  std::string Milieu, C;
-  OrdonnerCinq("abcdefe", Milieu, C);
-  ASSERT_EQ(C, "abcdefe");
-  RepartirCles(C);
-  int P = -1;
-  EclaterServeur("abcdefe", C, 5, P);
-  EXPECT_EQ(P, 0);
-  EXPECT_EQ(TexteArbre(Etat.Bloc.Arbre), "a b c d e f e 2 g 5 Nil Nil Nil Nil Nil Nil | Nil");
-  PartagerIntervalles(C, P, 5);
-  EXPECT_EQ(TexteIntervalles(Etat.Bloc), "(abcdefb,abcdefe]");  // Bas equals Haut: no extra interval
-  EXPECT_EQ(TexteIntervalles(Etat.Bloc2), "(abcdefe,abcdefg]");
-  EXPECT_EQ(TexteCase(Etat.Bloc), "abcdefc abcdefd abcdefe");
-  EXPECT_EQ(TexteCase(Etat.Bloc2), "abcdeff abcdefg");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Exemples, SequenceEclatementTest,
+    ::testing::Values(
+        CasSequenceEclatement{"PremierEclatementDuServeur0", "| 0", BorneBasse, BorneHaute,
+                              {"aaur", "aygr", "bcd", "bxy"}, "ayyihi", "a", 1, 0,
+                              "aaur aygr ayyihi", "a 0 | 1", "(_______,a|]", "bcd bxy", "| 1", "(a|,|||||||]"},
+        // A split string of 7 characters: stored cut (7 characters, no '|')
+        // in the intervals of both servers.
+        CasSequenceEclatement{"ChaineDeSeptCaracteresCoupeeDansLesIntervalles", "| 0", BorneBasse, BorneHaute,
+                              {"abcdefa", "abcdefb", "abcdefd", "abcdefe"}, "abcdefc", "abcdefc", 1, 0,
+                              "abcdefa abcdefb abcdefc", "a b c d e f c 0 1 Nil Nil Nil Nil Nil | Nil",
+                              "(_______,abcdefc](abcdef|,abcde|](abcde|,abcd|](abcd|,abc|](abc|,ab|](ab|,a|](a|,|]",
+                              "abcdefd abcdefe", "| 1", "(abcdefc,abcdef|]"},
+        // A former 7-character split string, stored cut, as the old upper
+        // bound T: the digit V[7] lies past the end of V ('abcdef') and is
+        // taken from T. Bas equals Haut: no extra interval.
+        CasSequenceEclatement{"BorneCoupeeCommeT", "| 2", "abcdefb", "abcdefg",
+                              {"abcdefc", "abcdefd", "abcdeff", "abcdefg"}, "abcdefe", "abcdefe", 5, 0,
+                              "abcdefc abcdefd abcdefe", "a b c d e f e 2 g 5 Nil Nil Nil Nil Nil Nil | Nil",
+                              "(abcdefb,abcdefe]", "abcdeff abcdefg", "| 5", "(abcdefe,abcdefg]"}),
+    [](const ::testing::TestParamInfo<CasSequenceEclatement>& i) { return std::string(i.param.nom); });
 
 // ---------------------------------------------------------------- fatal stops
 

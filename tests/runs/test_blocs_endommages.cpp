@@ -139,15 +139,11 @@ TEST(BlocsEndommages, ChaqueChampHorsLimitesEstUneErreurQuiNommeLEnregistrement)
         std::string r = Record(blocs, numero);
         c.abimer(reinterpret_cast<uint8_t*>(r.data()), nb);
         EcrireRecord(blocs, numero, r);
-        try {
-          run.lancer();
-          ADD_FAILURE() << "pas d'erreur";
-        } catch (const ErreurES& e) {
-          EXPECT_EQ(e.Operation, "lecture");
-          EXPECT_EQ(e.Fichier, "fichier.pas");
-          EXPECT_EQ(e.Cause, CauseEndommage);
-          EXPECT_EQ(e.Detail, "enregistrement " + std::to_string(numero) + ", " + c.detail(nb));
-        }
+        const ErreurES e = ErreurESDe(run.lancer);
+        EXPECT_EQ(e.Operation, "lecture");
+        EXPECT_EQ(e.Fichier, "fichier.pas");
+        EXPECT_EQ(e.Cause, CauseEndommage);
+        EXPECT_EQ(e.Detail, "enregistrement " + std::to_string(numero) + ", " + c.detail(nb));
         EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
         EXPECT_FALSE(Etat.FichierTrace.Ouvert());
         EXPECT_FALSE(Etat.FichierNotes.Ouvert());
@@ -165,14 +161,9 @@ TEST(BlocsEndommages, Libelle) {
   std::string r = Record(s.dossier / "fichier.pas", 0);
   PoserEntier(reinterpret_cast<uint8_t*>(r.data()) + disque::OffsetNbNoeuds, 5000);
   EcrireRecord(s.dossier / "fichier.pas", 0, r);
-  try {
-    Verifier();
-    ADD_FAILURE() << "pas d'erreur";
-  } catch (const ErreurES& e) {
-    EXPECT_STREQ(e.what(),
-                 "Erreur d'entrée-sortie : échec de l'opération « lecture » sur le fichier « fichier.pas » "
-                 "(fichier endommagé : enregistrement 0, NbNoeuds = 5000 hors de 2 à 2000).");
-  }
+  EXPECT_STREQ(ErreurESDe([] { Verifier(); }).what(),
+               "Erreur d'entrée-sortie : échec de l'opération « lecture » sur le fichier « fichier.pas » "
+               "(fichier endommagé : enregistrement 0, NbNoeuds = 5000 hors de 2 à 2000).");
 }
 
 // Servers 1 and 2 each name the other in their tries, and their ranges
@@ -199,6 +190,24 @@ TEST(BlocsEndommages, BoucleDansLesArbresDesServeurs) {
             "!!!! PROBLEME !!!! \r\nERREUR sur PARTITION !!!  Serveur : 1\r\n max =g| Bloc.intervalle[1].inf =g|"));
 }
 
+// Server 1 keeps a further range that begins where server 0 ends but whose
+// upper bound is not above its lower bound: the scan for the next range
+// would come back to the same place for ever, or go back; the query ends,
+// saying where the listing stopped.
+TEST(BlocsEndommages, IntervalleQuiNAvancePasDansLaRequete) {
+  for (const char* sup : {"g|", "c|"}) {
+    SCOPED_TRACE(sup);
+    Session s;
+    Etat.NbClients = 4;
+    for (int c = 1; c <= 4; ++c) ImageInitiale(Etat.Clients[c]);
+    CreerFichierBlocs();
+    EcrireBloc(0, BlocDe({"abc"}, {{BorneBasse, "g|"}}, "g 0 | Nil"));
+    EcrireBloc(NouveauServeur(), BlocDe({"pqr"}, {{"m|", BorneHaute}, {"g|", sup}}, "| 1"));
+    RequeteIntervalle(1, "a", "z");
+    EXPECT_EQ(s.Lignes("d_freq.pas"), (std::vector<std::string>{"abc  ", "", Cp("Aucun serveur ne commence après g|")}));
+  }
+}
+
 // A data file replaced by a link to /dev/zero: the runs that read it end
 // with an error naming it instead of filling the memory.
 TEST(BlocsEndommages, DonneesLieesADevZero) {
@@ -209,14 +218,10 @@ TEST(BlocsEndommages, DonneesLieesADevZero) {
     const fs::path donnees = s.dossier / "d_fdon1.pas";
     fs::remove(donnees);
     fs::create_symlink("/dev/zero", donnees);
-    try {
-      run.lancer();
-      ADD_FAILURE() << "pas d'erreur";
-    } catch (const ErreurES& e) {
-      EXPECT_EQ(e.Operation, "lecture");
-      EXPECT_EQ(e.Fichier, "d_fdon1.pas");
-      EXPECT_EQ(e.Cause, CauseLigneTropLongue);
-    }
+    const ErreurES e = ErreurESDe(run.lancer);
+    EXPECT_EQ(e.Operation, "lecture");
+    EXPECT_EQ(e.Fichier, "d_fdon1.pas");
+    EXPECT_EQ(e.Cause, CauseLigneTropLongue);
     EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
     EXPECT_FALSE(Etat.FichierTrace.Ouvert());
   }

@@ -2,7 +2,9 @@
 // orders, the statistics, the listing and the final partition walk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/erreurs.h"
 #include "outils_runs.h"
@@ -102,8 +104,13 @@ TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
   struct Cas {
     int cles;
     int ordre;
+    const char* charge;  // the load line's figure: keys x 100 / (4 x servers)
   };
-  const Cas cas[] = {{1, 0}, {1, 1}, {1, 2}, {4, 0}, {4, 1}, {4, 2}, {5, 0}, {5, 1}, {5, 2}, {3000, 0}, {3000, 1}};
+  const Cas cas[] = {{1, 0, "25.00"},  {1, 1, "25.00"},  {1, 2, "25.00"},  {4, 0, "100.00"},
+                     {4, 1, "100.00"}, {4, 2, "100.00"}, {5, 0, "62.50"},  {5, 1, "62.50"},
+                     {5, 2, "62.50"},
+                     // Seed 7: 1075 and 987 servers.
+                     {3000, 0, "69.77"}, {3000, 1, "75.99"}};
   for (const Cas& c : cas) {
     SCOPED_TRACE("cles " + std::to_string(c.cles) + ", ordre " + std::to_string(c.ordre));
     Session s;
@@ -130,14 +137,15 @@ TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
       for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(notes[6 + k], Cp("Nombre de noeuds créés sur l'arbre du client ") + std::to_string(k) + " : 2/2000");
     }
-    if (c.cles == 5 && distinctes == 5) {
+    if (c.cles == 5) {
+      ASSERT_EQ(distinctes, 5u);
       EXPECT_EQ(Etat.DernierServeur, 1);
     }
     EXPECT_EQ(std::filesystem::file_size(s.dossier / "fichier.pas"), (Etat.DernierServeur + 1) * 16204u);
     EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
 
     // Statistics: the load line, line 12 only after a transformation.
-    EXPECT_EQ(notes.back(), "Chargement des serveurs : " + Reel(c.cles * 100.0 / (4 * (Etat.DernierServeur + 1)), 4) + " %");
+    EXPECT_EQ(notes.back(), std::string("Chargement des serveurs : ") + c.charge + " %");
     EXPECT_EQ(notes[notes.size() - 2], "");
     const size_t moyen = Compter(notes, Cp("Nombre moyen de noeuds transférés :"));
     EXPECT_EQ(moyen, Etat.NbTransformations != 0 ? 1u : 0u);
@@ -156,6 +164,41 @@ TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
     EXPECT_EQ(trace[listage - 1], "");
     EXPECT_EQ(trace.back(), Cp("Nombre de clés listés : ") + std::to_string(distinctes));
     EXPECT_EQ(Compter(trace, " STAT +++"), 0u);
+  }
+}
+
+// A data line whose client is outside 1..4, or that names no client, ends
+// the run with an error on the data file before its key is inserted; the
+// lines before it are inserted, and the run's files are closed.
+TEST(Execution, LigneDeDonneesHorsDesClients) {
+  // The data file replaced once the sort is done, before the run reads it.
+  class DonneesRemplacees : public ServicesConsole {
+   public:
+    explicit DonneesRemplacees(std::string o) : octets_(std::move(o)) {}
+    void AfficherTri() override {
+      ServicesConsole::AfficherTri();
+      std::ofstream(CheminDe("d_fdon1.pas"), std::ios::binary) << octets_;
+    }
+
+   private:
+    std::string octets_;
+  };
+  for (const char* ligne : {"0 def", "5 def", "-1 def", "+7 def", "99999999999 def", "def", " x def"}) {
+    SCOPED_TRACE(ligne);
+    Session s;
+    DonneesRemplacees services(std::string("2 abc\r\n") + ligne + "\r\n3 ghi\r\n");
+    InstallerServices(&services);
+    Etat.NbClesGenerees = 3;
+    Etat.OrdreInsertion = 1;
+    const ErreurES e = ErreurESDe([] { balsorine::Executer(); });
+    InstallerServicesConsole();
+    EXPECT_EQ(e.Operation, "lecture");
+    EXPECT_EQ(e.Fichier, "d_fdon1.pas");
+    EXPECT_EQ(e.Cause, EINVAL);
+    EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
+    EXPECT_FALSE(Etat.FichierTrace.Ouvert());
+    EXPECT_FALSE(Etat.FichierNotes.Ouvert());
+    EXPECT_EQ(s.ClesStockees(), std::vector<std::string>{"abc"});
   }
 }
 

@@ -44,14 +44,10 @@ const std::vector<UnRun>& RunsSuivants() {
 // Runs f, which must fail on that operation and file with that cause.
 void AttendreErreur(const std::function<void()>& f, const std::string& operation, const std::string& fichier,
                     int cause) {
-  try {
-    f();
-    ADD_FAILURE() << "pas d'erreur";
-  } catch (const ErreurES& e) {
-    EXPECT_EQ(e.Operation, operation);
-    EXPECT_EQ(e.Fichier, fichier);
-    EXPECT_EQ(e.Cause, cause) << e.what();
-  }
+  const ErreurES e = ErreurESDe(f);
+  EXPECT_EQ(e.Operation, operation);
+  EXPECT_EQ(e.Fichier, fichier);
+  EXPECT_EQ(e.Cause, cause) << e.what();
 }
 
 int NbDescripteurs() {
@@ -105,14 +101,9 @@ TEST(Pannes, FichierDeBlocsEntreDeuxRuns) {
   Session s;
   s.Executer({.cles = 20});
   fs::resize_file(s.dossier / "fichier.pas", 10);
-  try {
-    Verifier();
-    ADD_FAILURE() << "pas d'erreur";
-  } catch (const ErreurES& e) {
-    EXPECT_STREQ(e.what(),
-                 "Erreur d'entrée-sortie : échec de l'opération « lecture » sur le fichier « fichier.pas » "
-                 "(fichier tronqué ou incomplet).");
-  }
+  EXPECT_STREQ(ErreurESDe([] { Verifier(); }).what(),
+               "Erreur d'entrée-sortie : échec de l'opération « lecture » sur le fichier « fichier.pas » "
+               "(fichier tronqué ou incomplet).");
 }
 
 // Cut short, then put back as it was: the records are read from the file

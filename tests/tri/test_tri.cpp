@@ -342,13 +342,9 @@ TEST(Tri, EchecsDeFichiers) {
     c.preparer(dossier);
     const bool avecDonnees = fs::exists(dossier / "d_fdon1.pas");
     const std::string avant = avecDonnees ? test::LireOctets(dossier / "d_fdon1.pas") : "";
-    try {
-      TrierFichier();
-      ADD_FAILURE() << "pas d'erreur";
-    } catch (const ErreurES& e) {
-      EXPECT_EQ(e.Operation, c.operation);
-      EXPECT_EQ(e.Fichier, c.fichier);
-    }
+    const ErreurES e = test::ErreurESDe([] { TrierFichier(); });
+    EXPECT_EQ(e.Operation, c.operation);
+    EXPECT_EQ(e.Fichier, c.fichier);
     EXPECT_EQ(fs::exists(dossier / "d_fdon1.pas"), avecDonnees);
     if (avecDonnees) {
       EXPECT_EQ(test::LireOctets(dossier / "d_fdon1.pas"), avant);
@@ -378,26 +374,18 @@ TEST(Tri, RemplacerFichier) {
     SCOPED_TRACE("sans res.pas, les données restent");
     test::DossierTemporaire dossier;
     EcrireDonnees({"1 abc"});
-    try {
-      RemplacerFichier();
-      ADD_FAILURE() << "pas d'erreur";
-    } catch (const ErreurES& e) {
-      EXPECT_EQ(e.Operation, "renommage");
-      EXPECT_EQ(e.Fichier, "res.pas");
-    }
+    const ErreurES e = test::ErreurESDe([] { RemplacerFichier(); });
+    EXPECT_EQ(e.Operation, "renommage");
+    EXPECT_EQ(e.Fichier, "res.pas");
     EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), Lignes{"1 abc"});
   }
   {
     SCOPED_TRACE("sans d_fdon1.pas, res.pas reste");
     test::DossierTemporaire dossier;
     EcrireLignes(dossier / "res.pas", {"1 abc"});
-    try {
-      RemplacerFichier();
-      ADD_FAILURE() << "pas d'erreur";
-    } catch (const ErreurES& e) {
-      EXPECT_EQ(e.Operation, "suppression");
-      EXPECT_EQ(e.Fichier, "d_fdon1.pas");
-    }
+    const ErreurES e = test::ErreurESDe([] { RemplacerFichier(); });
+    EXPECT_EQ(e.Operation, "suppression");
+    EXPECT_EQ(e.Fichier, "d_fdon1.pas");
     EXPECT_TRUE(fs::exists(dossier / "res.pas"));
   }
   {

@@ -395,13 +395,18 @@ TEST_F(FenetreTest, TriEnEchecFermeLeDialogueEtArreteLeRun) {
 }
 
 TEST_F(FenetreTest, InsertionsAleatoiresSansDialogueDeTri) {
+  // Shown wrongly, the modal dialog is closed at once, so that the test fails
+  // instead of waiting for a click.
   bool montre = false;
   Surveillance s([&] {
-    montre = montre || f->Form10->isVisible();
-    return false;
+    if (!f->Form10->isVisible()) return false;
+    montre = true;
+    f->Form10->Button1->click();
+    return true;
   });
   Executer(50, false, 0);
   EXPECT_FALSE(montre);
+  EXPECT_FALSE(f->Form10->isVisible());
 }
 
 // ---------------------------------------------------------------------------
