@@ -16,6 +16,7 @@
 #include <set>
 
 #include "cli/actions.h"
+#include "cli/services_console.h"
 #include "cli/sortie_csv.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
@@ -94,6 +95,9 @@ std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& 
     r.Doubles = x.Doubles;
     AppliquerReglages(r);
     FixerGraine(c.Graine);
+    // Each cell starts from a fresh state (ReinitialiserEtat below), which
+    // has no services.
+    InstallerServicesConsole();
 
     Executer();
     champs.push_back(Entier(Etat.DernierServeur + 1));

@@ -16,10 +16,20 @@
 //   Intervalle : >_______  ,   <=m|
 #pragma once
 
+#include <cstddef>
+
 #include "engine/fichier_texte.h"
 #include "engine/types.h"
 
 namespace balsorine {
+
+// A node's text in the dumps and trace lines: a digit node as its digit, a
+// Nil leaf as "Nil", another leaf as its server. Written at p (room for
+// LongueurTexteNoeud bytes); returns the byte count. A digit is one byte, and
+// one byte alone is its own Windows-1252 byte: the text goes to a file as it
+// is.
+constexpr size_t LongueurTexteNoeud = 11;
+size_t TexteNoeud(const TNoeud& n, char* p);
 
 void EcrireArbre(const TNoeuds& Noeuds, int N);
 void EcrireServeur(int Numero, const TBloc& B);

@@ -17,6 +17,7 @@
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
 #include "runs/execution.h"
+#include "runs/options.h"
 #include "tests_commun.h"
 
 namespace balsorine::test {
@@ -38,10 +39,7 @@ class Session {
 
   // An execution run with these options, as the main window starts it.
   void Executer(const Options& o) {
-    Etat.NbClesGenerees = o.cles;
-    Etat.OrdreInsertion = o.ordre;
-    Etat.Trace = o.trace;
-    Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = o.verifs;
+    AppliquerReglages({o.cles, o.ordre, o.trace, o.verifs, o.verifs, o.verifs});
     FixerGraine(o.graine);
     balsorine::Executer();
   }

@@ -92,7 +92,6 @@ TEST(Generateur, FinDeProgressionAussiSurEchec) {
   Etat.NbClesGenerees = 10;
   EXPECT_THROW(GenererDonnees(), ErreurES);
   EXPECT_EQ(services.appels, (std::vector<std::string>{"Debut 10", "Fin 0"}));
-  InstallerServicesConsole();
 }
 
 // The edge cases of a run, for each order: 1 and 4 keys make no split, 5
@@ -234,7 +233,6 @@ TEST(Execution, MessagesEtServicesDansLOrdre) {
     Etat.Signaler = [&](const std::string& m) { messages.push_back(m); };
     s.Executer({6, ordre, false, false, 1000});
     Etat.Signaler = nullptr;
-    InstallerServicesConsole();
 
     std::vector<std::string> attendus = {"Debut 6", "Fin 6"};
     if (ordre) attendus.push_back("Tri");

@@ -236,7 +236,6 @@ TEST(Tri, IndicesDesTetes) {
     EXPECT_EQ(IndiceMax(), c.max);
     EXPECT_EQ(ToutesEpuisees(), c.epuisees);
   }
-  EtatTri.NbMonotonies = 0;
 }
 
 TEST(Tri, LireSuivantJusquALaFin) {
@@ -255,7 +254,6 @@ TEST(Tri, LireSuivantJusquALaFin) {
   EXPECT_EQ(EtatTri.Tetes[1], FinMonotonie);
   EXPECT_TRUE(ToutesEpuisees());
   FermerMonotonies();
-  EtatTri.NbMonotonies = 0;
 }
 
 // ---- files the sort refuses: nothing is written
