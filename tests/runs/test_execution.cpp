@@ -6,7 +6,9 @@
 
 #include "engine/erreurs.h"
 #include "outils_runs.h"
+#include "runs/convergence.h"
 #include "runs/services.h"
+#include "tri/tri.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
@@ -59,6 +61,12 @@ TEST(Generateur, PremieresLignesCalculeesALaMain) {
   TGenerateur g{1000};
   EXPECT_EQ(g.Tirer(5), 1u);
   EXPECT_EQ(g.Graine, 1631826825u);
+  // The draw of one line, as the presentation's picture draws its keys.
+  TGenerateur h{1000};
+  int client = 0, longueur = 0;
+  char cle[LongueurCle];
+  h.TirerLigne(client, cle, longueur);
+  EXPECT_EQ(std::to_string(client) + " " + std::string(cle, static_cast<size_t>(longueur)), "3 skoa");
 }
 
 TEST(Generateur, FormeDesLignesEtGraineDeLHorloge) {
@@ -269,6 +277,33 @@ TEST(Execution, DeuxiemeExecutionIndependante) {
   EXPECT_EQ(Compter(l, Cp(" Nombre de clés existantes : 0")), 1u);
   EXPECT_EQ(Compter(l, "Serveur "), 2u);
   EXPECT_EQ(s.Lignes("d_notes.pas").back(), "Chargement des serveurs : 75.00 %");
+}
+
+// ReinitialiserEtat is a fresh start for every piece of state that outlives
+// a call: the seed, the services, the sort, the convergence figures, and
+// what the partition walk keeps of each server (the block copies' versions
+// start again too: kept steps would list the servers of the first file).
+TEST(Execution, ReinitialiserEtatDonneUnDepartNeuf) {
+  const Options b{40, 0, false, true, 9};
+  std::string attendu;
+  {
+    Session s;
+    s.Executer(b);
+    attendu = s.Octets("d_fres.pas");
+  }
+  Session s;
+  s.Executer({3000, 1, false, true, 5});
+  Convergence();
+  ASSERT_FALSE(Etat.PointsConvergence.empty());
+  ReinitialiserEtat();
+  EXPECT_FALSE(Etat.GraineFixee.has_value());
+  EXPECT_THROW(Services(), std::logic_error);
+  EXPECT_EQ(EtatTri.NbMonotonies, 0);
+  EXPECT_TRUE(Etat.PointsConvergence.empty());
+  EXPECT_TRUE(Etat.ParcoursServeurs.Serveurs.empty());
+  InstallerServicesConsole();
+  s.Executer(b);
+  EXPECT_EQ(s.Octets("d_fres.pas"), attendu);
 }
 
 TEST(Execution, CleEnDoubleStockeeUneFois) {

@@ -6,7 +6,10 @@
 #include <random>
 
 #include "engine/erreurs.h"
+#include "engine/evenements.h"
 #include "engine/insertion.h"
+#include "engine/verifications.h"
+#include "outils_evenements.h"
 #include "outils_runs.h"
 #include "runs/intervalle.h"
 
@@ -243,6 +246,61 @@ TEST(Requete, CleBasseAuDessusDeLEspaceDesCles) {
       RequeteIntervalle(2, basse, haute);
       EXPECT_EQ(s.Octets("d_freq.pas"), "");
       EXPECT_EQ(TexteArbre(Etat.Clients[2]), image);
+    }
+  }
+}
+
+// A loop in the servers' tries (server 1's trie names server 0 again, and
+// server 1 no longer ends at the top) or a range that does not begin where
+// the one before ended: the partition check
+// and the range query stop alike, with the same lines in their own file and
+// the same event.
+TEST(Requete, PartitionRompueCommeLaVerification) {
+  struct Cas {
+    const char* nom;
+    const char* arbre1;  // server 1's trie
+    const char* inf1;    // server 1's bounds
+    const char* sup1;
+    const char* serveur;
+    const char* max;
+    const char* inf;
+  };
+  const Cas cas[] = {
+      {"boucle", "| 0", "g|", "m|", "0", "m|", "_______"},
+      {"trou", "| 1", "h|", "|||||||", "1", "g|", "h|"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::string lignes = std::string("!!!! PROBLEME !!!! \r\nERREUR sur PARTITION !!!  Serveur : ") + c.serveur +
+                               "\r\n max =" + c.max + " Bloc.intervalle[1].inf =" + c.inf;
+    for (bool requete : {false, true}) {
+      SCOPED_TRACE(requete ? "requête" : "vérification");
+      Session s;
+      Construire(CinqCles);
+      TBloc B;
+      LireBloc(1, B);
+      B.Arbre = ArbreDe(c.arbre1);
+      B.intervalle[1].inf.Affecter(c.inf1);
+      B.intervalle[1].sup.Affecter(c.sup1);
+      EcrireBloc(1, B);
+      TEnregistreur r;
+      TEcouteurTemporaire ecoute(&r);
+      try {
+        if (requete) {
+          RequeteIntervalle(1, "a", "z");
+        } else {
+          Etat.FichierTrace.Creer(s.dossier / "d_fres.pas");
+          std::string Max;
+          VerifierPartition(0, Max);
+        }
+        ADD_FAILURE() << "the partition is broken";
+      } catch (const ArretFatal& e) {
+        EXPECT_EQ(e.TexteBoite, "ERREUR sur partition !!!");
+      }
+      const std::string o = s.Octets(requete ? "d_freq.pas" : "d_fres.pas");
+      EXPECT_EQ(o.substr(o.size() - std::min(o.size(), lignes.size())), lignes);
+      ASSERT_FALSE(r.Evenements.empty());
+      EXPECT_EQ(Resume(r.Evenements.back()), "arret ERREUR sur partition !!!");
     }
   }
 }

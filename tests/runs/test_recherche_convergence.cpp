@@ -97,6 +97,7 @@ TEST(Convergence, SansEclatementAucuneLigneDeConvergence) {
   entete.push_back("Convergence");
   EXPECT_EQ(Tranche(notes, 0, 8), entete);
   EXPECT_EQ(notes[8].rfind(Cp("Nombre de noeuds créés"), 0), 0u);  // no convergence line
+  EXPECT_TRUE(Etat.PointsConvergence.empty());
   EXPECT_EQ(Compter(notes, Cp("Nombre moyen")), 0u);
   const auto r = s.Lignes("d_fres.pas");
   EXPECT_EQ(Tranche(r, 0, 8), entete);
@@ -143,6 +144,12 @@ TEST(Convergence, LignesDeConvergenceEtRunsIdentiques) {
     const size_t derniere = 8 + Etat.NbTransformations - 1;
     EXPECT_EQ(notes[derniere].substr(notes[derniere].rfind(' ') + 1), std::to_string(Etat.Clients[5].NbNoeuds));
     EXPECT_EQ(notes[derniere + 1].rfind(Cp("Nombre de noeuds créés"), 0), 0u);
+    // The state keeps the same figures, in the same order.
+    std::vector<std::string> points;
+    for (const TPointConvergence& p : Etat.PointsConvergence)
+      points.push_back(debut + std::to_string(p.Cles) + Cp("Nombre de noeuds dans l'arbre : ") +
+                       std::to_string(p.Noeuds));
+    EXPECT_EQ(points, Tranche(notes, 8, derniere + 1));
 
     // The result file: the STAT lines, all keys found, the listing of
     // clients 1 to 4, then client 5's dump.
