@@ -153,11 +153,10 @@ void ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
     switch (p.genre) {
       case TPasServeur::Entrer: {
         const int s = p.serveur;
-        if (!visite.Serveur(s)) {
+        if (!visite.Serveur(s, ServeurParcouru(s))) {
           P.Niveaux.clear();
           return;
         }
-        ServeurParcouru(s);
         P.Niveaux.push_back({s, 0});
         break;
       }

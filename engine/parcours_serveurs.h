@@ -53,9 +53,9 @@ struct TParcoursServeurs {
 // What the caller does during a walk.
 struct TVisiteServeurs {
   virtual ~TVisiteServeurs() = default;
-  // A leaf names another server: true to walk its trie in turn, false to end
-  // the whole walk at once.
-  virtual bool Serveur(int Serveur) = 0;
+  // A leaf names another server (m: what the walk knows of it): true to walk
+  // its trie in turn, false to end the whole walk at once.
+  virtual bool Serveur(int Serveur, const TServeurParcouru& m) = 0;
   // A Nil leaf whose bound is one of the upper bounds of the server whose
   // trie is walked (a range that server keeps without keys).
   virtual void NilBorne(std::string_view Borne) = 0;

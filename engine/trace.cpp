@@ -7,18 +7,6 @@
 
 namespace balsorine {
 
-size_t TexteNoeud(const TNoeud& n, char* p) {
-  if (!n.EstFeuille()) {
-    *p = n.Digit;
-    return 1;
-  }
-  if (n.Adresse == Nil) {
-    std::memcpy(p, "Nil", 3);
-    return 3;
-  }
-  return static_cast<size_t>(std::to_chars(p, p + LongueurTexteNoeud, n.Adresse).ptr - p);
-}
-
 void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) {
   // The line is built here and written at once.
   char ligne[100 * (LongueurTexteNoeud + 1) + 8];

@@ -16,7 +16,9 @@
 //   Intervalle : >_______  ,   <=m|
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/fichier_texte.h"
 #include "engine/types.h"
@@ -29,7 +31,17 @@ namespace balsorine {
 // one byte alone is its own Windows-1252 byte: the text goes to a file as it
 // is.
 constexpr size_t LongueurTexteNoeud = 11;
-size_t TexteNoeud(const TNoeud& n, char* p);
+inline size_t TexteNoeud(const TNoeud& n, char* p) {
+  if (!n.EstFeuille()) {
+    *p = n.Digit;
+    return 1;
+  }
+  if (n.Adresse == Nil) {
+    std::memcpy(p, "Nil", 3);
+    return 3;
+  }
+  return static_cast<size_t>(std::to_chars(p, p + LongueurTexteNoeud, n.Adresse).ptr - p);
+}
 
 void EcrireArbre(const TNoeuds& Noeuds, int N);
 void EcrireServeur(int Numero, const TBloc& B);

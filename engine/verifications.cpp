@@ -79,8 +79,7 @@ struct TVisitePartition : TVisiteServeurs {
   std::vector<bool> Vus;
   explicit TVisitePartition(std::string& max) : Max(max) {}
 
-  bool Serveur(int s) override {
-    const TServeurParcouru& m = ServeurParcouru(s);
+  bool Serveur(int s, const TServeurParcouru& m) override {
     ControlerSuite(Etat.FichierTrace, Vus, s, s != 0, m.inf.Texte(), Max);
     Max.assign(m.sup.Texte());
     Etat.FichierTrace.EcrireOctets(m.liste);
@@ -94,7 +93,7 @@ struct TVisitePartition : TVisiteServeurs {
 
 void VerifierPartition(int Serveur, std::string& Max) {
   TVisitePartition visite(Max);
-  visite.Serveur(Serveur);
+  visite.Serveur(Serveur, ServeurParcouru(Serveur));
   ParcourirServeurs(Serveur, visite);
 }
 

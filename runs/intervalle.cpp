@@ -26,7 +26,7 @@ class Requete : public TVisiteServeurs {
   void Executer(int Client);
   TFichierEcriture Resultat;  // NomRequete
 
-  bool Serveur(int s) override {
+  bool Serveur(int s, const TServeurParcouru&) override {
     EntrerServeur(s);
     return !Fini;
   }
@@ -93,7 +93,8 @@ void Requete::Balayer() {
     CopierBloc(Etat.Bloc, Bloc2);
     const std::string precedent = Max;
     if (indice == 1) {
-      if (Serveur(serveur)) ParcourirServeurs(serveur, *this);
+      EntrerServeur(serveur);
+      if (!Fini) ParcourirServeurs(serveur, *this);
     } else {
       Max.assign(Bloc2.intervalle[indice].sup.Texte());  // a range without keys is passed over
     }
