@@ -90,12 +90,6 @@ void ListeServeur(std::string& o, int Numero, const TBloc& B) {
   o += "\r\n";
 }
 
-void EcrireServeurListe(TFichierEcriture& f, int Numero, const TBloc& B) {
-  std::string o;
-  ListeServeur(o, Numero, B);
-  f.EcrireOctets(o);
-}
-
 const TServeurParcouru& ServeurParcouru(int s) {
   TParcoursServeurs& P = Etat.ParcoursServeurs;
   TFichierBlocs& F = Etat.FichierBlocs;

@@ -33,7 +33,7 @@ struct TPasServeur {
 struct TServeurParcouru {
   bool valide = false;
   uint64_t version = 0;  // of the block file's copy of the record
-  std::string liste;     // the listing of EcrireServeurListe, in Windows-1252
+  std::string liste;     // the listing of ListeServeur, in Windows-1252
   int32_t NbCles = 0;
   TCle inf, sup;  // interval 1
   std::vector<TPasServeur> pas;
@@ -99,6 +99,5 @@ void ControlerSuite(TFichierEcriture& f, std::vector<bool>& Vus, int Serveur, bo
 // the whole listing. Both append the file's bytes (Windows-1252, CR LF).
 void EnteteServeur(std::string& octets, int Numero, const TBloc& B);
 void ListeServeur(std::string& octets, int Numero, const TBloc& B);
-void EcrireServeurListe(TFichierEcriture& f, int Numero, const TBloc& B);
 
 }  // namespace balsorine

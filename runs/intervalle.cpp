@@ -42,22 +42,22 @@ class Requete : public TVisiteServeurs {
   const std::string& CleHaute;
   bool Fini = false;
   std::string Max;
-  std::string entete_;
-  TBloc lu_;               // the record of the server being entered
-  std::vector<bool> vus_;  // vus_[s]: server s listed
+  std::string Entete;
+  TBloc Lu;               // the record of the server being entered
+  std::vector<bool> Vus;  // Vus[s]: server s listed
 };
 
 // RequeteParcours up to its walk: reads the server, checks that its range
 // begins at Max, and lists it with its keys up to CleHaute.
 void Requete::EntrerServeur(int Serveur) {
-  const TBloc& B = lu_;
-  LireBloc(Serveur, lu_);
-  ControlerSuite(Resultat, vus_, Serveur, true, B.intervalle[1].inf.Texte(), Max);
+  const TBloc& B = Lu;
+  LireBloc(Serveur, Lu);
+  ControlerSuite(Resultat, Vus, Serveur, true, B.intervalle[1].inf.Texte(), Max);
   Max.assign(B.intervalle[1].sup.Texte());
 
-  entete_.clear();
-  EnteteServeur(entete_, Serveur, B);
-  Resultat.EcrireOctets(entete_);
+  Entete.clear();
+  EnteteServeur(Entete, Serveur, B);
+  Resultat.EcrireOctets(Entete);
   // Keys below CleBasse are not filtered here: the servers after the first
   // one hold none.
   for (int k = 1; k <= B.NbCles; ++k) {
@@ -138,7 +138,7 @@ void Requete::Executer(int Client) {
   const TBloc& Bloc = Etat.Bloc;
 
   if (IntervalleDepart == 1) {
-    ControlerSuite(Resultat, vus_, ServeurDepart, false, {}, Max);
+    ControlerSuite(Resultat, Vus, ServeurDepart, false, {}, Max);
     Max.assign(Bloc.intervalle[1].sup.Texte());
     for (int k = 1; k <= Bloc.NbCles; ++k) {
       const std::string_view cle = Bloc.Cles[k].Texte();
