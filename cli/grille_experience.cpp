@@ -106,7 +106,7 @@ std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& 
       Convergence();
       champs.push_back(Entier(Etat.NbTransformations));
       champs.push_back(Entier(Etat.DerniereLigneConvergence));
-      champs.push_back(Entier(Etat.Clients[5].NbNoeuds));
+      champs.push_back(Entier(Etat.Clients[ClientConvergent].NbNoeuds));
     }
   } catch (const ArretFatal& e) {
     statut = e.TexteBoite;

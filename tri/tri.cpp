@@ -137,8 +137,6 @@ void EcrireMonotonie(int k, int n) {
 
 }  // namespace
 
-int NbMonotonies() { return Etat.Tri.NbMonotonies; }
-
 // The run files are written and read back under one spelling, "Fichier"
 // and the digit: file names are case-sensitive here, so "fichier1" would be
 // another file.

@@ -49,9 +49,6 @@ void CreerMonotonies();
 void FusionnerMonotonies(const ProgressionTri& avancer = {});
 void RemplacerFichier();
 
-// Number of run files written by the last sort.
-int NbMonotonies();
-
 // Path of run file k (1..5).
 std::filesystem::path CheminMonotonie(int k);
 

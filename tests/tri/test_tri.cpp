@@ -93,11 +93,11 @@ TEST_P(TriParTaille, MonotoniesEtResultat) {
   TrierFichier([&] { ++pas; });
 
   EXPECT_EQ(pas, c.n);
-  ASSERT_EQ(NbMonotonies(), static_cast<int>(c.tailles.size()));
+  ASSERT_EQ(EtatTri.NbMonotonies, static_cast<int>(c.tailles.size()));
   // Run k holds lines 800(k-1)+1 .. of the input, as sort lines, sorted in
   // the direction of the merge.
   size_t debut = 0;
-  for (int k = 1; k <= NbMonotonies(); ++k) {
+  for (int k = 1; k <= EtatTri.NbMonotonies; ++k) {
     const Lignes monotonie = test::LireLignes(dossier / ("Fichier" + std::to_string(k)).c_str());
     ASSERT_EQ(static_cast<int>(monotonie.size()), c.tailles[k - 1]) << "monotonie " << k;
     Lignes attendue;
@@ -107,7 +107,7 @@ TEST_P(TriParTaille, MonotoniesEtResultat) {
     EXPECT_EQ(monotonie, attendue) << "monotonie " << k;
     debut += monotonie.size();
   }
-  EXPECT_FALSE(fs::exists(dossier / ("Fichier" + std::to_string(NbMonotonies() + 1)).c_str()));
+  EXPECT_FALSE(fs::exists(dossier / ("Fichier" + std::to_string(EtatTri.NbMonotonies + 1)).c_str()));
 
   // Same lines, "client blank key", in order, CR LF after each and nothing more.
   EXPECT_EQ(test::LireOctets(dossier / "d_fdon1.pas"), Octets(Trie(entree, c.ordre)));
@@ -169,7 +169,7 @@ TEST(Tri, DoublesDansPlusieursMonotonies) {
     for (int i = 0; i < 1700; ++i) entree.push_back(motifs[static_cast<size_t>(i) % motifs.size()]);
     EcrireDonnees(entree);
     TrierFichier();
-    EXPECT_EQ(NbMonotonies(), 3);
+    EXPECT_EQ(EtatTri.NbMonotonies, 3);
     EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), Trie(entree, ordre));
   }
 }
@@ -181,14 +181,14 @@ TEST(Tri, UnNouveauTriRemplaceLesMonotonies) {
   Etat.OrdreInsertion = 1;
   EcrireDonnees(LignesAuHasard(3000, 7));
   TrierFichier();
-  ASSERT_EQ(NbMonotonies(), 4);
+  ASSERT_EQ(EtatTri.NbMonotonies, 4);
 
   Etat.OrdreInsertion = 2;
   const Lignes entree = LignesAuHasard(801, 8);
   EcrireDonnees(entree);
   int pas = 0;
   TrierFichier([&] { ++pas; });
-  EXPECT_EQ(NbMonotonies(), 2);
+  EXPECT_EQ(EtatTri.NbMonotonies, 2);
   EXPECT_EQ(pas, 801);
   EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), Trie(entree, 2));
 }
@@ -289,7 +289,7 @@ TEST(Tri, RefusAvantToutEcriture) {
     } catch (const ErreurTri& e) {
       EXPECT_NE(std::string(e.what()).find("Tri impossible"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(NbMonotonies(), 0);
+    EXPECT_EQ(EtatTri.NbMonotonies, 0);
     EXPECT_EQ(test::LireOctets(dossier / "d_fdon1.pas"), avant);
     EXPECT_EQ(test::LireLignes(dossier / "Fichier1"), Lignes{"ancienne 1"});
     EXPECT_FALSE(fs::exists(dossier / "Fichier2"));
