@@ -1,9 +1,12 @@
 // Records, text files, encoding and the block file.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/codage.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "tests_commun.h"
 
 using namespace balsorine;
@@ -16,4 +19,16 @@ TEST(Codage, AllerRetourWindows1252) {
   std::string tous;
   for (int o = 0; o < 256; ++o) tous.push_back(static_cast<char>(o));
   EXPECT_EQ(VersCp1252(DepuisCp1252(tous)), tous);
+}
+
+// The working files keep their names, byte for byte: the tests open them
+// through the constants, so this table is where the names are pinned.
+TEST(NomsFichiers, NomsDuDossierDeTravail) {
+  const std::pair<const char*, const char*> cas[] = {
+      {NomFichierBlocs, "fichier.pas"},   {NomDonnees, "d_fdon1.pas"},  {NomTraceExecution, "d_fres.pas"},
+      {NomTraceRecherche, "d_frech.pas"}, {NomNotes, "d_notes.pas"},    {NomRequete, "d_freq.pas"},
+      {NomRapport, "Cl_serv.pas"},        {NomResultatTri, "res.pas"},  {PrefixeMonotonie, "Fichier"},
+      {NomFichierVerrou, ".balsorine.verrou"},
+  };
+  for (const auto& [nom, attendu] : cas) EXPECT_STREQ(nom, attendu);
 }

@@ -8,6 +8,7 @@
 #include "engine/erreurs.h"
 #include "engine/evenements.h"
 #include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
 #include "engine/verifications.h"
 #include "outils_evenements.h"
 #include "outils_runs.h"
@@ -95,7 +96,7 @@ TEST(Requete, CasLimites) {
     RequeteIntervalle(1, c.basse, c.haute);
     std::vector<std::string> attendu;
     for (const std::string& l : c.reponse) attendu.push_back(Cp(l));
-    EXPECT_EQ(s.Lignes("d_freq.pas"), attendu);
+    EXPECT_EQ(s.Lignes(NomRequete), attendu);
     EXPECT_FALSE(Etat.FichierTrace.Ouvert());
   }
 }
@@ -132,7 +133,7 @@ TEST(Requete, CleBasseDansUnIntervalleSansCles) {
         for (const char* haute : {"zzzzzzz", "~"}) {
           SCOPED_TRACE("serveur " + std::to_string(x) + " intervalle " + std::to_string(k) + ": " + basse + "-" + haute);
           RequeteIntervalle(1 + essais % 4, basse, haute);
-          ASSERT_EQ(ClesListees(s.Lignes("d_freq.pas")), DansLIntervalle(cles, basse, haute));
+          ASSERT_EQ(ClesListees(s.Lignes(NomRequete)), DansLIntervalle(cles, basse, haute));
           ++essais;
         }
       }
@@ -154,7 +155,7 @@ TEST(Requete, ClesListeesContreLeFichierDeDonnees) {
     s.Executer({c.cles, c.ordre, false, false, c.graine});
     const auto cles = s.ClesDistinctes();
     ASSERT_EQ(s.ClesStockees(), cles);
-    const std::string blocs = s.Octets("fichier.pas");
+    const std::string blocs = s.Octets(NomFichierBlocs);
 
     // Bounds: stored keys, keys around them, and the extremes.
     std::mt19937 alea(c.graine);
@@ -182,9 +183,9 @@ TEST(Requete, ClesListeesContreLeFichierDeDonnees) {
     for (auto& [basse, haute] : requetes) {
       SCOPED_TRACE(basse + "-" + haute);
       RequeteIntervalle(1 + n++ % 4, basse, haute);
-      ASSERT_EQ(ClesListees(s.Lignes("d_freq.pas")), DansLIntervalle(cles, basse, haute));
+      ASSERT_EQ(ClesListees(s.Lignes(NomRequete)), DansLIntervalle(cles, basse, haute));
     }
-    EXPECT_EQ(s.Octets("fichier.pas"), blocs);  // no server record is written
+    EXPECT_EQ(s.Octets(NomFichierBlocs), blocs);  // no server record is written
   }
 }
 
@@ -201,7 +202,7 @@ TEST(Requete, PartitionRompue) {
   } catch (const ArretFatal& e) {
     EXPECT_EQ(e.TexteBoite, "ERREUR sur partition !!!");
   }
-  EXPECT_EQ(s.Octets("d_freq.pas"), "abc  \r\ndef  \r\nghi  \r\n\r\n!!!! PROBLEME !!!! \r\n"
+  EXPECT_EQ(s.Octets(NomRequete), "abc  \r\ndef  \r\nghi  \r\n\r\n!!!! PROBLEME !!!! \r\n"
                                     "ERREUR sur PARTITION !!!  Serveur : 1\r\n"
                                     " max =g| Bloc.intervalle[1].inf =h|");
 }
@@ -217,14 +218,14 @@ TEST(Requete, AucunServeurNeCommenceAMax) {
   B.intervalle[1].inf.Affecter("h|");
   EcrireBloc(1, B);
   RequeteIntervalle(2, "a", "z");
-  EXPECT_EQ(s.Lignes("d_freq.pas"),
+  EXPECT_EQ(s.Lignes(NomRequete),
             (std::vector<std::string>{"abc  ", "def  ", "ghi  ", "", Cp("Aucun serveur ne commence à g|")}));
 }
 
 TEST(Requete, SansExecutionOuClientHorsLimites) {
   Session s;
   EXPECT_THROW(RequeteIntervalle(1, "a", "b"), ErreurES);
-  EXPECT_FALSE(std::filesystem::exists(s.dossier / "d_freq.pas"));
+  EXPECT_FALSE(std::filesystem::exists(s.dossier / NomRequete));
   Construire(CinqCles);
   EXPECT_THROW(RequeteIntervalle(0, "a", "b"), std::invalid_argument);
   EXPECT_THROW(RequeteIntervalle(5, "a", "b"), std::invalid_argument);
@@ -244,7 +245,7 @@ TEST(Requete, CleBasseAuDessusDeLEspaceDesCles) {
       ASSERT_FALSE(DecouperRequete(t, basse, haute).has_value());
       const std::string image = TexteArbre(Etat.Clients[2]);
       RequeteIntervalle(2, basse, haute);
-      EXPECT_EQ(s.Octets("d_freq.pas"), "");
+      EXPECT_EQ(s.Octets(NomRequete), "");
       EXPECT_EQ(TexteArbre(Etat.Clients[2]), image);
     }
   }
@@ -289,7 +290,7 @@ TEST(Requete, PartitionRompueCommeLaVerification) {
         if (requete) {
           RequeteIntervalle(1, "a", "z");
         } else {
-          Etat.FichierTrace.Creer(s.dossier / "d_fres.pas");
+          Etat.FichierTrace.Creer(s.dossier / NomTraceExecution);
           std::string Max;
           VerifierPartition(0, Max);
         }
