@@ -12,6 +12,7 @@
 #include "runs/convergence.h"
 #include "runs/execution.h"
 #include "runs/intervalle.h"
+#include "runs/options.h"
 #include "runs/recherche.h"
 
 using namespace balsorine;
@@ -35,12 +36,7 @@ struct Dossier {
 };
 
 void Options(int ordre, bool trace, bool arbres, bool partition, bool doubles) {
-  Etat.NbClesGenerees = 3000;
-  Etat.OrdreInsertion = ordre;
-  Etat.Trace = trace;
-  Etat.VerifArbres = arbres;
-  Etat.VerifPartition = partition;
-  Etat.VerifDoubles = doubles;
+  AppliquerReglages({3000, ordre, trace, arbres, partition, doubles});
 }
 
 // Random order, trace and the three checks on (about 68 MB of trace).

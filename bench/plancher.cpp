@@ -29,6 +29,7 @@
 
 #include "engine/fichier_blocs.h"
 #include "engine/fichier_texte.h"
+#include "engine/noms_fichiers.h"
 
 #ifndef BALSORINE_CLI
 #define BALSORINE_CLI "balsorine-cli"
@@ -133,17 +134,17 @@ double Plancher(const Run& r, const fs::path& dossier, const std::vector<Fichier
   };
   const size_t texte = balsorine::TailleTamponEcriture;
   const auto t0 = Horloge::now();
-  Ecrire(dossier / "d_fdon1.pas", taille("d_fdon1.pas"), texte, octets);
+  Ecrire(dossier / balsorine::NomDonnees, taille("d_fdon1.pas"), texte, octets);
   if (r.trie) {
     for (const Fichier& f : fichiers)
       if (f.nom.rfind("Fichier", 0) == 0) Ecrire(dossier / f.nom, f.taille, texte, octets);
-    Ecrire(dossier / "res.pas", taille("d_fdon1.pas"), texte, octets);
-    fs::remove(dossier / "d_fdon1.pas");
-    fs::rename(dossier / "res.pas", dossier / "d_fdon1.pas");
+    Ecrire(dossier / balsorine::NomResultatTri, taille("d_fdon1.pas"), texte, octets);
+    fs::remove(dossier / balsorine::NomDonnees);
+    fs::rename(dossier / balsorine::NomResultatTri, dossier / balsorine::NomDonnees);
   }
-  Ecrire(dossier / "d_fres.pas", taille("d_fres.pas"), texte, octets);
-  Ecrire(dossier / "d_notes.pas", taille("d_notes.pas"), texte, octets);
-  Ecrire(dossier / "fichier.pas", taille("fichier.pas"), balsorine::disque::TailleBloc, octets);
+  Ecrire(dossier / balsorine::NomTraceExecution, taille("d_fres.pas"), texte, octets);
+  Ecrire(dossier / balsorine::NomNotes, taille("d_notes.pas"), texte, octets);
+  Ecrire(dossier / balsorine::NomFichierBlocs, taille("fichier.pas"), balsorine::disque::TailleBloc, octets);
   return Secondes(Horloge::now() - t0);
 }
 

@@ -34,8 +34,10 @@
 #include "cli/services_console.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/noms_fichiers.h"
 #include "runs/convergence.h"
 #include "runs/execution.h"
+#include "runs/options.h"
 #include "runs/recherche.h"
 
 using namespace balsorine;
@@ -74,7 +76,7 @@ void Defaut(const std::string& quoi, uint32_t graine) {
 
 // The distinct keys of the data file.
 size_t ClesDistinctes() {
-  std::ifstream f(CheminDe("d_fdon1.pas"), std::ios::binary);
+  std::ifstream f(CheminDe(NomDonnees), std::ios::binary);
   std::set<std::string> cles;
   std::string ligne;
   while (std::getline(f, ligne)) {
@@ -109,15 +111,13 @@ bool Lancer(Genre g, int ordre, uint32_t graine, F&& run) {
 }
 
 void Options(uint32_t graine, int n, int ordre, bool trace) {
-  Etat.NbClesGenerees = n;
-  Etat.OrdreInsertion = ordre;
-  Etat.Trace = trace;
-  Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = true;
+  AppliquerReglages({n, ordre, trace, true, true, true});
   FixerGraine(graine);
 }
 
 bool Executer(uint32_t graine, int n, int ordre, bool trace) {
   ReinitialiserEtat();
+  InstallerServicesConsole();
   Options(graine, n, ordre, trace);
   if (!Lancer(Execution, ordre, graine, [] { balsorine::Executer(); })) return false;
   const size_t distinctes = ClesDistinctes();
@@ -126,7 +126,7 @@ bool Executer(uint32_t graine, int n, int ordre, bool trace) {
                " clés distinctes",
            graine);
   std::error_code ec;
-  const auto taille = std::filesystem::file_size(CheminDe("fichier.pas"), ec);
+  const auto taille = std::filesystem::file_size(CheminDe(NomFichierBlocs), ec);
   if (ec || taille != static_cast<uintmax_t>(Etat.DernierServeur + 1) * 16204u)
     Defaut("fichier.pas ne tient pas un enregistrement par serveur", graine);
   return true;

@@ -11,6 +11,7 @@
 #include "runs/convergence.h"
 #include "runs/execution.h"
 #include "runs/intervalle.h"
+#include "runs/options.h"
 #include "runs/rapport.h"
 #include "runs/recherche.h"
 #include "runs/verrou.h"
@@ -29,15 +30,6 @@ void PreparerDossier(const fs::path& dossier) {
     if (cause != 0) m += " (" + TexteCause(cause) + ")";
     throw ErreurDossier(m + ".");
   }
-}
-
-void AppliquerReglages(const Reglages& r) {
-  Etat.NbClesGenerees = r.NbCles;
-  Etat.OrdreInsertion = r.Ordre;
-  Etat.Trace = r.Trace;
-  Etat.VerifArbres = r.Arbres;
-  Etat.VerifPartition = r.Partition;
-  Etat.VerifDoubles = r.Doubles;
 }
 
 namespace {

@@ -26,10 +26,6 @@ class ErreurDossier : public std::runtime_error {
 // made or is not a folder.
 void PreparerDossier(const std::filesystem::path& dossier);
 
-// The switches and the key count, into the engine's state, as the window
-// copies its options when "&Exécuter" is accepted.
-void AppliquerReglages(const Reglages& r);
-
 struct Commande {
   Reglages reglages;
   std::optional<uint32_t> Graine;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/limites.h"
 #include "runs/options.h"
 
 namespace balsorine::console {
@@ -42,7 +43,7 @@ Refus LireSuivre(const std::vector<std::string>& mots, size_t i, bool convergenc
   const std::string& c = mots[i + 1];
   if (c.size() != 1 || c[0] < '1' || c[0] > '5')
     return "Client invalide " + Guillemets(c) + " pour suivre : donnez 1, 2, 3, 4, ou 5 après une convergence.";
-  if (c[0] == '5' && !convergence)
+  if (c[0] - '0' == ClientConvergent && !convergence)
     return std::string("Le client 5 n'existe qu'après une convergence : mettez convergence avant suivre 5.");
   const std::string& k = mots[i + 2];
   bool lettres = !k.empty();

@@ -9,19 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "runs/options.h"
+
 namespace balsorine::console {
 
 using Refus = std::optional<std::string>;
 
-// The switches of an execution run, as the options of the window.
-struct Reglages {
-  int NbCles = 100;
-  int Ordre = 0;  // 0 aleatoires, 1 croissant, 2 decroissant
-  bool Trace = false;
-  bool Arbres = false;
-  bool Partition = false;
-  bool Doubles = false;
-};
+// The switches of an execution run, as the options of the window:
+// balsorine::Reglages (runs/options.h).
 
 // One action of the normal mode.
 struct Action {

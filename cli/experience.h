@@ -52,8 +52,12 @@ struct Cellule {
 // The cells in grid order: key counts, then orders, then seeds.
 std::vector<Cellule> Grille(const Experience& x);
 
-// The header line of the CSV (with its line end).
+// The header line of the CSV (with its line end), its column count (the
+// status included), and one field as the CSV writes it (quoted when it holds
+// a comma, a quote or a line end).
 std::string EnteteCsv(const Experience& x);
+size_t NbColonnes(const Experience& x);
+std::string ChampCsv(std::string_view s);
 
 // Runs one cell in this process, in the given folder, and gives its CSV row
 // (with its line end). The engine's state is left as at a fresh start.
@@ -80,7 +84,8 @@ Refus LireDescriptionGrille(std::string_view texte, Experience& x);
 // writable memory file system ($XDG_RUNTIME_DIR, /dev/shm), else /tmp.
 std::filesystem::path DossierDesTemporaires();
 
-// Runs the grid (or its slice); returns the exit status.
+// Runs the grid (or its slice), each cell in a child process; returns the
+// exit status. (The grid itself: grille_experience.cpp.)
 int LancerExperience(const Experience& x);
 
 }  // namespace balsorine::console

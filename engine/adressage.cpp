@@ -114,8 +114,9 @@ void ControlesApresAjustement(int Client) {
   if (Etat.VerifArbres) VerifierArbre(A, A.NbNoeuds);
   T.Ligne("Existe-t-il des doubles sur l'arbre transformé ?");
   if (Etat.VerifDoubles) VerifierDoubles(A, A.NbNoeuds);
-  if (Client == 5) {
+  if (Client == ClientConvergent) {
     Etat.DerniereLigneConvergence = Etat.NbClesInserees;
+    Etat.PointsConvergence.push_back({Etat.NbClesInserees, A.NbNoeuds});
     Etat.FichierNotes.Ligne("Nombre de clés insérées :", Etat.NbClesInserees, "Nombre de noeuds dans l'arbre : ",
                             A.NbNoeuds);
   }

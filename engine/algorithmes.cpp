@@ -5,6 +5,7 @@
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/trace.h"
 #include "engine/types.h"
 
 namespace balsorine {
@@ -19,8 +20,7 @@ void LigneTrace(const A&... parties) {
 
 // The client's trie would pass the node limit: the program stops.
 [[noreturn]] void Debordement() {
-  SignalerArret("débordement arbre");
-  FermerTraceEtArreter("Débordement arbre");
+  Arreter({.Message = "débordement arbre", .TexteBoite = "Débordement arbre"});
 }
 
 // The string without its last character (empty stays empty).
@@ -50,15 +50,12 @@ int NoeudsInternesAvant(const TNoeuds& Noeuds, int IndM) {
   return Ni;
 }
 
-// One node as the trace lists it: its digit, its server, or "Nil".
+// One node as the trace lists it, followed by a blank.
 void EcrireNoeud(const TNoeud& n) {
-  if (!n.EstFeuille())
-    Etat.FichierTrace.Ecrire(n.Digit);
-  else if (n.Adresse == Nil)
-    Etat.FichierTrace.Ecrire("Nil");
-  else
-    Etat.FichierTrace.Ecrire(n.Adresse);
-  Etat.FichierTrace.Ecrire(' ');
+  char texte[LongueurTexteNoeud + 1];
+  const size_t k = TexteNoeud(n, texte);
+  texte[k] = ' ';
+  Etat.FichierTrace.EcrireOctets(std::string_view(texte, k + 1));
 }
 
 // Moves nodes Premier..Dernier of the trie by Decalage cells (positive: up,

@@ -54,8 +54,7 @@ void DecalerNoeuds(TArbre& A, int Depuis, int n, int Decalage) {
 // Fatal stop when a trie of n nodes cannot take Ajout more.
 void VerifierPlace(int n, int Ajout) {
   if (n + Ajout > MaxNoeuds) {
-    SignalerArret("débordement de la table des noeuds");
-    FermerTraceEtArreter("Débordement table des noeuds");
+    Arreter({.Message = "débordement de la table des noeuds", .TexteBoite = "Débordement table des noeuds"});
   }
 }
 
@@ -236,17 +235,15 @@ void PartagerIntervalles(std::string_view C, int P, int Nouveau) {
   }
   Ancien.intervalle[1].sup.Affecter(BorneC);
 
-  Neuf.Arbre.Noeuds[1] = NoeudDigit(Barre);
-  Neuf.Arbre.Noeuds[2] = NoeudFeuille(Nouveau);
-  Neuf.Arbre.NbNoeuds = 2;
+  ImageInitiale(Neuf.Arbre, Nouveau);
   Neuf.NbIntervalles = 1;
 
   int i = 1, m = 0;
   while (i <= L - P - 1 && Bas < Haut) {
     m += 1;
     if (Ancien.NbIntervalles + m > MaxIntervalles) {
-      Etat.FichierTrace.Ligne("!!!! max d'intervalles par serveur dépassé!!!! ");
-      FermerTraceEtArreter("max d'intervalles dépassé!!!");
+      Arreter({.LigneTrace = "!!!! max d'intervalles par serveur dépassé!!!! ",
+               .TexteBoite = "max d'intervalles dépassé!!!"});
     }
     const std::string Sup = Borne(Debut(C, L - i - 1));
     AffecterIntervalle(Ancien.intervalle[Ancien.NbIntervalles + m], Bas, Sup);

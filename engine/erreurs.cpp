@@ -62,18 +62,16 @@ ErreurES::ErreurES(std::string_view operation, std::string_view fichier, int cau
       Cause(cause),
       Detail(detail) {}
 
-void SignalerArret(std::string_view message) {
-  if (Etat.Signaler) Etat.Signaler(std::string(message));
-}
-
-void FermerTraceEtArreter(std::string_view texteBoite) {
+void Arreter(const TArret& arret) {
+  if (!arret.Message.empty() && Etat.Signaler) Etat.Signaler(std::string(arret.Message));
+  if (!arret.LigneTrace.empty()) Etat.FichierTrace.Ligne(arret.LigneTrace);
   if (Etat.Evenements.Ecouteur) {
     TEvenement e = NouvelEvenement(TTypeEvenement::Arret);
-    e.Texte = texteBoite;
+    e.Texte = arret.TexteBoite;
     Emettre(e);
   }
   Etat.FichierTrace.FermerSansErreur();
-  throw ArretFatal(std::string(texteBoite));
+  throw ArretFatal(std::string(arret.TexteBoite));
 }
 
 }  // namespace balsorine

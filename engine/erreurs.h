@@ -1,9 +1,9 @@
 // The two kinds of error that leave the engine.
 //
-// ArretFatal: a broken limit or a failed consistency check. Before it is
-// thrown the site has called the message hook, written its trace lines and
-// closed the trace file; the front end shows TexteBoite in a modal error box
-// with one OK button and ends the program.
+// ArretFatal: a broken limit or a failed consistency check, thrown by
+// Arreter only, after the message hook, the trace lines, the event and the
+// closing of the trace file; the front end shows TexteBoite in a modal error
+// box with one OK button and ends the program.
 //
 // ErreurES: a failed file operation. It names the operation and the file;
 // the front end reports it and the running command ends.
@@ -52,11 +52,18 @@ class ErreurCle : public std::runtime_error {
 // French text of an errno value.
 std::string TexteCause(int cause);
 
-// Calls the message hook with the text when the hook is set (first step of a
-// fatal stop).
-void SignalerArret(std::string_view message);
+// What a site of a fatal stop says. Message goes to the message hook (when
+// not empty and the hook is set), LigneTrace is written to the trace file
+// (when not empty); TexteBoite is the text of the error box. A site with
+// more lines (the checks' dumps) writes them before it calls Arreter.
+struct TArret {
+  std::string_view Message = {};
+  std::string_view LigneTrace = {};
+  std::string_view TexteBoite = {};
+};
 
-// Last steps of a fatal stop: closes the trace file, then throws ArretFatal.
-[[noreturn]] void FermerTraceEtArreter(std::string_view texteBoite);
+// The fatal stop, in its fixed order: the hook message, the trace line, the
+// event Arret to the listener, the trace file closed, then ArretFatal.
+[[noreturn]] void Arreter(const TArret& arret);
 
 }  // namespace balsorine

@@ -19,9 +19,9 @@ void ReinitialiserEtat() {
 
 std::filesystem::path CheminDe(const char* nom) { return Etat.Dossier / nom; }
 
-void ImageInitiale(TArbre& T) {
+void ImageInitiale(TArbre& T, int32_t Serveur) {
   T.Noeuds[1] = NoeudDigit(Barre);
-  T.Noeuds[2] = NoeudFeuille(0);
+  T.Noeuds[2] = NoeudFeuille(Serveur);
   T.NbNoeuds = 2;
 }
 

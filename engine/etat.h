@@ -1,20 +1,53 @@
 // The module-level state of the engine: client images, block buffers,
 // switches, counters and open files. One record, Etat, owned by the engine
-// for the whole life of the program; ReinitialiserEtat gives a test the
-// state of a fresh start.
+// for the whole life of the program; ReinitialiserEtat gives the state of a
+// fresh start. Everything of the engine, the runs and the sort that outlives
+// a call lives here (the scratch buffers that the checks keep from one call
+// to the next included): no module keeps state of its own.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/etat_tri.h"
 #include "engine/evenements.h"
 #include "engine/fichier_blocs.h"
 #include "engine/fichier_texte.h"
+#include "engine/parcours_serveurs.h"
 #include "engine/types.h"
 
 namespace balsorine {
+
+// The order in which the execution run inserts its keys. Etat.OrdreInsertion
+// is an int: it holds what the front end gives (a radio button's index, a
+// console word's index), and the run header names the three values only.
+enum TOrdreInsertion : int { InsertionsAleatoires = 0, InsertionsCroissantes = 1, InsertionsDecroissantes = 2 };
+
+// The kind of the last run, read by the report.
+enum TTypeExecution : uint8_t { RunExecution = 0, RunRecherche = 1, RunConvergence = 2 };
+
+// One convergence line: the data lines read so far, and the nodes of the
+// converging client's image after its transformation.
+struct TPointConvergence {
+  int Cles = 0;
+  int Noeuds = 0;
+  bool operator==(const TPointConvergence&) const = default;
+};
+
+// Scratch of the doubles check: Vus[a + 1] == Generation when the address a
+// was met in the trie being checked. A new generation empties the table
+// without clearing it.
+struct TTableDoubles {
+  std::vector<int> Vus;
+  int Generation = 0;
+};
+
+// What the runs call on the front end (runs/services.h); only the runs use it.
+class ServicesFenetre;
 
 struct TEtat {
   Tab1<TArbre, MaxClients> Clients{};  // 1..4 insert and search, 5 converges
@@ -36,8 +69,10 @@ struct TEtat {
   bool VerifPartition = false;
   bool VerifDoubles = false;
   int NbClesGenerees = 0;
-  int OrdreInsertion = 0;     // 0 random, 1 ascending, 2 descending
-  uint8_t TypeExecution = 0;  // last run: 0 execution, 1 search, 2 convergence
+  int OrdreInsertion = InsertionsAleatoires;  // a TOrdreInsertion
+  TTypeExecution TypeExecution = RunExecution;
+  // Seed of every key generation; none: the clock.
+  std::optional<uint32_t> GraineFixee;
 
   bool RequeteAnnulee = false;
   std::string CleDebut, CleFin;
@@ -72,6 +107,20 @@ struct TEtat {
   // which client 5's image was last transformed (0 when it never was).
   Tab1<double, NbClientsExecution> MoyennesAcces{};
   int32_t DerniereLigneConvergence = 0;
+  // The convergence lines of the last convergence run, in order, as
+  // "d_notes.pas" holds them.
+  std::vector<TPointConvergence> PointsConvergence;
+
+  // Versions of the block file's in-memory copies: never given twice while
+  // the state lives, so that what a reader derived from a record stays
+  // valid while the record's version does.
+  uint64_t DerniereVersionBloc = 0;
+  // The walk over the servers' tries: its levels and each server's steps.
+  TParcoursServeurs ParcoursServeurs;
+  TTableDoubles Doubles;
+  TEtatTri Tri;
+  // Installed by the front end before a run; none after a fresh start.
+  ServicesFenetre* Services = nullptr;
 
   // Folder of every file the runs read and write.
   std::filesystem::path Dossier = ".";

@@ -9,13 +9,12 @@
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/noms_fichiers.h"
 
 namespace balsorine {
 
 namespace {
 
-const char* const NomFichierBlocs = "fichier.pas";
-uint64_t derniereVersion = 0;
 
 void PoserEntier(uint8_t* p, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
@@ -311,7 +310,7 @@ void LireBloc(int Numero, TBloc& B) {
     EncoderEntete(lu, c.tete);
     c.noeuds.assign(&lu.Arbre.Noeuds[1], &lu.Arbre.Noeuds[1] + lu.Arbre.NbNoeuds);
     c.charge = true;
-    c.version = ++derniereVersion;
+    c.version = ++Etat.DerniereVersionBloc;
   }
   RestituerCopie(c, B);
 }
@@ -364,7 +363,7 @@ void EcrireBloc(int Numero, const TBloc& B) {
   std::memcpy(c.tete, tete, sizeof tete);
   c.noeuds.assign(&B.Arbre.Noeuds[1], &B.Arbre.Noeuds[1] + n);
   c.charge = true;
-  c.version = ++derniereVersion;
+  c.version = ++Etat.DerniereVersionBloc;
 }
 
 void OuvrirSessionBlocs() {

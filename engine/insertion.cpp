@@ -44,9 +44,7 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   TBloc& Bloc = Etat.Bloc;
   TBloc& Bloc2 = Etat.Bloc2;
   const int Nouveau = NouveauServeur();
-  Bloc2.Arbre.Noeuds[1] = NoeudDigit(Barre);
-  Bloc2.Arbre.Noeuds[2] = NoeudFeuille(Nouveau);
-  Bloc2.Arbre.NbNoeuds = 2;
+  ImageInitiale(Bloc2.Arbre, Nouveau);
   Bloc2.NbCles = 1;
   Bloc2.Cles[1].Affecter(Cle);
   Bloc2.NbIntervalles = 1;

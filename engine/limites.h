@@ -9,6 +9,7 @@ constexpr int MaxNoeuds = 2000;        // nodes of a trie (client image or serve
 constexpr int MaxPile = 10;            // elements of the node stack (digits of a path)
 constexpr int MaxClients = 5;          // client images; 4 insert, the 5th converges
 constexpr int NbClientsExecution = 4;  // clients of an execution run
+constexpr int ClientConvergent = 5;    // the client of the convergence run
 constexpr int LongueurCle = 7;         // characters kept when a key is stored
 constexpr int MinClesGenerees = 1;     // key count accepted by the front ends
 constexpr int MaxClesGenerees = 3000;

@@ -11,8 +11,7 @@ bool PilePleine(const TPile& P) { return P.Sommet == MaxPile; }
 
 void Empiler(TPile& P, TElementPile E) {
   if (PilePleine(P)) {
-    Etat.FichierTrace.Ligne(" Pile saturée");
-    FermerTraceEtArreter("Pile saturé");
+    Arreter({.LigneTrace = " Pile saturée", .TexteBoite = "Pile saturé"});
   }
   P.Sommet += 1;
   P.Elements[P.Sommet] = E;
@@ -20,8 +19,7 @@ void Empiler(TPile& P, TElementPile E) {
 
 void Depiler(TPile& P, TElementPile& E) {
   if (PileVide(P)) {
-    Etat.FichierTrace.Ligne(" Pile vide");
-    FermerTraceEtArreter("Pile vide");
+    Arreter({.LigneTrace = " Pile vide", .TexteBoite = "Pile vide"});
   }
   E = P.Elements[P.Sommet];
   P.Sommet -= 1;

@@ -8,9 +8,8 @@
 namespace balsorine {
 
 void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) {
-  // The line is built here and written at once. A digit is one byte, and
-  // one byte alone is its own Windows-1252 byte: it goes in as it is.
-  char ligne[100 * 16 + 8];
+  // The line is built here and written at once.
+  char ligne[100 * (LongueurTexteNoeud + 1) + 8];
   size_t n = 0;
   auto envoyer = [&] {
     f.EcrireOctets(std::string_view(ligne, n));
@@ -22,15 +21,7 @@ void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) {
       envoyer();
       f.FinLigne();
     }
-    const TNoeud& nd = Noeuds[i];
-    if (!nd.EstFeuille()) {
-      ligne[n++] = nd.Digit;
-    } else if (nd.Adresse == Nil) {
-      std::memcpy(ligne + n, "Nil", 3);
-      n += 3;
-    } else {
-      n = static_cast<size_t>(std::to_chars(ligne + n, ligne + sizeof ligne, nd.Adresse).ptr - ligne);
-    }
+    n += TexteNoeud(Noeuds[i], ligne + n);
     ligne[n++] = ' ';
   }
   envoyer();

@@ -16,10 +16,32 @@
 //   Intervalle : >_______  ,   <=m|
 #pragma once
 
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+
 #include "engine/fichier_texte.h"
 #include "engine/types.h"
 
 namespace balsorine {
+
+// A node's text in the dumps and trace lines: a digit node as its digit, a
+// Nil leaf as "Nil", another leaf as its server. Written at p (room for
+// LongueurTexteNoeud bytes); returns the byte count. A digit is one byte, and
+// one byte alone is its own Windows-1252 byte: the text goes to a file as it
+// is.
+constexpr size_t LongueurTexteNoeud = 11;
+inline size_t TexteNoeud(const TNoeud& n, char* p) {
+  if (!n.EstFeuille()) {
+    *p = n.Digit;
+    return 1;
+  }
+  if (n.Adresse == Nil) {
+    std::memcpy(p, "Nil", 3);
+    return 3;
+  }
+  return static_cast<size_t>(std::to_chars(p, p + LongueurTexteNoeud, n.Adresse).ptr - p);
+}
 
 void EcrireArbre(const TNoeuds& Noeuds, int N);
 void EcrireServeur(int Numero, const TBloc& B);

@@ -103,8 +103,9 @@ struct TPile {
 // True when node i is a digit node.
 inline bool EstDigit(const TNoeuds& Noeuds, int i) { return Noeuds[i].Feuille == 0; }
 
-// Sets the trie to the two nodes '|' 0; the other nodes are left as they are.
-void ImageInitiale(TArbre& T);
+// Sets the trie to the two nodes '|' Serveur: the initial trie (server 0),
+// or the trie a new server starts with. The other nodes are left as they are.
+void ImageInitiale(TArbre& T, int32_t Serveur = 0);
 
 // True when the key lies in (inf, sup], compared byte by byte.
 inline bool DansIntervalle(const TIntervalle& I, std::string_view Cle) {

@@ -21,6 +21,7 @@
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "runs/convergence.h"
 #include "runs/execution.h"
 #include "runs/intervalle.h"
@@ -54,7 +55,7 @@ const Fixe& Preparer() {
     Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = false;
     Executer();
     Fixe f;
-    f.blocs = fuzz::LireOctets(CheminDe("fichier.pas"));
+    f.blocs = fuzz::LireOctets(CheminDe(NomFichierBlocs));
     f.dernierServeur = Etat.DernierServeur;
     f.images = Etat.Clients;
     for (int s = 0; s <= f.dernierServeur; ++s) {

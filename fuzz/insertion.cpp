@@ -7,7 +7,7 @@
 //  - insert the key (cut to 7 characters) or find it, or
 //  - refuse it with ErreurCle, exactly when it is not made of the letters
 //    a..z, with nothing changed, or
-//  - stop the run with one of the specified fatal stops (the doubles check,
+//  - stop the run with one of the engine's fatal stops (the doubles check,
 //    the interval, trie and node table limits), which ends the sequence.
 // After a sequence that did not stop, the partition walk lists exactly the
 // keys inserted, in ascending order, and every client finds every one of
@@ -25,6 +25,7 @@
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
 #include "engine/verifications.h"
 
 using namespace balsorine;
@@ -60,12 +61,12 @@ std::string Montrer(std::string_view c) {
   return r;
 }
 
-// An insertion or search that raised something else than a specified stop.
+// An insertion or search that raised something else than one of the engine's fatal stops.
 [[noreturn]] void Inattendu(const char* quand, std::string_view cle, const std::string& quoi) {
   fuzz::Defaut(std::string(quand) + " de « " + Montrer(cle) + " » : " + quoi);
 }
 
-// True when the call completed; false at a specified fatal stop.
+// True when the call completed; false at one of the engine's fatal stops.
 template <typename F>
 bool Appeler(const char* quand, std::string_view cle, F&& f) {
   try {
@@ -90,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Etat.Trace = (data[0] & 1) != 0;
   Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = true;
   Etat.NbClients = NbClientsExecution;
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
-  Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+  Etat.FichierNotes.Creer(CheminDe(NomNotes));
   for (int c = 1; c <= MaxClients; ++c) ImageInitiale(Etat.Clients[c]);
   CreerFichierBlocs();
 
@@ -156,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // doubles check may stop a search as it may stop an insertion; it is off
   // here, so that the searches go through.
   Etat.VerifDoubles = false;
-  Etat.FichierTrace.Creer(CheminDe("d_frech.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceRecherche));
   const int serveurs = Etat.DernierServeur;
   for (int client = 1; client <= MaxClients; ++client) {
     for (const std::string& cle : inserees) {

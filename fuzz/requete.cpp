@@ -22,6 +22,7 @@
 #include "commun.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/noms_fichiers.h"
 #include "runs/execution.h"
 #include "runs/intervalle.h"
 
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "texte mal coupé au premier tiret");
 
   std::error_code ec;
-  std::filesystem::remove(CheminDe("d_freq.pas"), ec);
+  std::filesystem::remove(CheminDe(NomRequete), ec);
   bool repondu = true;
   try {
     RequeteIntervalle(client, CleDebut, CleFin);
@@ -112,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Exiger(!Etat.FichierTrace.Ouvert(), "fichier de trace laissé ouvert par une requête");
   if (!repondu) return 0;
 
-  fuzz::Exiger(std::filesystem::exists(CheminDe("d_freq.pas")), "pas de réponse dans d_freq.pas");
-  const std::vector<std::string> listees = fuzz::ClesListees(fuzz::LireOctets(CheminDe("d_freq.pas")));
+  fuzz::Exiger(std::filesystem::exists(CheminDe(NomRequete)), "pas de réponse dans d_freq.pas");
+  const std::vector<std::string> listees = fuzz::ClesListees(fuzz::LireOctets(CheminDe(NomRequete)));
   std::vector<std::string> attendues;
   if (CleDebut <= CleFin)
     for (auto it = fixe.cles.lower_bound(CleDebut); it != fixe.cles.end() && *it <= CleFin; ++it)

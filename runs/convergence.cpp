@@ -5,6 +5,7 @@
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
 #include "engine/trace.h"
 #include "runs/execution.h"
 #include "runs/listage.h"
@@ -12,19 +13,15 @@
 
 namespace balsorine {
 
-namespace {
-constexpr int ClientConvergent = 5;
-}
-
 void Convergence() {
   OuvrirSessionBlocs();
-  Etat.TypeExecution = 2;
+  Etat.TypeExecution = RunConvergence;
   DebutRunEvenements(TRun::Convergence);
   ImageInitiale(Etat.Clients[ClientConvergent]);
   try {
-    Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
-    Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
-    Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+    Etat.FichierDonnees.Ouvrir(CheminDe(NomDonnees));
+    Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+    Etat.FichierNotes.Creer(CheminDe(NomNotes));
     TFichierEcriture& trace = Etat.FichierTrace;
     EcrireEntete(Etat.FichierNotes);
     Etat.FichierNotes.Ligne("Convergence");
@@ -35,6 +32,7 @@ void Convergence() {
     RemettreCompteurs();
     Etat.NbClesInserees = 0;
     Etat.DerniereLigneConvergence = 0;
+    Etat.PointsConvergence.clear();
 
     std::string message;
     for (;;) {

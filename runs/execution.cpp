@@ -7,6 +7,7 @@
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
 #include "engine/verifications.h"
 #include "runs/listage.h"
 #include "runs/services.h"
@@ -14,8 +15,6 @@
 namespace balsorine {
 
 namespace {
-
-std::optional<uint32_t> graineFixee;
 
 const char* const TexteOrdre[] = {"Insertions aléatoires", "Insertions triées croissant",
                                   "Insertions triées décroissant"};
@@ -27,7 +26,13 @@ uint32_t TGenerateur::Tirer(uint32_t n) {
   return static_cast<uint32_t>((static_cast<uint64_t>(Graine) * n) >> 32);
 }
 
-void FixerGraine(std::optional<uint32_t> graine) { graineFixee = graine; }
+void FixerGraine(std::optional<uint32_t> graine) { Etat.GraineFixee = graine; }
+
+void TGenerateur::TirerLigne(int& client, char* cle, int& longueur) {
+  longueur = 3 + static_cast<int>(Tirer(5));
+  for (int k = 0; k < longueur; ++k) cle[k] = static_cast<char>('a' + Tirer(26));
+  client = 1 + static_cast<int>(Tirer(4));
+}
 
 uint32_t GraineHorloge() {
   using namespace std::chrono;
@@ -42,14 +47,13 @@ void GenererDonnees() {
   services.DebutProgression(Etat.NbClesGenerees);
   TFichierEcriture f;
   try {
-    f.Creer(CheminDe("d_fdon1.pas"));
-    TGenerateur g{graineFixee ? *graineFixee : GraineHorloge()};
+    f.Creer(CheminDe(NomDonnees));
+    TGenerateur g{Etat.GraineFixee ? *Etat.GraineFixee : GraineHorloge()};
     char cle[LongueurCle];
+    int client = 0, longueur = 0;
     for (int ligne = 0; ligne < Etat.NbClesGenerees; ++ligne) {
-      const uint32_t longueur = 3 + g.Tirer(5);
-      for (uint32_t k = 0; k < longueur; ++k) cle[k] = static_cast<char>('a' + g.Tirer(26));
-      const uint32_t client = 1 + g.Tirer(4);
-      f.Ligne(client, ' ', std::string_view(cle, longueur));
+      g.TirerLigne(client, cle, longueur);
+      f.Ligne(client, ' ', std::string_view(cle, static_cast<size_t>(longueur)));
       services.AvancerProgression();
     }
     f.Fermer();
@@ -68,7 +72,8 @@ void EcrireEntete(TFichierEcriture& f) {
   f.FinLigne();
   f.Ligne("Nombre de clés insérés : ", Etat.NbClesGenerees);
   f.Ligne("Capacité des cases     : ", CapaciteCase);
-  if (Etat.OrdreInsertion >= 0 && Etat.OrdreInsertion <= 2) f.Ligne(TexteOrdre[Etat.OrdreInsertion]);
+  if (Etat.OrdreInsertion >= InsertionsAleatoires && Etat.OrdreInsertion <= InsertionsDecroissantes)
+    f.Ligne(TexteOrdre[Etat.OrdreInsertion]);
 }
 
 void CalculerChargement() {
@@ -143,18 +148,18 @@ void FermerFichiersRun() noexcept {
 }
 
 void Executer() {
-  Etat.TypeExecution = 0;
+  Etat.TypeExecution = RunExecution;
   DebutRunEvenements(TRun::Execution);
   GenererDonnees();
-  if (Etat.OrdreInsertion != 0) Services().AfficherTri();
+  if (Etat.OrdreInsertion != InsertionsAleatoires) Services().AfficherTri();
 
   Etat.NbClients = NbClientsExecution;
   for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);
 
   try {
-    Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
-    Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
-    Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+    Etat.FichierDonnees.Ouvrir(CheminDe(NomDonnees));
+    Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+    Etat.FichierNotes.Creer(CheminDe(NomNotes));
     EcrireEntete(Etat.FichierNotes);
     EcrireEntete(Etat.FichierTrace);
 
@@ -170,7 +175,7 @@ void Executer() {
       // The data file is the program's own; a client outside 1..4 would
       // index an image that does not insert.
       if (Etat.ClientCourant < 1 || Etat.ClientCourant > NbClientsExecution)
-        throw ErreurES("lecture", "d_fdon1.pas", EINVAL);
+        throw ErreurES("lecture", NomDonnees, EINVAL);
       InsererLigneCourante(Etat.ClientCourant, message);
     }
     FinLignesEvenements();

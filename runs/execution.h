@@ -22,10 +22,14 @@ namespace balsorine {
 struct TGenerateur {
   uint32_t Graine = 0;
   uint32_t Tirer(uint32_t n);
+  // One data line, drawn as length (3..7), letters, client (1..4): the
+  // key's letters at cle (room for LongueurCle), its length, the client.
+  void TirerLigne(int& client, char* cle, int& longueur);
 };
 
-// Seed of every later key generation: a given value, or none for the clock
-// (milliseconds since midnight, UTC).
+// Seed of every later key generation (Etat.GraineFixee): a given value, or
+// none for the clock (milliseconds since midnight, UTC). A fresh start of the
+// state goes back to the clock.
 void FixerGraine(std::optional<uint32_t> graine);
 uint32_t GraineHorloge();
 

@@ -1,6 +1,5 @@
 #include "runs/intervalle.h"
 
-#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -8,7 +7,8 @@
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
-#include "engine/parcours.h"
+#include "engine/noms_fichiers.h"
+#include "engine/parcours_serveurs.h"
 
 namespace balsorine {
 
@@ -17,63 +17,24 @@ namespace {
 // The greatest key a bucket can hold.
 constexpr const char* PlusGrandeCle = "zzzzzzz";
 
-// One server whose trie is being walked: the server listed by
-// RequeteParcours (or the first server of the query) and where its walk
-// stands. The levels replace the recursion of RequeteParcours: a chain of
-// servers split one from the other can be hundreds long, so a level keeps
-// only what the walk needs, the nodes in use and the intervals, not the
-// whole record.
-struct Niveau {
-  int Serveur = 0;
-  std::vector<TNoeud> Noeuds;  // nodes 1..NbNoeuds of the server's trie
-  int NbIntervalles = 0;
-  Tab1<TIntervalle, MaxIntervalles> intervalle{};
-  TPile Pile{};
-  int Suivant = 1;         // next node of the walk
-  bool Arrete = false;     // the walk met the last leaf "||"
-  bool EnAttente = false;  // the last leaf named a server listed above this level
-
-  void Commencer(int serveur, const TBloc& B) {
-    Serveur = serveur;
-    const int n = B.Arbre.NbNoeuds;
-    Noeuds.assign(&B.Arbre.Noeuds[1], &B.Arbre.Noeuds[1] + (n > 0 ? n : 0));
-    NbIntervalles = B.NbIntervalles;
-    for (int k = 1; k <= NbIntervalles; ++k) intervalle[k] = B.intervalle[k];
-    InitialiserPile(Pile);
-    Suivant = 1;
-    Arrete = false;
-    EnAttente = false;
-  }
-  // True when some interval of the server ends at P.
-  bool SupEgal(std::string_view P) const {
-    for (int k = 1; k <= NbIntervalles; ++k)
-      if (intervalle[k].sup.Texte() == P) return true;
-    return false;
-  }
-};
-
-class Requete {
+// The query follows the servers through their tries (ParcourirServeurs):
+// each server a leaf names is listed (RequeteParcours) and its trie walked in
+// turn, until the query is over.
+class Requete : public TVisiteServeurs {
  public:
   Requete(const std::string& basse, const std::string& haute) : CleBasse(basse), CleHaute(haute) {}
   void Executer(int Client);
-  TFichierEcriture Resultat;  // "d_freq.pas"
+  TFichierEcriture Resultat;  // NomRequete
+
+  bool Serveur(int s, const TServeurParcouru&) override {
+    EntrerServeur(s);
+    return !Fini;
+  }
+  void NilBorne(std::string_view Borne) override { Max.assign(Borne); }  // a range this server keeps without keys
 
  private:
   void EcrireCle(std::string_view cle) { Resultat.Ligne(cle, "  "); }
   void EntrerServeur(int Serveur);
-  void Parcourir();
-  [[noreturn]] void ErreurPartition(int Serveur, const TBloc& B);
-  // Marks a server listed; true when it was listed already. Each server is
-  // named by the trie of the one it was split from only, and the listing
-  // goes up in key order: a server met twice means the tries or the
-  // intervals loop, and the query would never end.
-  bool Vu(int Serveur) {
-    const auto k = static_cast<size_t>(Serveur);
-    if (k >= vus_.size()) vus_.resize(k + 1, false);
-    const bool deja = vus_[k];
-    vus_[k] = true;
-    return deja;
-  }
   // Scans for the server whose range begins at Max, until the query ends.
   void Balayer();
 
@@ -81,37 +42,22 @@ class Requete {
   const std::string& CleHaute;
   bool Fini = false;
   std::string Max;
-  std::string chemin_;
-  TBloc lu_;                    // the record of the server being entered
-  std::deque<Niveau> niveaux_;  // references stay valid as it grows
-  size_t profondeur_ = 0;       // levels in use
-  std::vector<bool> vus_;       // vus_[s]: server s listed
+  std::string Entete;
+  TBloc Lu;               // the record of the server being entered
+  std::vector<bool> Vus;  // Vus[s]: server s listed
 };
 
-void Requete::ErreurPartition(int Serveur, const TBloc& B) {
-  Resultat.Ligne("!!!! PROBLEME !!!! ");
-  Resultat.Ligne("ERREUR sur PARTITION !!! ", " Serveur : ", Serveur);
-  Resultat.Ecrire(" max =", Max);
-  Resultat.Ecrire(" Bloc.intervalle[1].inf =", B.intervalle[1].inf.Texte());
-  Resultat.FermerSansErreur();
-  throw ArretFatal("ERREUR sur partition !!!");
-}
-
 // RequeteParcours up to its walk: reads the server, checks that its range
-// begins at Max, lists it with its keys up to CleHaute, and, unless the
-// query is over, adds a level for the walk of its trie.
+// begins at Max, and lists it with its keys up to CleHaute.
 void Requete::EntrerServeur(int Serveur) {
-  const TBloc& B = lu_;
-  LireBloc(Serveur, lu_);
-  if (Vu(Serveur)) ErreurPartition(Serveur, B);
-  if (B.intervalle[1].inf.Texte() != Max) ErreurPartition(Serveur, B);
+  const TBloc& B = Lu;
+  LireBloc(Serveur, Lu);
+  ControlerSuite(Resultat, Vus, Serveur, true, B.intervalle[1].inf.Texte(), Max);
   Max.assign(B.intervalle[1].sup.Texte());
 
-  Resultat.FinLigne();
-  Resultat.Ligne("Serveur ", Serveur, "    Nombre de clés : ", B.NbCles);
-  Resultat.Ligne("Intervalle(", B.NbIntervalles < 10 && B.NbIntervalles >= 0 ? " " : "", B.NbIntervalles, ") : ");
-  for (int k = 1; k <= B.NbIntervalles; ++k)
-    Resultat.Ligne('>', B.intervalle[k].inf.Texte(), "  ,   <=", B.intervalle[k].sup.Texte());
+  Entete.clear();
+  EnteteServeur(Entete, Serveur, B);
+  Resultat.EcrireOctets(Entete);
   // Keys below CleBasse are not filtered here: the servers after the first
   // one hold none.
   for (int k = 1; k <= B.NbCles; ++k) {
@@ -125,46 +71,6 @@ void Requete::EntrerServeur(int Serveur) {
   }
   Resultat.FinLigne();
   if (Max == BorneHaute) Fini = true;
-  if (Fini) return;
-
-  if (niveaux_.size() <= profondeur_) niveaux_.emplace_back();
-  niveaux_[profondeur_++].Commencer(Serveur, B);
-}
-
-// The trie walks of the levels in use, deepest first; a leaf naming another
-// server enters it (one level more), and the walk of the level below goes on
-// when that server's walk is over. Fini ends every level at once.
-void Requete::Parcourir() {
-  TElementPile e;
-  while (profondeur_ > 0) {
-    Niveau& N = niveaux_[profondeur_ - 1];
-    if (N.EnAttente) {
-      N.EnAttente = false;
-      if (!Fini) Depiler(N.Pile, e);
-    }
-    if (N.Arrete || Fini || N.Suivant > static_cast<int>(N.Noeuds.size())) {
-      --profondeur_;
-      continue;
-    }
-    const int i = N.Suivant++;
-    const TNoeud noeud = N.Noeuds[static_cast<size_t>(i - 1)];
-    if (!noeud.EstFeuille()) {
-      Empiler(N.Pile, TElementPile{noeud.Digit, i});
-      continue;
-    }
-    if (noeud.Adresse == Nil) {
-      chemin_ = Chemin(N.Pile);
-      if (chemin_ == "||")
-        N.Arrete = true;
-      else if (N.SupEgal(chemin_))
-        Max = chemin_;  // a range this server keeps without keys
-    } else if (noeud.Adresse != N.Serveur) {
-      N.EnAttente = true;
-      EntrerServeur(noeud.Adresse);
-      continue;
-    }
-    if (!N.Arrete && !Fini) Depiler(N.Pile, e);
-  }
 }
 
 void Requete::Balayer() {
@@ -188,7 +94,7 @@ void Requete::Balayer() {
     const std::string precedent = Max;
     if (indice == 1) {
       EntrerServeur(serveur);
-      Parcourir();
+      if (!Fini) ParcourirServeurs(serveur, *this);
     } else {
       Max.assign(Bloc2.intervalle[indice].sup.Texte());  // a range without keys is passed over
     }
@@ -203,7 +109,7 @@ void Requete::Balayer() {
 }
 
 void Requete::Executer(int Client) {
-  Resultat.Creer(CheminDe("d_freq.pas"));
+  Resultat.Creer(CheminDe(NomRequete));
   Fini = false;
 
   // Stored keys are made of letters and cut to 7 characters: none lies
@@ -232,7 +138,7 @@ void Requete::Executer(int Client) {
   const TBloc& Bloc = Etat.Bloc;
 
   if (IntervalleDepart == 1) {
-    Vu(ServeurDepart);
+    ControlerSuite(Resultat, Vus, ServeurDepart, false, {}, Max);
     Max.assign(Bloc.intervalle[1].sup.Texte());
     for (int k = 1; k <= Bloc.NbCles; ++k) {
       const std::string_view cle = Bloc.Cles[k].Texte();
@@ -249,12 +155,7 @@ void Requete::Executer(int Client) {
   // the lower key lies in a further interval of that server, the trie also
   // names servers below that interval, whose ranges do not begin at Max:
   // the listing then goes on from Max through the scans alone.
-  if (!Fini && IntervalleDepart == 1) {
-    if (niveaux_.empty()) niveaux_.emplace_back();
-    niveaux_[0].Commencer(ServeurDepart, Bloc);
-    profondeur_ = 1;
-    Parcourir();
-  }
+  if (!Fini && IntervalleDepart == 1) ParcourirServeurs(ServeurDepart, *this);
   Balayer();
   Resultat.Fermer();
 }

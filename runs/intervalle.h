@@ -3,7 +3,7 @@
 //
 // The client addresses the lower key; from the server it reaches, the query
 // lists the keys of that server and of the servers that follow in key
-// order, found through the servers' own tries (RequeteParcours) or, where
+// order, found through the servers' own tries (ParcourirServeurs) or, where
 // that chain ends, by a scan of all servers for the one whose range begins
 // where the last range ended. It stops at a key at or above the upper key,
 // or at the top of the key space.
@@ -21,7 +21,7 @@
 namespace balsorine {
 
 // On a broken partition: its lines in "d_freq.pas", the file closed, then
-// ArretFatal("ERREUR sur partition !!!").
+// the fatal stop "ERREUR sur partition !!!" (PartitionRompue).
 void RequeteIntervalle(int Client, const std::string& CleBasse, const std::string& CleHaute);
 
 }  // namespace balsorine

@@ -1,8 +1,18 @@
 #include "runs/options.h"
 
+#include "engine/etat.h"
 #include "engine/limites.h"
 
 namespace balsorine {
+
+void AppliquerReglages(const Reglages& r) {
+  Etat.NbClesGenerees = r.NbCles;
+  Etat.OrdreInsertion = r.Ordre;
+  Etat.Trace = r.Trace;
+  Etat.VerifArbres = r.Arbres;
+  Etat.VerifPartition = r.Partition;
+  Etat.VerifDoubles = r.Doubles;
+}
 
 std::optional<std::string> LireNombreCles(std::string_view texte, int& n) {
   size_t i = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/etat.h"
 #include "engine/fichier_texte.h"
+#include "engine/noms_fichiers.h"
 #include "runs/execution.h"
 
 namespace balsorine {
@@ -11,12 +12,12 @@ void RapportClientsServeurs() {
   // the execution and convergence runs "d_fres.pas". It is opened first, so
   // that a missing source leaves the former report untouched.
   TFichierLecture source;
-  source.Ouvrir(CheminDe(Etat.TypeExecution == 1 ? "d_frech.pas" : "d_fres.pas"));
+  source.Ouvrir(CheminDe(Etat.TypeExecution == RunRecherche ? NomTraceRecherche : NomTraceExecution));
   TFichierEcriture rapport;
   try {
-    rapport.Creer(CheminDe("Cl_serv.pas"));
+    rapport.Creer(CheminDe(NomRapport));
     EcrireEntete(rapport);
-    if (Etat.TypeExecution == 2) rapport.Ligne("Convergence");
+    if (Etat.TypeExecution == RunConvergence) rapport.Ligne("Convergence");
 
     // The trace before the listing is left out. A source without the line
     // "Les clients" (a run that failed before its listing) is read to its

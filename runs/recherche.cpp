@@ -5,6 +5,7 @@
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
 #include "runs/execution.h"
 #include "runs/listage.h"
 
@@ -17,7 +18,7 @@ void Rechercher(int Client) {
   const std::string numero = std::to_string(Client);
   if (Etat.Signaler) Etat.Signaler("Recherche par le client " + numero);
 
-  Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
+  Etat.FichierDonnees.Ouvrir(CheminDe(NomDonnees));
   DebutRunEvenements(TRun::Recherche);
   Etat.TotalLectures = 0;
   Etat.TotalEcritures = 0;
@@ -55,11 +56,11 @@ void Rechercher(int Client) {
 
 void Verifier() {
   OuvrirSessionBlocs();
-  Etat.TypeExecution = 1;
+  Etat.TypeExecution = RunRecherche;
   try {
-    Etat.FichierDonnees.Ouvrir(CheminDe("d_fdon1.pas"));
-    Etat.FichierTrace.Creer(CheminDe("d_frech.pas"));
-    Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+    Etat.FichierDonnees.Ouvrir(CheminDe(NomDonnees));
+    Etat.FichierTrace.Creer(CheminDe(NomTraceRecherche));
+    Etat.FichierNotes.Creer(CheminDe(NomNotes));
     for (int c = 1; c <= Etat.NbClients; ++c) {
       Rechercher(c);
       const double moyenne = static_cast<double>(Etat.TotalLectures + Etat.TotalEcritures) / Etat.NbClesGenerees;

@@ -2,17 +2,15 @@
 
 #include <stdexcept>
 
+#include "engine/etat.h"
+
 namespace balsorine {
 
-namespace {
-ServicesFenetre* services_ = nullptr;
-}
-
-void InstallerServices(ServicesFenetre* services) { services_ = services; }
+void InstallerServices(ServicesFenetre* services) { Etat.Services = services; }
 
 ServicesFenetre& Services() {
-  if (!services_) throw std::logic_error("services de la fenêtre non installés");
-  return *services_;
+  if (!Etat.Services) throw std::logic_error("services de la fenêtre non installés");
+  return *Etat.Services;
 }
 
 }  // namespace balsorine

@@ -23,7 +23,8 @@ class ServicesFenetre {
   virtual void ActiverApresConvergence() = 0;
 };
 
-// The services the runs call; must be set before a run.
+// The services the runs call (Etat.Services); must be set before a run, and
+// again after ReinitialiserEtat.
 void InstallerServices(ServicesFenetre* services);
 ServicesFenetre& Services();
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-namespace balsorine {
+#include "engine/noms_fichiers.h"  // NomFichierVerrou
 
-inline constexpr const char* NomFichierVerrou = ".balsorine.verrou";
+namespace balsorine {
 
 class VerrouDossier {
  public:

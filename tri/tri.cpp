@@ -9,15 +9,12 @@
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/noms_fichiers.h"
 
 namespace balsorine {
 
-TEtatTri EtatTri;
-
 namespace {
 
-constexpr const char* NomDonnees = "d_fdon1.pas";
-constexpr const char* NomResultat = "res.pas";
 
 // Bounds of the merge's search: "_" sorts below every letter, "|" above.
 // Generated lines are plain ASCII, so comparing the program's text compares
@@ -25,11 +22,11 @@ constexpr const char* NomResultat = "res.pas";
 constexpr std::string_view BorneBasseTri = "_";
 constexpr std::string_view BorneHauteTri = "|";
 
-bool Croissant() { return Etat.OrdreInsertion == 1; }
+bool Croissant() { return Etat.OrdreInsertion == InsertionsCroissantes; }
 
 // Runs the merge steps work on: none when the count is out of 1..5.
 int NbTetes() {
-  const int n = EtatTri.NbMonotonies;
+  const int n = Etat.Tri.NbMonotonies;
   return n >= 1 && n <= MaxMonotonies ? n : 0;
 }
 
@@ -62,9 +59,6 @@ void VerifierDonnees() {
   donnees.Fermer();
 }
 
-// Exchange sort of entries 1..n of the run table. Pass i carries the
-// smallest (ascending) or largest (descending) of entries i..n down to
-// entry i; equal entries are never exchanged.
 // a < b, byte by byte, a proper prefix first; written out because most
 // sort lines differ in their first bytes.
 bool Avant(const std::string& a, const std::string& b) {
@@ -85,7 +79,9 @@ uint64_t Prefixe(const std::string& s) {
   return p;
 }
 
-// Exchange sort of entries 1..n. The passes move the prefixes and indices
+// Exchange sort of entries 1..n of the run table. Pass i carries the
+// smallest (ascending) or largest (descending) of entries i..n down to
+// entry i; equal entries are never exchanged. The passes move the prefixes and indices
 // of the lines, not the strings; the run table is put in order once at the
 // end. Within a pass the entry carried down is the smallest (ascending) or
 // largest (descending) met so far: each comparison either exchanges it
@@ -93,7 +89,7 @@ uint64_t Prefixe(const std::string& s) {
 // outcomes are chosen without a branch, as the outcome of a comparison of
 // random lines cannot be guessed.
 void TrierMonotonie(int n) {
-  auto& t = EtatTri.Monotonie;
+  auto& t = Etat.Tri.Monotonie;
   const bool croissant = Croissant();
   std::vector<uint64_t> prefixe(static_cast<size_t>(n) + 1);
   std::vector<int> indice(static_cast<size_t>(n) + 1);
@@ -135,19 +131,17 @@ void TrierMonotonie(int n) {
 void EcrireMonotonie(int k, int n) {
   TFichierEcriture f;
   f.Creer(CheminMonotonie(k));
-  for (int i = 1; i <= n; ++i) f.Ligne(EtatTri.Monotonie[i]);
+  for (int i = 1; i <= n; ++i) f.Ligne(Etat.Tri.Monotonie[i]);
   f.Fermer();
 }
 
 }  // namespace
 
-int NbMonotonies() { return EtatTri.NbMonotonies; }
-
 // The run files are written and read back under one spelling, "Fichier"
 // and the digit: file names are case-sensitive here, so "fichier1" would be
 // another file.
 std::filesystem::path CheminMonotonie(int k) {
-  const std::string nom = "Fichier" + std::to_string(k);
+  const std::string nom = PrefixeMonotonie + std::to_string(k);
   return CheminDe(nom.c_str());
 }
 
@@ -176,43 +170,43 @@ std::string LigneDeDonnees(std::string_view ligneDeTri) {
 }
 
 void CreerMonotonies() {
-  EtatTri.NbMonotonies = 0;
+  Etat.Tri.NbMonotonies = 0;
   VerifierDonnees();
   TFichierLecture donnees;
   donnees.Ouvrir(CheminDe(NomDonnees));
   while (!donnees.Fin()) {
     int n = 0;
-    while (!donnees.Fin() && n < TailleMonotonie) EtatTri.Monotonie[++n] = LigneDeTri(donnees.LireLigne());
+    while (!donnees.Fin() && n < TailleMonotonie) Etat.Tri.Monotonie[++n] = LigneDeTri(donnees.LireLigne());
     // Checked above; kept so that a file grown meanwhile cannot push the
     // merge past its five heads.
-    if (EtatTri.NbMonotonies == MaxMonotonies) {
+    if (Etat.Tri.NbMonotonies == MaxMonotonies) {
       throw ErreurTri("Tri impossible : le fichier « " + std::string(NomDonnees) + " » a grandi pendant le tri.");
     }
     TrierMonotonie(n);
-    ++EtatTri.NbMonotonies;
-    EcrireMonotonie(EtatTri.NbMonotonies, n);
+    ++Etat.Tri.NbMonotonies;
+    EcrireMonotonie(Etat.Tri.NbMonotonies, n);
   }
   donnees.Fermer();
 }
 
 void OuvrirMonotonies() {
-  for (int i = 1; i <= NbTetes(); ++i) EtatTri.Fichiers[i].Ouvrir(CheminMonotonie(i));
+  for (int i = 1; i <= NbTetes(); ++i) Etat.Tri.Fichiers[i].Ouvrir(CheminMonotonie(i));
 }
 
 void FermerMonotonies() {
-  for (int i = 1; i <= NbTetes(); ++i) EtatTri.Fichiers[i].Fermer();
+  for (int i = 1; i <= NbTetes(); ++i) Etat.Tri.Fichiers[i].Fermer();
 }
 
 void LireSuivant(int i) {
-  TFichierLecture& f = EtatTri.Fichiers[i];
-  EtatTri.Tetes[i] = f.Fin() ? std::string(FinMonotonie) : f.LireLigne();
+  TFichierLecture& f = Etat.Tri.Fichiers[i];
+  Etat.Tri.Tetes[i] = f.Fin() ? std::string(FinMonotonie) : f.LireLigne();
 }
 
 int IndiceMin() {
   std::string_view meilleure = BorneHauteTri;
   int indice = 0;
   for (int i = 1; i <= NbTetes(); ++i) {
-    const std::string& tete = EtatTri.Tetes[i];
+    const std::string& tete = Etat.Tri.Tetes[i];
     if (tete < meilleure && tete != FinMonotonie) {
       meilleure = tete;
       indice = i;
@@ -225,7 +219,7 @@ int IndiceMax() {
   std::string_view meilleure = BorneBasseTri;
   int indice = 0;
   for (int i = 1; i <= NbTetes(); ++i) {
-    const std::string& tete = EtatTri.Tetes[i];
+    const std::string& tete = Etat.Tri.Tetes[i];
     if (tete > meilleure && tete != FinMonotonie) {
       meilleure = tete;
       indice = i;
@@ -236,20 +230,20 @@ int IndiceMax() {
 
 bool ToutesEpuisees() {
   for (int i = 1; i <= NbTetes(); ++i) {
-    if (EtatTri.Tetes[i] != FinMonotonie) return false;
+    if (Etat.Tri.Tetes[i] != FinMonotonie) return false;
   }
   return true;
 }
 
 void FusionnerMonotonies(const ProgressionTri& avancer) {
-  if (EtatTri.NbMonotonies < 0 || EtatTri.NbMonotonies > MaxMonotonies) {
-    throw ErreurTri("Tri impossible : " + std::to_string(EtatTri.NbMonotonies) + " monotonies à fusionner, au plus " +
+  if (Etat.Tri.NbMonotonies < 0 || Etat.Tri.NbMonotonies > MaxMonotonies) {
+    throw ErreurTri("Tri impossible : " + std::to_string(Etat.Tri.NbMonotonies) + " monotonies à fusionner, au plus " +
                     std::to_string(MaxMonotonies) + ".");
   }
   try {
     OuvrirMonotonies();
     TFichierEcriture resultat;
-    resultat.Creer(CheminDe(NomResultat));
+    resultat.Creer(CheminDe(NomResultatTri));
     for (int i = 1; i <= NbTetes(); ++i) LireSuivant(i);
     const bool croissant = Croissant();
     while (!ToutesEpuisees()) {
@@ -257,14 +251,14 @@ void FusionnerMonotonies(const ProgressionTri& avancer) {
       if (k == 0) {
         throw ErreurTri("Tri impossible : une ligne des monotonies ne se range pas entre « _ » et « | ».");
       }
-      resultat.Ligne(LigneDeDonnees(EtatTri.Tetes[k]));
+      resultat.Ligne(LigneDeDonnees(Etat.Tri.Tetes[k]));
       LireSuivant(k);
       if (avancer) avancer();
     }
     resultat.Fermer();
     FermerMonotonies();
   } catch (...) {
-    for (int i = 1; i <= MaxMonotonies; ++i) EtatTri.Fichiers[i].FermerSansErreur();
+    for (int i = 1; i <= MaxMonotonies; ++i) Etat.Tri.Fichiers[i].FermerSansErreur();
     throw;
   }
 }
@@ -272,18 +266,18 @@ void FusionnerMonotonies(const ProgressionTri& avancer) {
 void RemplacerFichier() {
   namespace fs = std::filesystem;
   const fs::path donnees = CheminDe(NomDonnees);
-  const fs::path resultat = CheminDe(NomResultat);
+  const fs::path resultat = CheminDe(NomResultatTri);
   std::error_code ec;
   // Without a merged file to put in its place the data file is kept.
   const fs::file_status etat = fs::status(resultat, ec);
   if (!fs::is_regular_file(etat)) {
     const int cause = fs::is_directory(etat) ? EISDIR : (ec ? ec.value() : ENOENT);
-    throw ErreurES("renommage", NomResultat, cause);
+    throw ErreurES("renommage", NomResultatTri, cause);
   }
   const bool supprime = fs::remove(donnees, ec);
   if (ec || !supprime) throw ErreurES("suppression", NomDonnees, ec ? ec.value() : ENOENT);
   fs::rename(resultat, donnees, ec);
-  if (ec) throw ErreurES("renommage", NomResultat, ec.value());
+  if (ec) throw ErreurES("renommage", NomResultatTri, ec.value());
 }
 
 void TrierFichier(const ProgressionTri& avancer) {

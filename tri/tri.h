@@ -3,8 +3,8 @@
 // merged into "res.pas", which then replaces the data file.
 //
 // Lines "client blank key" are sorted as "key blank client": by key, a key
-// before its extensions, then by client. Ascending for OrdreInsertion 1,
-// descending otherwise.
+// before its extensions, then by client. Ascending for OrdreInsertion
+// InsertionsCroissantes, descending otherwise.
 //
 // Every file operation is checked and a failure throws ErreurES; the data
 // file is left as it was until RemplacerFichier. A data file the sort cannot
@@ -19,13 +19,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/etat.h"
+#include "engine/etat_tri.h"
 #include "engine/fichier_texte.h"
 #include "engine/types.h"
 
 namespace balsorine {
 
-constexpr int TailleMonotonie = 800;
-constexpr int MaxMonotonies = 5;
 constexpr int MaxLignesTri = TailleMonotonie * MaxMonotonies;
 
 // Head of an exhausted run. A sort line always holds a blank, so it never
@@ -38,16 +38,8 @@ class ErreurTri : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The sort's own state. It keeps its values after a sort until the next one
-// resets and overwrites it.
-struct TEtatTri {
-  int NbMonotonies = 0;                            // run files written by the current sort
-  Tab1<std::string, TailleMonotonie> Monotonie{};  // sort lines of the current run
-  Tab1<std::string, MaxMonotonies> Tetes{};        // current line of each run, or FinMonotonie
-  Tab1<TFichierLecture, MaxMonotonies> Fichiers;   // run files open for the merge
-};
-
-extern TEtatTri EtatTri;
+// The sort's own state (engine/etat_tri.h), held by Etat.
+inline TEtatTri& EtatTri = Etat.Tri;
 
 // Called once per line written by the merge (the dialog's bar listens).
 using ProgressionTri = std::function<void()>;
@@ -56,9 +48,6 @@ void TrierFichier(const ProgressionTri& avancer = {});
 void CreerMonotonies();
 void FusionnerMonotonies(const ProgressionTri& avancer = {});
 void RemplacerFichier();
-
-// Number of run files written by the last sort.
-int NbMonotonies();
 
 // Path of run file k (1..5).
 std::filesystem::path CheminMonotonie(int k);

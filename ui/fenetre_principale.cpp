@@ -34,6 +34,7 @@
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/noms_fichiers.h"
 #include "runs/convergence.h"
 #include "runs/execution.h"
 #include "runs/intervalle.h"
@@ -687,7 +688,7 @@ void TForm1::MontrerConvergence(bool runAbouti) {
     return;
   }
   try {
-    Chart1->Montrer(LignesConvergence(LireOctets(CheminFichier("d_notes.pas"), "d_notes.pas")), Etat.NbClesInserees);
+    Chart1->Montrer(LignesConvergence(LireOctets(CheminFichier(NomNotes), NomNotes)), Etat.NbClesInserees);
   } catch (const std::exception& e) {
     Chart1->Vider(QStringLiteral("Les lignes de convergence n'ont pas pu être lues : %1").arg(Texte(e.what())));
   }
@@ -814,7 +815,7 @@ void TForm1::BitBtn3Click() {
   Sablier sablier;
   PageControl1->setCurrentWidget(TabSheet2);
   FixerContexteAide(RichEdit1, 4);
-  Proteger([this] { Charger(RichEdit1, "d_fres.pas"); });
+  Proteger([this] { Charger(RichEdit1, NomTraceExecution); });
 }
 
 void TForm1::BitBtn6Click() {
@@ -829,7 +830,7 @@ void TForm1::BitBtn6Click() {
       GardeRun run(*this, true);
       Verifier();
       Etat.Signaler = nullptr;
-      resultat = LireOctets(CheminFichier("d_frech.pas"), "d_frech.pas");
+      resultat = LireOctets(CheminFichier(NomTraceRecherche), NomTraceRecherche);
       // The result file holds what the run reported: the lines not yet
       // shown are not worth showing before it.
       lignes_.clear();
@@ -869,7 +870,7 @@ void TForm1::BitBtn8Click() {
       GardeRun run(*this, false);
       RequeteIntervalle(client, Etat.CleDebut, Etat.CleFin);
     }
-    Charger(RichEdit1, "d_freq.pas");
+    Charger(RichEdit1, NomRequete);
   });
 }
 
@@ -892,7 +893,7 @@ void TForm1::PageControl1Change(int index) {
 
 void TForm1::TabSheet3Show() {
   Sablier sablier;
-  if (Proteger([this] { Charger(RichEdit2, "d_fdon1.pas"); })) RichEdit2->setFocus();
+  if (Proteger([this] { Charger(RichEdit2, NomDonnees); })) RichEdit2->setFocus();
 }
 
 void TForm1::TabSheet4Show() {
@@ -909,7 +910,7 @@ void TForm1::TabSheet4Show() {
 void TForm1::TabSheet5Show() {
   Sablier sablier;
   QCoreApplication::processEvents();
-  Proteger([this] { Charger(RichEdit4, "d_notes.pas"); });
+  Proteger([this] { Charger(RichEdit4, NomNotes); });
   // The box does not take the focus (the toolkit gives it to the shown
   // page when the focus was on the page left).
   if (RichEdit4->hasFocus()) PageControl1->tabBar()->setFocus();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/codage.h"
+#include "engine/noms_fichiers.h"
 #include "runs/options.h"
 #include "tests_commun.h"
 
@@ -191,7 +192,7 @@ TEST_F(Cli, NombresDeClesAcceptes) {
     const Resultat r = Actions({"--cles", n, "--silencieux", "executer"});
     EXPECT_EQ(r.statut, 0) << r.erreur;
     EXPECT_EQ(r.erreur, "");
-    EXPECT_EQ(test::LireLignes(Dans("travail") / "d_fdon1.pas").size(), size_t(std::atoi(n)));
+    EXPECT_EQ(test::LireLignes(Dans("travail") / NomDonnees).size(), size_t(std::atoi(n)));
   }
 }
 
@@ -199,7 +200,7 @@ TEST_F(Cli, TexteQuiCommenceParUnTiretEtAide) {
   // After "--" a range text may begin with a hyphen (an empty lower key).
   const Resultat r = Actions({"--cles", "60", "--graine", "2", "--silencieux", "executer", "--", "intervalle", "1", "-m"});
   EXPECT_EQ(r.statut, 0) << r.erreur;
-  EXPECT_GT(fs::file_size(Dans("travail") / "d_freq.pas"), 0u);
+  EXPECT_GT(fs::file_size(Dans("travail") / NomRequete), 0u);
   for (const char* aide : {"--aide", "-h"}) {
     const Resultat a = Lancer({aide});
     EXPECT_EQ(a.statut, 0);
@@ -219,14 +220,14 @@ TEST_F(Cli, CleBasseAuDessusDeLEspaceDesCles) {
   const Resultat r = Actions(args);
   EXPECT_EQ(r.statut, 0) << r.erreur;
   EXPECT_EQ(r.erreur, "");
-  EXPECT_EQ(fs::file_size(Dans("travail") / "d_freq.pas"), 0u);
+  EXPECT_EQ(fs::file_size(Dans("travail") / NomRequete), 0u);
 }
 
 // ---- input/output errors: status 2, the message names the file or folder
 
 TEST_F(Cli, ErreursEntreeSortie) {
   { std::ofstream(Dans("fichier")) << "pas un dossier"; }
-  fs::create_directories(Dans("bloque") / "d_fres.pas" / "dedans");
+  fs::create_directories(Dans("bloque") / NomTraceExecution / "dedans");
   struct Cas {
     std::vector<std::string> args;
     std::string nomme;
@@ -295,7 +296,7 @@ TEST_F(Cli, ArretsFatals) {
     EXPECT_EQ(r.statut, 3);
     EXPECT_EQ(r.erreur, c.texte + "\n");
     // The trace is closed before the stop, so it can be read.
-    EXPECT_GT(fs::file_size(Dans("travail") / "d_fres.pas"), 0u);
+    EXPECT_GT(fs::file_size(Dans("travail") / NomTraceExecution), 0u);
     fs::remove_all(Dans("travail"));
   }
 }
@@ -325,7 +326,7 @@ TEST_F(Cli, MemeGraineMemesOctets) {
 
   // Another seed, other keys.
   ASSERT_EQ(Actions({"--graine", "4243", "--cles", "300", "--silencieux", "executer"}, "d").statut, 0);
-  EXPECT_NE(test::LireOctets(Dans("d") / "d_fdon1.pas"), fichiers.at("d_fdon1.pas"));
+  EXPECT_NE(test::LireOctets(Dans("d") / NomDonnees), fichiers.at("d_fdon1.pas"));
 }
 
 TEST_F(Cli, LignesDuCrochetEnUtf8) {
@@ -335,7 +336,7 @@ TEST_F(Cli, LignesDuCrochetEnUtf8) {
   ASSERT_EQ(r.statut, 0) << r.erreur;
   std::vector<std::string> attendu;
   std::vector<std::pair<std::string, std::string>> donnees;  // client, key
-  for (const std::string& l : test::LireLignes(Dans("travail") / "d_fdon1.pas"))
+  for (const std::string& l : test::LireLignes(Dans("travail") / NomDonnees))
     donnees.push_back({l.substr(0, l.find(' ')), l.substr(l.find(' ') + 1)});
   ASSERT_EQ(donnees.size(), 25u);
   for (const auto& [c, k] : donnees) attendu.push_back(c + "   " + k);
@@ -379,8 +380,8 @@ TEST_F(Cli, ExperienceDonneLesCompteursDesRuns) {
         };
         ASSERT_EQ(avec({"executer"}, "e").statut, 0);
         ASSERT_EQ(avec({"executer", "verifier", "convergence"}, "v").statut, 0);
-        const auto notes = LignesTexte(Dans("e") / "d_notes.pas");
-        std::string attendu = cellule + "," + std::to_string(fs::file_size(Dans("e") / "fichier.pas") / 16204) + "," +
+        const auto notes = LignesTexte(Dans("e") / NomNotes);
+        std::string attendu = cellule + "," + std::to_string(fs::file_size(Dans("e") / NomFichierBlocs) / 16204) + "," +
                               Apres(notes, "Chargement des serveurs : ").substr(0, Apres(notes, "Chargement des serveurs : ").find(' '));
         for (const char* e : {"Nombre de multicast :", "Nombre d'impasses :", "Nombre de nils rencontrés :",
                               "Nombre d'appels à l'algorithme A :", "Nombre d'appels à l'algorithme B :",
@@ -390,9 +391,9 @@ TEST_F(Cli, ExperienceDonneLesCompteursDesRuns) {
           const std::string v = Apres(notes, "Nombre de noeuds créés sur l'arbre du client " + std::to_string(c) + " : ");
           attendu += "," + v.substr(0, v.find('/'));
         }
-        for (const std::string& l : LignesTexte(Dans("v") / "d_frech.pas"))
+        for (const std::string& l : LignesTexte(Dans("v") / NomTraceRecherche))
           if (l.rfind("Nombre de moyen d'accès : ", 0) == 0) attendu += "," + Rogner(l.substr(l.find(':') + 1));
-        const auto conv = LignesTexte(Dans("v") / "d_notes.pas");
+        const auto conv = LignesTexte(Dans("v") / NomNotes);
         std::vector<std::string> courbe;
         for (const std::string& l : conv)
           if (l.rfind("Nombre de clés insérées :", 0) == 0) courbe.push_back(l);
@@ -435,7 +436,7 @@ TEST_F(Cli, ExperienceMemesOctetsQuelQueSoitJobs) {
 TEST_F(Cli, CelluleArreteeSansArreterLaGrille) {
   // A fatal stop in one cell, an input/output error in another (a folder
   // where its result file should go); the others run.
-  fs::create_directories(Dans("garde") / "cles3000_croissant_graine2" / "d_fres.pas" / "dedans");
+  fs::create_directories(Dans("garde") / "cles3000_croissant_graine2" / NomTraceExecution / "dedans");
   const Resultat r = Lancer({"experience", "--cles", "3000", "--ordre", "decroissant,croissant", "--graines", "1-2",
                              "--garder", Dans("garde").string(), "--jobs", "4"});
   ASSERT_EQ(r.statut, 0) << r.erreur;
@@ -452,7 +453,7 @@ TEST_F(Cli, CelluleArreteeSansArreterLaGrille) {
   EXPECT_NE(lignes[4].find("« d_fres.pas »"), std::string::npos);
   // Every cell's files are kept.
   for (const char* c : {"cles3000_decroissant_graine1", "cles3000_croissant_graine1"})
-    EXPECT_TRUE(fs::exists(Dans("garde") / c / "d_fdon1.pas")) << c;
+    EXPECT_TRUE(fs::exists(Dans("garde") / c / NomDonnees)) << c;
 }
 
 TEST_F(Cli, ExperienceSansGarderNeLaisseRien) {

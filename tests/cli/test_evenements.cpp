@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests_commun.h"
+#include "engine/noms_fichiers.h"
 
 using namespace balsorine;
 namespace fs = std::filesystem;
@@ -278,7 +279,7 @@ TEST_F(Evenements, Refus) {
                              "executer"});
   EXPECT_EQ(r.statut, 2);
   EXPECT_NE(r.erreur.find("« ev.jsonl »"), std::string::npos) << r.erreur;
-  EXPECT_FALSE(fs::exists(Dans("t") / "fichier.pas"));
+  EXPECT_FALSE(fs::exists(Dans("t") / NomFichierBlocs));
 }
 
 }  // namespace

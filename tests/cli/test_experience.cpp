@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/noms_fichiers.h"
 #include "runs/verrou.h"
 #include "tests_commun.h"
 
@@ -232,7 +233,7 @@ TEST_F(Experience, CelluleGardeeDansUnDossierOccupe) {
   EXPECT_EQ(statuts[0], "ok");
   EXPECT_NE(statuts[1].find("déjà utilisé"), std::string::npos) << statuts[1];
   EXPECT_EQ(statuts[2], "ok");
-  EXPECT_FALSE(fs::exists(garde / "cles20_aleatoires_graine2" / "fichier.pas"));
+  EXPECT_FALSE(fs::exists(garde / "cles20_aleatoires_graine2" / NomFichierBlocs));
 }
 
 TEST_F(Experience, ResultatsVersUnPeripheriqueOuParUnLien) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests_commun.h"
+#include "engine/noms_fichiers.h"
 
 using namespace balsorine;
 namespace fs = std::filesystem;
@@ -185,7 +186,7 @@ TEST_F(LigneEtVerrou, ApresDeuxTiretsAideEstUnTexte) {
                           "executer", "--", "intervalle", "1", "--aide"});
   EXPECT_EQ(r.statut, 0) << r.erreur;
   EXPECT_EQ(r.sortie, "");
-  EXPECT_TRUE(fs::exists(Dans("travail") / "d_freq.pas"));
+  EXPECT_TRUE(fs::exists(Dans("travail") / NomRequete));
 }
 
 // ---- no option takes an empty value

@@ -8,6 +8,7 @@
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
 #include "tests_commun.h"
+#include "engine/noms_fichiers.h"
 
 using namespace balsorine;
 using balsorine::test::ArbreDe;
@@ -24,8 +25,8 @@ TBloc Serveur(std::initializer_list<const char*> cles, std::initializer_list<std
 class Adressage : public ::testing::Test {
  protected:
   void SetUp() override {
-    Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
-    Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+    Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+    Etat.FichierNotes.Creer(CheminDe(NomNotes));
     CreerFichierBlocs();
     for (int c = 1; c <= 5; ++c) ImageInitiale(Etat.Clients[c]);
   }
@@ -37,7 +38,7 @@ class Adressage : public ::testing::Test {
   std::vector<std::string> Trace() {
     Etat.FichierTrace.Fermer();
     std::vector<std::string> l;
-    for (auto& x : test::LireLignes(d / "d_fres.pas")) l.push_back(DepuisCp1252(x));
+    for (auto& x : test::LireLignes(d / NomTraceExecution)) l.push_back(DepuisCp1252(x));
     return l;
   }
   test::DossierTemporaire d;
@@ -119,7 +120,7 @@ TEST_F(Adressage, ComptageDesAcces) {
   EXPECT_EQ(Etat.NbLectures, 1);
   EXPECT_EQ(Etat.NbEcritures, 2);
   EXPECT_EQ(Etat.DernierServeur, 1);
-  EXPECT_EQ(std::filesystem::file_size(d / "fichier.pas"), 2u * 16204u);
+  EXPECT_EQ(std::filesystem::file_size(d / NomFichierBlocs), 2u * 16204u);
   EXPECT_EQ(TexteArbre(Etat.Clients[1]), "| 0");  // a split does not change the image
 
   // A present key is only reported, even with the trace off.

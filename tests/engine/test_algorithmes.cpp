@@ -11,6 +11,7 @@
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "tests_commun.h"
+#include "engine/noms_fichiers.h"
 
 using namespace balsorine;
 
@@ -46,13 +47,13 @@ class Algorithmes : public ::testing::Test {
   // Opens the trace file with the Trace switch as given.
   static void OuvrirTrace(bool trace) {
     Etat.Trace = trace;
-    Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+    Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   }
 
   // Closes the trace file and reads its lines back (Windows-1252 bytes).
   static std::vector<std::string> LignesTrace() {
     if (Etat.FichierTrace.Ouvert()) Etat.FichierTrace.Fermer();
-    return test::LireLignes(CheminDe("d_fres.pas"));
+    return test::LireLignes(CheminDe(NomTraceExecution));
   }
 
   static std::vector<std::string> EnCp1252(const std::vector<std::string>& lignes) {

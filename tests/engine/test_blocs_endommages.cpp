@@ -11,6 +11,7 @@
 #include "engine/erreurs.h"
 #include "engine/fichier_blocs.h"
 #include "engine/fichier_texte.h"
+#include "engine/noms_fichiers.h"
 #include "engine/verifications.h"
 #include "tests_commun.h"
 
@@ -26,7 +27,7 @@ TEST(BlocsEndommages, BoucleVersLeServeurZeroDansLeParcoursDeLaPartition) {
   EcrireBloc(0, BlocDe({"abc"}, {{BorneBasse, "g|"}}, "g 0 | 1"));
   EcrireBloc(NouveauServeur(), BlocDe({}, {{"g|", "g|"}}, "a 0 | 1"));
   OuvrirSessionBlocs();  // the records are read back from the disk
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   std::string Max;
   try {
     VerifierPartition(0, Max);
@@ -35,7 +36,7 @@ TEST(BlocsEndommages, BoucleVersLeServeurZeroDansLeParcoursDeLaPartition) {
     EXPECT_EQ(e.TexteBoite, "ERREUR sur partition !!!");
   }
   EXPECT_FALSE(Etat.FichierTrace.Ouvert());
-  const auto lignes = test::LireLignes(d / "d_fres.pas");
+  const auto lignes = test::LireLignes(d / NomTraceExecution);
   ASSERT_EQ(lignes.size(), 14u);
   EXPECT_EQ(std::vector<std::string>(lignes.end() - 3, lignes.end()),
             (std::vector<std::string>{"!!!! PROBLEME !!!! ", "ERREUR sur PARTITION !!!  Serveur : 0",
@@ -104,7 +105,7 @@ TEST(LignesLongues, AccepteesJusquAUnMioRefuseesAuDela) {
 // A file linked to /dev/zero: bytes without end and no line end.
 TEST(LignesLongues, FichierLieADevZero) {
   test::DossierTemporaire d;
-  const auto p = d / "d_fdon1.pas";
+  const auto p = d / NomDonnees;
   ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0);
   const auto e = LireTout(p);
   ASSERT_TRUE(e.has_value());

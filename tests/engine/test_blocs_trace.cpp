@@ -6,6 +6,7 @@
 #include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "engine/trace.h"
 #include "tests_commun.h"
 
@@ -27,7 +28,7 @@ std::string CleA(const std::string& o, size_t off) {
 TEST(FichierBlocs, ServeurZeroEtEnregistrementApresEclatement) {
   test::DossierTemporaire d;
   CreerFichierBlocs();
-  std::string o = test::LireOctets(d / "fichier.pas");
+  std::string o = test::LireOctets(d / NomFichierBlocs);
   ASSERT_EQ(o.size(), 16204u);
   EXPECT_EQ(EntierA(o, 32), 0);
   EXPECT_EQ(EntierA(o, 36), 1);
@@ -49,7 +50,7 @@ TEST(FichierBlocs, ServeurZeroEtEnregistrementApresEclatement) {
   B.Arbre = ArbreDe("m a 0 2 n Nil | 1");
   EcrireBloc(0, B);
 
-  o = test::LireOctets(d / "fichier.pas");
+  o = test::LireOctets(d / NomFichierBlocs);
   ASSERT_EQ(o.size(), 2u * 16204u);
   EXPECT_EQ(CleA(o, 0), "aaur");
   EXPECT_EQ(CleA(o, 8), "aygr");
@@ -107,7 +108,7 @@ TEST(FichierBlocs, UnFichierTronqueEntreDeuxSessionsEstSignale) {
   CreerFichierBlocs();
   TBloc B = Etat.Bloc;
   EcrireBloc(NouveauServeur(), B);
-  std::filesystem::resize_file(d / "fichier.pas", 16204 + 100);
+  std::filesystem::resize_file(d / NomFichierBlocs, 16204 + 100);
   const ErreurES e = test::ErreurESDe([] { OuvrirSessionBlocs(); });
   EXPECT_EQ(e.Fichier, "fichier.pas");
   EXPECT_NE(std::string(e.what()).find("fichier.pas"), std::string::npos);
@@ -167,11 +168,11 @@ TEST(FichierBlocs, DecodageRefuseUnCompteHorsDesTableaux) {
 
 std::string DumpDans(const std::function<void()>& ecrire) {
   test::DossierTemporaire d;
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   Etat.FichierTrace.Ecrire("Client 1");
   ecrire();
   Etat.FichierTrace.Fermer();
-  return test::LireOctets(d / "d_fres.pas");
+  return test::LireOctets(d / NomTraceExecution);
 }
 
 TEST(Dumps, EcrireArbre) {

@@ -10,6 +10,7 @@
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "tests_commun.h"
+#include "engine/noms_fichiers.h"
 
 using namespace balsorine;
 using balsorine::test::DossierTemporaire;
@@ -49,11 +50,11 @@ void PreparerServeur(const char* arbre, const char* inf, const char* sup) {
   Etat.Bloc = test::BlocDe({}, {{inf, sup}}, arbre);
 }
 
-void OuvrirTrace() { Etat.FichierTrace.Creer(CheminDe("d_fres.pas")); }
+void OuvrirTrace() { Etat.FichierTrace.Creer(CheminDe(NomTraceExecution)); }
 
 std::vector<std::string> LignesTrace() {
   Etat.FichierTrace.Fermer();
-  return LireLignes(CheminDe("d_fres.pas"));
+  return LireLignes(CheminDe(NomTraceExecution));
 }
 
 }  // namespace
@@ -450,7 +451,7 @@ TEST(ArretsFatals, DebordementDeLaTableDesNoeuds) {
     }
     EXPECT_EQ(messages, std::vector<std::string>{"débordement de la table des noeuds"});
     EXPECT_FALSE(Etat.FichierTrace.Ouvert());
-    EXPECT_TRUE(LireLignes(CheminDe("d_fres.pas")).empty());
+    EXPECT_TRUE(LireLignes(CheminDe(NomTraceExecution)).empty());
   }
 }
 
@@ -474,7 +475,7 @@ TEST(ArretsFatals, DebordementAvecTraceGardeLesLignesEcrites) {
   EXPECT_FALSE(Etat.FichierTrace.Ouvert());
   const std::vector<std::string> attendu = {"/ / / / / Eclatement du serveur", "Application de QXV sur le serveur",
                                             "Ind_d=1Ind_m=2"};
-  EXPECT_EQ(LireLignes(CheminDe("d_fres.pas")), attendu);
+  EXPECT_EQ(LireLignes(CheminDe(NomTraceExecution)), attendu);
 }
 
 TEST(ArretsFatals, MaxIntervallesDepasse) {
@@ -493,7 +494,7 @@ TEST(ArretsFatals, MaxIntervallesDepasse) {
   }
   EXPECT_TRUE(messages.empty());  // this stop has no hook message
   EXPECT_FALSE(Etat.FichierTrace.Ouvert());
-  const std::vector<std::string> lignes = LireLignes(CheminDe("d_fres.pas"));
+  const std::vector<std::string> lignes = LireLignes(CheminDe(NomTraceExecution));
   const std::vector<std::string> attendu = {"avant", VersCp1252("!!!! max d'intervalles par serveur dépassé!!!! ")};
   EXPECT_EQ(lignes, attendu);
   EXPECT_EQ(lignes[1], "!!!! max d'intervalles par serveur d\xE9pass\xE9!!!! ");
@@ -506,7 +507,7 @@ TEST(ArretsFatals, MaxIntervallesTraceMemeSansLeCommutateur) {
   PreparerServeur("| 0", "_______", "|||||||");
   Etat.Bloc.NbIntervalles = 5;  // a 7-character C adds 6 intervals
   EXPECT_THROW(PartagerIntervalles("abcdefc", 0, 1), ArretFatal);
-  EXPECT_EQ(LireLignes(CheminDe("d_fres.pas")),
+  EXPECT_EQ(LireLignes(CheminDe(NomTraceExecution)),
             std::vector<std::string>{VersCp1252("!!!! max d'intervalles par serveur dépassé!!!! ")});
 }
 

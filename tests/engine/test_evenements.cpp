@@ -6,6 +6,7 @@
 #include "engine/evenements.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
 #include "engine/parcours.h"
 #include "outils_evenements.h"
 #include "tests_commun.h"
@@ -83,7 +84,7 @@ class Evenements : public ::testing::TestWithParam<CasEvenements> {
 
 TEST_P(Evenements, SuiteDesEvenements) {
   const CasEvenements& c = GetParam();
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   CreerFichierBlocs();
   int s = 0;
   for (const TBloc& B : c.serveurs) EcrireBloc(s++, B);
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Exemples, Evenements, ::testing::ValuesIn(Table),
 // The growth step of a split keeps what a replay of the partition needs.
 TEST(EvenementsCroissance, EtapeDUnEclatement) {
   test::DossierTemporaire d;
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   CreerFichierBlocs();
   EcrireBloc(0, BlocDe({"abc"}, {{"_______", "m|"}}, "m 0 | 1"));
   EcrireBloc(1, BlocDe({"nma", "nmb", "nmc", "nzz"}, {{"m|", "|||||||"}}, "| 1"));

@@ -1,9 +1,12 @@
 // Records, text files, encoding and the block file.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/codage.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "tests_commun.h"
 
 using namespace balsorine;
@@ -46,4 +49,16 @@ TEST(Codage, SequencesInvalidesEtHorsDuJeu) {
       {"mélange", "\xC3\xA9\xFF" "b\xF0\x9F\x98\x80\xC3", "\xE9\xFF" "b?\xC3"},
   };
   for (const auto& c : cas) EXPECT_EQ(VersCp1252(c.utf8), c.octets) << c.nom;
+}
+
+// The working files keep their names, byte for byte: the tests open them
+// through the constants, so this table is where the names are pinned.
+TEST(NomsFichiers, NomsDuDossierDeTravail) {
+  const std::pair<const char*, const char*> cas[] = {
+      {NomFichierBlocs, "fichier.pas"},   {NomDonnees, "d_fdon1.pas"},  {NomTraceExecution, "d_fres.pas"},
+      {NomTraceRecherche, "d_frech.pas"}, {NomNotes, "d_notes.pas"},    {NomRequete, "d_freq.pas"},
+      {NomRapport, "Cl_serv.pas"},        {NomResultatTri, "res.pas"},  {PrefixeMonotonie, "Fichier"},
+      {NomFichierVerrou, ".balsorine.verrou"},
+  };
+  for (const auto& [nom, attendu] : cas) EXPECT_STREQ(nom, attendu);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/codage.h"
 #include "engine/erreurs.h"
+#include "engine/noms_fichiers.h"
 #include "engine/parcours.h"
 #include "tests_commun.h"
 
@@ -107,7 +108,7 @@ TEST(Parcours, FautesDePile) {
   };
   for (const auto& c : cas) {
     test::DossierTemporaire d;
-    Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+    Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
     Etat.FichierTrace.Ligne("avant");
     std::vector<std::string> hook;
     Etat.Signaler = [&](const std::string& s) { hook.push_back(s); };
@@ -119,7 +120,7 @@ TEST(Parcours, FautesDePile) {
     }
     EXPECT_FALSE(Etat.FichierTrace.Ouvert());
     EXPECT_TRUE(hook.empty());  // stack faults name no hook message
-    EXPECT_EQ(test::LireLignes(d / "d_fres.pas"), (std::vector<std::string>{"avant", VersCp1252(c.ligne)}));
+    EXPECT_EQ(test::LireLignes(d / NomTraceExecution), (std::vector<std::string>{"avant", VersCp1252(c.ligne)}));
   }
 }
 

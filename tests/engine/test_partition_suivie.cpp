@@ -10,6 +10,7 @@
 #include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "engine/verifications.h"
 #include "tests_commun.h"
 
@@ -26,7 +27,7 @@ struct Resultat {
 
 // One walk from server 0 into a trace of its own.
 Resultat Parcourir(const test::DossierTemporaire& d) {
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   Resultat r;
   Etat.NbClesListees = 0;
   try {
@@ -37,7 +38,7 @@ Resultat Parcourir(const test::DossierTemporaire& d) {
     r.boite = e.TexteBoite;
   }
   r.cles = Etat.NbClesListees;
-  for (auto& l : test::LireLignes(d / "d_fres.pas")) r.lignes.push_back(DepuisCp1252(l));
+  for (auto& l : test::LireLignes(d / NomTraceExecution)) r.lignes.push_back(DepuisCp1252(l));
   return r;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/erreurs.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
 #include "engine/verifications.h"
 #include "outils_partition.h"
 #include "tests_commun.h"
@@ -48,8 +49,8 @@ TEST_P(Propriete, PartitionEtRecherche) {
   test::DossierTemporaire d;
   Etat.VerifArbres = true;
   Etat.VerifPartition = true;
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
-  Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+  Etat.FichierNotes.Creer(CheminDe(NomNotes));
   for (int k = 1; k <= 4; ++k) ImageInitiale(Etat.Clients[k]);
   CreerFichierBlocs();
 
@@ -68,11 +69,11 @@ TEST_P(Propriete, PartitionEtRecherche) {
 
   const std::vector<std::string> listees = test::ClesDeLaPartition(d);
   EXPECT_EQ(listees, std::vector<std::string>(distinctes.begin(), distinctes.end()));
-  EXPECT_EQ(std::filesystem::file_size(d / "fichier.pas"),
+  EXPECT_EQ(std::filesystem::file_size(d / NomFichierBlocs),
             static_cast<uintmax_t>(Etat.DernierServeur + 1) * 16204u);
 
   // Every client finds every key: no server changes, one "existe" per key.
-  Etat.FichierTrace.Creer(CheminDe("d_frech.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceRecherche));
   const int serveurs = Etat.DernierServeur;
   for (int client = 1; client <= 4; ++client) {
     for (const std::string& cle : distinctes) {
@@ -96,8 +97,8 @@ TEST(ProprieteDoubles, SeulArretPossible) {
   for (unsigned graine : {11u, 12u, 13u}) {
     test::DossierTemporaire d;
     Etat.VerifArbres = Etat.VerifDoubles = true;
-    Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
-    Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+    Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+    Etat.FichierNotes.Creer(CheminDe(NomNotes));
     for (int k = 1; k <= 4; ++k) ImageInitiale(Etat.Clients[k]);
     CreerFichierBlocs();
     try {

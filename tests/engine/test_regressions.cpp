@@ -21,6 +21,7 @@
 #include "engine/erreurs.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
 #include "engine/verifications.h"
 #include "outils_partition.h"
 #include "tests_commun.h"
@@ -53,8 +54,8 @@ TEST_P(Sequence, ProprietesDeLInsertion) {
   test::DossierTemporaire d;
   Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = true;
   Etat.NbClients = 4;
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
-  Etat.FichierNotes.Creer(CheminDe("d_notes.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+  Etat.FichierNotes.Creer(CheminDe(NomNotes));
   for (int k = 1; k <= 5; ++k) ImageInitiale(Etat.Clients[k]);
   CreerFichierBlocs();
 
@@ -101,7 +102,7 @@ TEST_P(Sequence, ProprietesDeLInsertion) {
   // stop them as it may stop an insertion; it stays off here, so that every
   // search completes.
   Etat.VerifDoubles = false;
-  Etat.FichierTrace.Creer(CheminDe("d_frech.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceRecherche));
   const int serveurs = Etat.DernierServeur;
   for (int client = 1; client <= 5; ++client) {
     for (const std::string& cle : inserees) {

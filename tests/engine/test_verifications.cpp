@@ -4,6 +4,7 @@
 #include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "engine/verifications.h"
 #include "tests_commun.h"
 
@@ -16,7 +17,7 @@ namespace {
 // of the stop ("" when the check passed).
 std::pair<std::vector<std::string>, std::string> Verifier(const std::function<void()>& verif) {
   test::DossierTemporaire d;
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   std::string boite;
   try {
     verif();
@@ -26,7 +27,7 @@ std::pair<std::vector<std::string>, std::string> Verifier(const std::function<vo
     EXPECT_FALSE(Etat.FichierTrace.Ouvert());
   }
   std::vector<std::string> lignes;
-  for (auto& l : test::LireLignes(d / "d_fres.pas")) lignes.push_back(DepuisCp1252(l));
+  for (auto& l : test::LireLignes(d / NomTraceExecution)) lignes.push_back(DepuisCp1252(l));
   return {lignes, boite};
 }
 

@@ -16,7 +16,9 @@
 #include "engine/codage.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "runs/execution.h"
+#include "runs/options.h"
 #include "tests_commun.h"
 
 namespace balsorine::test {
@@ -38,10 +40,7 @@ class Session {
 
   // An execution run with these options, as the main window starts it.
   void Executer(const Options& o) {
-    Etat.NbClesGenerees = o.cles;
-    Etat.OrdreInsertion = o.ordre;
-    Etat.Trace = o.trace;
-    Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = o.verifs;
+    AppliquerReglages({o.cles, o.ordre, o.trace, o.verifs, o.verifs, o.verifs});
     FixerGraine(o.graine);
     balsorine::Executer();
   }
@@ -52,7 +51,7 @@ class Session {
   // The data file as (client, key) pairs.
   std::vector<std::pair<int, std::string>> Donnees() const {
     std::vector<std::pair<int, std::string>> d;
-    for (const std::string& l : Lignes("d_fdon1.pas")) {
+    for (const std::string& l : Lignes(NomDonnees)) {
       const size_t b = l.find(' ');
       d.emplace_back(std::stoi(l.substr(0, b)), l.substr(b + 1));
     }

@@ -11,6 +11,7 @@
 
 #include "engine/erreurs.h"
 #include "outils_runs.h"
+#include "engine/noms_fichiers.h"
 #include "runs/convergence.h"
 #include "runs/intervalle.h"
 #include "runs/recherche.h"
@@ -135,7 +136,7 @@ TEST(BlocsEndommages, ChaqueChampHorsLimitesEstUneErreurQuiNommeLEnregistrement)
         const int nb = Etat.DernierServeur + 1;
         ASSERT_GT(nb, 10);
         const int numero = dernier ? Etat.DernierServeur : 0;
-        const fs::path blocs = s.dossier / "fichier.pas";
+        const fs::path blocs = s.dossier / NomFichierBlocs;
         std::string r = Record(blocs, numero);
         c.abimer(reinterpret_cast<uint8_t*>(r.data()), nb);
         EcrireRecord(blocs, numero, r);
@@ -158,9 +159,9 @@ TEST(BlocsEndommages, ChaqueChampHorsLimitesEstUneErreurQuiNommeLEnregistrement)
 TEST(BlocsEndommages, Libelle) {
   Session s;
   s.Executer({.cles = 20});
-  std::string r = Record(s.dossier / "fichier.pas", 0);
+  std::string r = Record(s.dossier / NomFichierBlocs, 0);
   PoserEntier(reinterpret_cast<uint8_t*>(r.data()) + disque::OffsetNbNoeuds, 5000);
-  EcrireRecord(s.dossier / "fichier.pas", 0, r);
+  EcrireRecord(s.dossier / NomFichierBlocs, 0, r);
   EXPECT_STREQ(ErreurESDe([] { Verifier(); }).what(),
                "Erreur d'entrée-sortie : échec de l'opération « lecture » sur le fichier « fichier.pas » "
                "(fichier endommagé : enregistrement 0, NbNoeuds = 5000 hors de 2 à 2000).");
@@ -183,7 +184,7 @@ TEST(BlocsEndommages, BoucleDansLesArbresDesServeurs) {
   } catch (const ArretFatal& e) {
     EXPECT_EQ(e.TexteBoite, "ERREUR sur partition !!!");
   }
-  EXPECT_EQ(s.Octets("d_freq.pas"),
+  EXPECT_EQ(s.Octets(NomRequete),
             Cp("abc  \r\n\r\n"
             "\r\nServeur 1    Nombre de clés : 0\r\nIntervalle( 1) : \r\n>g|  ,   <=g|\r\n\r\n"
             "\r\nServeur 2    Nombre de clés : 0\r\nIntervalle( 1) : \r\n>g|  ,   <=g|\r\n\r\n"
@@ -215,7 +216,7 @@ TEST(BlocsEndommages, DonneesLieesADevZero) {
     SCOPED_TRACE(run.nom);
     Session s;
     s.Executer({.cles = 50});
-    const fs::path donnees = s.dossier / "d_fdon1.pas";
+    const fs::path donnees = s.dossier / NomDonnees;
     fs::remove(donnees);
     fs::create_symlink("/dev/zero", donnees);
     const ErreurES e = ErreurESDe(run.lancer);

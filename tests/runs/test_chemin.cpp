@@ -7,6 +7,7 @@
 #include "engine/insertion.h"
 #include "outils_evenements.h"
 #include "outils_runs.h"
+#include "engine/noms_fichiers.h"
 #include "runs/chemin.h"
 #include "runs/croissance.h"
 
@@ -26,7 +27,7 @@ bool MemeArbre(const TArbre& a, const TArbre& b) {
 TEST(Chemin, CommeLaRechercheSansRienChangerDAutre) {
   test::Session s;
   s.Executer({300, 2, false, false, 9});
-  const std::string blocs = s.Octets("fichier.pas");
+  const std::string blocs = s.Octets(NomFichierBlocs);
   const int32_t multicast = Etat.NbMulticast, algoA = Etat.NbAlgoA, transferes = Etat.NbNoeudsTransferes;
   int corrigees = 0;
   for (auto [client, cle] : s.Donnees()) {
@@ -49,7 +50,7 @@ TEST(Chemin, CommeLaRechercheSansRienChangerDAutre) {
     corrigees += MemeArbre(avant, apres) ? 0 : 1;
   }
   EXPECT_GT(corrigees, 0);
-  EXPECT_EQ(s.Octets("fichier.pas"), blocs);
+  EXPECT_EQ(s.Octets(NomFichierBlocs), blocs);
   // The searches above moved the counters; a road alone does not.
   Etat.NbMulticast = multicast;
   Etat.NbAlgoA = algoA;
@@ -59,7 +60,7 @@ TEST(Chemin, CommeLaRechercheSansRienChangerDAutre) {
   EXPECT_EQ(Etat.NbMulticast, multicast);
   EXPECT_EQ(Etat.NbAlgoA, algoA);
   EXPECT_EQ(Etat.NbNoeudsTransferes, transferes);
-  EXPECT_EQ(s.Octets("fichier.pas"), blocs);
+  EXPECT_EQ(s.Octets(NomFichierBlocs), blocs);
 }
 
 // The events also reach the listener already set; a key outside the

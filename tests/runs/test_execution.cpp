@@ -8,7 +8,10 @@
 
 #include "engine/erreurs.h"
 #include "outils_runs.h"
+#include "engine/noms_fichiers.h"
+#include "runs/convergence.h"
 #include "runs/services.h"
+#include "tri/tri.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
@@ -53,14 +56,20 @@ TEST(Generateur, PremieresLignesCalculeesALaMain) {
   Etat.NbClesGenerees = 3;
   FixerGraine(1000);
   GenererDonnees();
-  EXPECT_EQ(s.Octets("d_fdon1.pas"), "3 skoa\r\n2 putwg\r\n1 qhodac\r\n");
+  EXPECT_EQ(s.Octets(NomDonnees), "3 skoa\r\n2 putwg\r\n1 qhodac\r\n");
 
   // The same seed gives the same file every time; the generator itself.
   GenererDonnees();
-  EXPECT_EQ(s.Octets("d_fdon1.pas"), "3 skoa\r\n2 putwg\r\n1 qhodac\r\n");
+  EXPECT_EQ(s.Octets(NomDonnees), "3 skoa\r\n2 putwg\r\n1 qhodac\r\n");
   TGenerateur g{1000};
   EXPECT_EQ(g.Tirer(5), 1u);
   EXPECT_EQ(g.Graine, 1631826825u);
+  // The draw of one line, as the presentation's picture draws its keys.
+  TGenerateur h{1000};
+  int client = 0, longueur = 0;
+  char cle[LongueurCle];
+  h.TirerLigne(client, cle, longueur);
+  EXPECT_EQ(std::to_string(client) + " " + std::string(cle, static_cast<size_t>(longueur)), "3 skoa");
 }
 
 TEST(Generateur, FormeDesLignesEtGraineDeLHorloge) {
@@ -81,7 +90,7 @@ TEST(Generateur, FormeDesLignesEtGraineDeLHorloge) {
   }
   EXPECT_EQ(clients, (std::set<int>{1, 2, 3, 4}));
   EXPECT_EQ(longueurs, (std::set<size_t>{3, 4, 5, 6, 7}));
-  const std::string o = s.Octets("d_fdon1.pas");
+  const std::string o = s.Octets(NomDonnees);
   EXPECT_EQ(o.substr(o.size() - 2), "\r\n");
   EXPECT_EQ(o.find("\r\n\r\n"), std::string::npos);
 }
@@ -94,7 +103,6 @@ TEST(Generateur, FinDeProgressionAussiSurEchec) {
   Etat.NbClesGenerees = 10;
   EXPECT_THROW(GenererDonnees(), ErreurES);
   EXPECT_EQ(services.appels, (std::vector<std::string>{"Debut 10", "Fin 0"}));
-  InstallerServicesConsole();
 }
 
 // The edge cases of a run, for each order: 1 and 4 keys make no split, 5
@@ -126,8 +134,8 @@ TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
                                  [](auto& a, auto& b) { return a.second > b.second; }));
     }
 
-    const auto notes = s.Lignes("d_notes.pas");
-    const auto trace = s.Lignes("d_fres.pas");
+    const auto notes = s.Lignes(NomNotes);
+    const auto trace = s.Lignes(NomTraceExecution);
     EXPECT_EQ(Tranche(notes, 0, 7), Entete(c.cles, c.ordre));
     EXPECT_EQ(Tranche(trace, 0, 7), Entete(c.cles, c.ordre));
 
@@ -141,7 +149,7 @@ TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
       ASSERT_EQ(distinctes, 5u);
       EXPECT_EQ(Etat.DernierServeur, 1);
     }
-    EXPECT_EQ(std::filesystem::file_size(s.dossier / "fichier.pas"), (Etat.DernierServeur + 1) * 16204u);
+    EXPECT_EQ(std::filesystem::file_size(s.dossier / NomFichierBlocs), (Etat.DernierServeur + 1) * 16204u);
     EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
 
     // Statistics: the load line, line 12 only after a transformation.
@@ -211,7 +219,7 @@ TEST(Execution, ChargementPourTroisEtCinqCles) {
     Session s;
     s.Executer({c.cles, 0, false, false, 7});
     ASSERT_EQ(s.ClesDistinctes().size(), static_cast<size_t>(c.cles));
-    EXPECT_EQ(s.Lignes("d_notes.pas").back(), c.ligne);
+    EXPECT_EQ(s.Lignes(NomNotes).back(), c.ligne);
     EXPECT_DOUBLE_EQ(Etat.Chargement, c.cles == 3 ? 75.0 : 62.5);
   }
 }
@@ -233,15 +241,15 @@ TEST(Execution, DecroissantSArreteALaLimiteDesIntervalles) {
   EXPECT_FALSE(Etat.FichierTrace.Ouvert());
   EXPECT_FALSE(Etat.FichierNotes.Ouvert());
   EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
-  EXPECT_EQ(s.Lignes("d_notes.pas"), Entete(3000, 2));
-  EXPECT_EQ(Tranche(s.Lignes("d_fres.pas"), 0, 7), Entete(3000, 2));
+  EXPECT_EQ(s.Lignes(NomNotes), Entete(3000, 2));
+  EXPECT_EQ(Tranche(s.Lignes(NomTraceExecution), 0, 7), Entete(3000, 2));
 }
 
 TEST(Execution, LignesSTATAvecLaTraceSeulement) {
   for (bool trace : {true, false}) {
     Session s;
     s.Executer({300, 0, trace, false, 11});
-    const auto l = s.Lignes("d_fres.pas");
+    const auto l = s.Lignes(NomTraceExecution);
     EXPECT_EQ(Compter(l, " STAT +++Nombre de lectures ="), trace ? 300u : 0u);
     EXPECT_EQ(Compter(l, Cp(" STAT +++Nombre d'écritures =")), trace ? 300u : 0u);
     if (trace) {
@@ -258,10 +266,10 @@ TEST(Execution, LignesSTATAvecLaTraceSeulement) {
 TEST(Execution, TraceEtVerificationsSurTroisMilleCles) {
   Session s;
   s.Executer({3000, 0, true, true, 5});
-  const auto l = s.Lignes("d_fres.pas");
+  const auto l = s.Lignes(NomTraceExecution);
   EXPECT_EQ(Compter(l, " STAT +++Nombre de lectures ="), 3000u);
   EXPECT_EQ(l.back(), Cp("Nombre de clés listés : ") + std::to_string(s.ClesDistinctes().size()));
-  const auto notes = s.Lignes("d_notes.pas");
+  const auto notes = s.Lignes(NomNotes);
   ASSERT_GT(Etat.NbTransformations, 0);
   EXPECT_EQ(Compter(notes, Cp("Nombre moyen de noeuds transférés :") +
                                Reel(double(Etat.NbNoeudsTransferes) / Etat.NbTransformations, 5)),
@@ -277,7 +285,6 @@ TEST(Execution, MessagesEtServicesDansLOrdre) {
     Etat.Signaler = [&](const std::string& m) { messages.push_back(m); };
     s.Executer({6, ordre, false, false, 1000});
     Etat.Signaler = nullptr;
-    InstallerServicesConsole();
 
     std::vector<std::string> attendus = {"Debut 6", "Fin 6"};
     if (ordre) attendus.push_back("Tri");
@@ -290,10 +297,10 @@ TEST(Execution, MessagesEtServicesDansLOrdre) {
     EXPECT_EQ(messages, lignes);
 
     // Without a hook the run writes the same files.
-    const std::string trace = s.Octets("d_fres.pas"), notes = s.Octets("d_notes.pas");
+    const std::string trace = s.Octets(NomTraceExecution), notes = s.Octets(NomNotes);
     s.Executer({6, ordre, false, false, 1000});
-    EXPECT_EQ(s.Octets("d_fres.pas"), trace);
-    EXPECT_EQ(s.Octets("d_notes.pas"), notes);
+    EXPECT_EQ(s.Octets(NomTraceExecution), trace);
+    EXPECT_EQ(s.Octets(NomNotes), notes);
   }
 }
 
@@ -306,14 +313,41 @@ TEST(Execution, DeuxiemeExecutionIndependante) {
 
   s.Executer({3, 0, false, false, 4});
   EXPECT_EQ(Etat.DernierServeur, 0);
-  EXPECT_EQ(std::filesystem::file_size(s.dossier / "fichier.pas"), 16204u);
+  EXPECT_EQ(std::filesystem::file_size(s.dossier / NomFichierBlocs), 16204u);
   for (int c = 1; c <= 4; ++c) EXPECT_EQ(TexteArbre(Etat.Clients[c]), "| 0");
   EXPECT_EQ(TexteArbre(Etat.Clients[5]), "m 7 | 9");
   EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
-  const auto l = s.Lignes("d_fres.pas");
+  const auto l = s.Lignes(NomTraceExecution);
   EXPECT_EQ(Compter(l, Cp(" Nombre de clés existantes : 0")), 1u);
   EXPECT_EQ(Compter(l, "Serveur "), 2u);
-  EXPECT_EQ(s.Lignes("d_notes.pas").back(), "Chargement des serveurs : 75.00 %");
+  EXPECT_EQ(s.Lignes(NomNotes).back(), "Chargement des serveurs : 75.00 %");
+}
+
+// ReinitialiserEtat is a fresh start for every piece of state that outlives
+// a call: the seed, the services, the sort, the convergence figures, and
+// what the partition walk keeps of each server (the block copies' versions
+// start again too: kept steps would list the servers of the first file).
+TEST(Execution, ReinitialiserEtatDonneUnDepartNeuf) {
+  const Options b{40, 0, false, true, 9};
+  std::string attendu;
+  {
+    Session s;
+    s.Executer(b);
+    attendu = s.Octets(NomTraceExecution);
+  }
+  Session s;
+  s.Executer({3000, 1, false, true, 5});
+  Convergence();
+  ASSERT_FALSE(Etat.PointsConvergence.empty());
+  ReinitialiserEtat();
+  EXPECT_FALSE(Etat.GraineFixee.has_value());
+  EXPECT_THROW(Services(), std::logic_error);
+  EXPECT_EQ(EtatTri.NbMonotonies, 0);
+  EXPECT_TRUE(Etat.PointsConvergence.empty());
+  EXPECT_TRUE(Etat.ParcoursServeurs.Serveurs.empty());
+  InstallerServicesConsole();
+  s.Executer(b);
+  EXPECT_EQ(s.Octets(NomTraceExecution), attendu);
 }
 
 TEST(Execution, CleEnDoubleStockeeUneFois) {
@@ -331,7 +365,7 @@ TEST(Execution, CleEnDoubleStockeeUneFois) {
   const size_t distinctes = s.ClesDistinctes().size();
   EXPECT_EQ(Etat.NbClesExistantes, static_cast<int>(40 - distinctes));
   EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
-  EXPECT_EQ(Compter(s.Lignes("d_fres.pas"), Cp(" Nombre de clés existantes : ") + std::to_string(40 - distinctes)), 1u);
+  EXPECT_EQ(Compter(s.Lignes(NomTraceExecution), Cp(" Nombre de clés existantes : ") + std::to_string(40 - distinctes)), 1u);
 }
 
 // Three distinct keys, trace off: the whole result file, line by line.
@@ -348,6 +382,6 @@ TEST(Execution, FichierResultatDeTroisCles) {
                         "Serveur 0    Nombre de clés : 3", "Intervalle( 1) : ", ">_______  ,   <=|||||||", "putwg  ",
                         "qhodac  ", "skoa  ", "", "Nombre de clés listés : 3"})
     attendu.push_back(Cp(l));
-  EXPECT_EQ(s.Lignes("d_fres.pas"), attendu);
-  EXPECT_EQ(s.Octets("d_fres.pas").substr(s.Octets("d_fres.pas").size() - 2), "\r\n");
+  EXPECT_EQ(s.Lignes(NomTraceExecution), attendu);
+  EXPECT_EQ(s.Octets(NomTraceExecution).substr(s.Octets(NomTraceExecution).size() - 2), "\r\n");
 }

@@ -6,7 +6,11 @@
 #include <random>
 
 #include "engine/erreurs.h"
+#include "engine/evenements.h"
 #include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
+#include "engine/verifications.h"
+#include "outils_evenements.h"
 #include "outils_runs.h"
 #include "runs/intervalle.h"
 
@@ -92,7 +96,7 @@ TEST(Requete, CasLimites) {
     RequeteIntervalle(1, c.basse, c.haute);
     std::vector<std::string> attendu;
     for (const std::string& l : c.reponse) attendu.push_back(Cp(l));
-    EXPECT_EQ(s.Lignes("d_freq.pas"), attendu);
+    EXPECT_EQ(s.Lignes(NomRequete), attendu);
     EXPECT_FALSE(Etat.FichierTrace.Ouvert());
   }
 }
@@ -129,7 +133,7 @@ TEST(Requete, CleBasseDansUnIntervalleSansCles) {
         for (const char* haute : {"zzzzzzz", "~"}) {
           SCOPED_TRACE("serveur " + std::to_string(x) + " intervalle " + std::to_string(k) + ": " + basse + "-" + haute);
           RequeteIntervalle(1 + essais % 4, basse, haute);
-          ASSERT_EQ(ClesListees(s.Lignes("d_freq.pas")), DansLIntervalle(cles, basse, haute));
+          ASSERT_EQ(ClesListees(s.Lignes(NomRequete)), DansLIntervalle(cles, basse, haute));
           ++essais;
         }
       }
@@ -151,7 +155,7 @@ TEST(Requete, ClesListeesContreLeFichierDeDonnees) {
     s.Executer({c.cles, c.ordre, false, false, c.graine});
     const auto cles = s.ClesDistinctes();
     ASSERT_EQ(s.ClesStockees(), cles);
-    const std::string blocs = s.Octets("fichier.pas");
+    const std::string blocs = s.Octets(NomFichierBlocs);
 
     // Bounds: stored keys, keys around them, and the extremes.
     std::mt19937 alea(c.graine);
@@ -179,9 +183,9 @@ TEST(Requete, ClesListeesContreLeFichierDeDonnees) {
     for (auto& [basse, haute] : requetes) {
       SCOPED_TRACE(basse + "-" + haute);
       RequeteIntervalle(1 + n++ % 4, basse, haute);
-      ASSERT_EQ(ClesListees(s.Lignes("d_freq.pas")), DansLIntervalle(cles, basse, haute));
+      ASSERT_EQ(ClesListees(s.Lignes(NomRequete)), DansLIntervalle(cles, basse, haute));
     }
-    EXPECT_EQ(s.Octets("fichier.pas"), blocs);  // no server record is written
+    EXPECT_EQ(s.Octets(NomFichierBlocs), blocs);  // no server record is written
   }
 }
 
@@ -198,7 +202,7 @@ TEST(Requete, PartitionRompue) {
   } catch (const ArretFatal& e) {
     EXPECT_EQ(e.TexteBoite, "ERREUR sur partition !!!");
   }
-  EXPECT_EQ(s.Octets("d_freq.pas"), "abc  \r\ndef  \r\nghi  \r\n\r\n!!!! PROBLEME !!!! \r\n"
+  EXPECT_EQ(s.Octets(NomRequete), "abc  \r\ndef  \r\nghi  \r\n\r\n!!!! PROBLEME !!!! \r\n"
                                     "ERREUR sur PARTITION !!!  Serveur : 1\r\n"
                                     " max =g| Bloc.intervalle[1].inf =h|");
 }
@@ -214,14 +218,14 @@ TEST(Requete, AucunServeurNeCommenceAMax) {
   B.intervalle[1].inf.Affecter("h|");
   EcrireBloc(1, B);
   RequeteIntervalle(2, "a", "z");
-  EXPECT_EQ(s.Lignes("d_freq.pas"),
+  EXPECT_EQ(s.Lignes(NomRequete),
             (std::vector<std::string>{"abc  ", "def  ", "ghi  ", "", Cp("Aucun serveur ne commence à g|")}));
 }
 
 TEST(Requete, SansExecutionOuClientHorsLimites) {
   Session s;
   EXPECT_THROW(RequeteIntervalle(1, "a", "b"), ErreurES);
-  EXPECT_FALSE(std::filesystem::exists(s.dossier / "d_freq.pas"));
+  EXPECT_FALSE(std::filesystem::exists(s.dossier / NomRequete));
   Construire(CinqCles);
   EXPECT_THROW(RequeteIntervalle(0, "a", "b"), std::invalid_argument);
   EXPECT_THROW(RequeteIntervalle(5, "a", "b"), std::invalid_argument);
@@ -241,8 +245,63 @@ TEST(Requete, CleBasseAuDessusDeLEspaceDesCles) {
       ASSERT_FALSE(DecouperRequete(t, basse, haute).has_value());
       const std::string image = TexteArbre(Etat.Clients[2]);
       RequeteIntervalle(2, basse, haute);
-      EXPECT_EQ(s.Octets("d_freq.pas"), "");
+      EXPECT_EQ(s.Octets(NomRequete), "");
       EXPECT_EQ(TexteArbre(Etat.Clients[2]), image);
+    }
+  }
+}
+
+// A loop in the servers' tries (server 1's trie names server 0 again, and
+// server 1 no longer ends at the top) or a range that does not begin where
+// the one before ended: the partition check
+// and the range query stop alike, with the same lines in their own file and
+// the same event.
+TEST(Requete, PartitionRompueCommeLaVerification) {
+  struct Cas {
+    const char* nom;
+    const char* arbre1;  // server 1's trie
+    const char* inf1;    // server 1's bounds
+    const char* sup1;
+    const char* serveur;
+    const char* max;
+    const char* inf;
+  };
+  const Cas cas[] = {
+      {"boucle", "| 0", "g|", "m|", "0", "m|", "_______"},
+      {"trou", "| 1", "h|", "|||||||", "1", "g|", "h|"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::string lignes = std::string("!!!! PROBLEME !!!! \r\nERREUR sur PARTITION !!!  Serveur : ") + c.serveur +
+                               "\r\n max =" + c.max + " Bloc.intervalle[1].inf =" + c.inf;
+    for (bool requete : {false, true}) {
+      SCOPED_TRACE(requete ? "requête" : "vérification");
+      Session s;
+      Construire(CinqCles);
+      TBloc B;
+      LireBloc(1, B);
+      B.Arbre = ArbreDe(c.arbre1);
+      B.intervalle[1].inf.Affecter(c.inf1);
+      B.intervalle[1].sup.Affecter(c.sup1);
+      EcrireBloc(1, B);
+      TEnregistreur r;
+      TEcouteurTemporaire ecoute(&r);
+      try {
+        if (requete) {
+          RequeteIntervalle(1, "a", "z");
+        } else {
+          Etat.FichierTrace.Creer(s.dossier / NomTraceExecution);
+          std::string Max;
+          VerifierPartition(0, Max);
+        }
+        ADD_FAILURE() << "the partition is broken";
+      } catch (const ArretFatal& e) {
+        EXPECT_EQ(e.TexteBoite, "ERREUR sur partition !!!");
+      }
+      const std::string o = s.Octets(requete ? "d_freq.pas" : "d_fres.pas");
+      EXPECT_EQ(o.substr(o.size() - std::min(o.size(), lignes.size())), lignes);
+      ASSERT_FALSE(r.Evenements.empty());
+      EXPECT_EQ(Resume(r.Evenements.back()), "arret ERREUR sur partition !!!");
     }
   }
 }

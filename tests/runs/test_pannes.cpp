@@ -16,6 +16,7 @@
 #include "engine/erreurs.h"
 #include "outils_runs.h"
 #include "pannes.h"
+#include "engine/noms_fichiers.h"
 #include "runs/convergence.h"
 #include "runs/intervalle.h"
 #include "runs/rapport.h"
@@ -87,7 +88,7 @@ TEST(Pannes, FichierDeBlocsEntreDeuxRuns) {
       SCOPED_TRACE(std::string(c.nom) + ", " + r.nom);
       Session s;
       s.Executer({.cles = 200});
-      c.abimer(s.dossier / "fichier.pas");
+      c.abimer(s.dossier / NomFichierBlocs);
       const Fichiers avant = LireDossierSelonLeSens(s.dossier.Chemin());
       AttendreErreur(r.lancer, "lecture", "fichier.pas", c.cause);
       ComparerAuReference(avant, LireDossierSelonLeSens(s.dossier.Chemin()), {});
@@ -100,7 +101,7 @@ TEST(Pannes, FichierDeBlocsEntreDeuxRuns) {
   // The wording, for one of them.
   Session s;
   s.Executer({.cles = 20});
-  fs::resize_file(s.dossier / "fichier.pas", 10);
+  fs::resize_file(s.dossier / NomFichierBlocs, 10);
   EXPECT_STREQ(ErreurESDe([] { Verifier(); }).what(),
                "Erreur d'entrée-sortie : échec de l'opération « lecture » sur le fichier « fichier.pas » "
                "(fichier tronqué ou incomplet).");
@@ -113,15 +114,15 @@ TEST(Pannes, FichierDeBlocsRemisEnPlace) {
     SCOPED_TRACE(r.nom);
     Session s;
     s.Executer({.cles = 300, .verifs = true});
-    const std::string blocs = s.Octets("fichier.pas");
+    const std::string blocs = s.Octets(NomFichierBlocs);
     r.lancer();
     const Fichiers reference = LireDossierSelonLeSens(s.dossier.Chemin());
 
     s.Executer({.cles = 300, .verifs = true});
-    fs::resize_file(s.dossier / "fichier.pas", blocs.size() / 2);
+    fs::resize_file(s.dossier / NomFichierBlocs, blocs.size() / 2);
     EXPECT_THROW(r.lancer(), ErreurES);
     {
-      std::ofstream f(s.dossier / "fichier.pas", std::ios::binary | std::ios::in | std::ios::out);
+      std::ofstream f(s.dossier / NomFichierBlocs, std::ios::binary | std::ios::in | std::ios::out);
       f.write(blocs.data(), static_cast<std::streamsize>(blocs.size()));
     }
     r.lancer();
@@ -157,7 +158,7 @@ TEST(Pannes, DonneesAbsentesAvantUnRun) {
       const Fichiers reference = LireDossierSelonLeSens(s.dossier.Chemin());
       s.Executer({.cles = 100});
       const Fichiers avant = LireDossierSelonLeSens(s.dossier.Chemin());
-      c.abimer(s.dossier / "d_fdon1.pas");
+      c.abimer(s.dossier / NomDonnees);
       AttendreErreur(r.lancer, c.operation, "d_fdon1.pas", c.cause);
       VerifierFichiersDuRunFermes();
       const Fichiers apres = LireDossierSelonLeSens(s.dossier.Chemin());

@@ -3,6 +3,7 @@
 
 #include "engine/erreurs.h"
 #include "outils_runs.h"
+#include "engine/noms_fichiers.h"
 #include "runs/convergence.h"
 #include "runs/rapport.h"
 #include "runs/recherche.h"
@@ -34,7 +35,7 @@ TEST(Rapport, EnteteEtCorpsDuBonFichier) {
     if (etape == 1) Verifier();
     if (etape == 2) Convergence();
     RapportClientsServeurs();
-    const auto r = s.Lignes("Cl_serv.pas");
+    const auto r = s.Lignes(NomRapport);
     EXPECT_EQ(r, Attendu(s, etape == 1 ? "d_frech.pas" : "d_fres.pas", 100, 1, etape == 2));
     EXPECT_EQ(r[4], Cp("Nombre de clés insérés : 100"));
     EXPECT_EQ(r[6], Cp("Insertions triées croissant"));
@@ -45,12 +46,12 @@ TEST(Rapport, EnteteEtCorpsDuBonFichier) {
     EXPECT_EQ(Compter(r, "Recherche par le client "), 0u);
 
     // Built twice: the same bytes.
-    const std::string avant = s.Octets("Cl_serv.pas");
+    const std::string avant = s.Octets(NomRapport);
     RapportClientsServeurs();
-    EXPECT_EQ(s.Octets("Cl_serv.pas"), avant);
+    EXPECT_EQ(s.Octets(NomRapport), avant);
   }
   // After the convergence run the body ends with client 5's dump.
-  const auto r = s.Lignes("Cl_serv.pas");
+  const auto r = s.Lignes(NomRapport);
   EXPECT_EQ(r[r.size() - 4], "Client 5");
 }
 
@@ -61,33 +62,33 @@ TEST(Rapport, EnteteDesReglagesCourants) {
   Etat.NbClesGenerees = 2999;
   Etat.OrdreInsertion = 2;
   RapportClientsServeurs();
-  EXPECT_EQ(s.Lignes("Cl_serv.pas"), Attendu(s, "d_fres.pas", 2999, 2, false));
+  EXPECT_EQ(s.Lignes(NomRapport), Attendu(s, "d_fres.pas", 2999, 2, false));
   Etat.OrdreInsertion = 3;  // no order line for another value
   RapportClientsServeurs();
   auto attendu = Attendu(s, "d_fres.pas", 2999, 2, false);
   attendu.erase(attendu.begin() + 6);
-  EXPECT_EQ(s.Lignes("Cl_serv.pas"), attendu);
+  EXPECT_EQ(s.Lignes(NomRapport), attendu);
 }
 
 TEST(Rapport, SourceSansListageOuAbsente) {
   Session s;
   // A missing source: the error comes before the report is touched.
   TFichierEcriture f;
-  f.Creer(s.dossier / "Cl_serv.pas");
+  f.Creer(s.dossier / NomRapport);
   f.Ligne("ancien rapport");
   f.Fermer();
   EXPECT_THROW(RapportClientsServeurs(), ErreurES);
-  EXPECT_EQ(s.Octets("Cl_serv.pas"), "ancien rapport\r\n");
+  EXPECT_EQ(s.Octets(NomRapport), "ancien rapport\r\n");
 
   // A source without "Les clients" (a run stopped before its listing):
   // the report holds the header alone. A line that only begins with it
   // does not count.
-  f.Creer(s.dossier / "d_fres.pas");
+  f.Creer(s.dossier / NomTraceExecution);
   f.Ligne("Les clients ");
   f.Ligne(" Les clients");
   f.Ligne("trace");
   f.Fermer();
   Etat.NbClesGenerees = 7;
   RapportClientsServeurs();
-  EXPECT_EQ(s.Lignes("Cl_serv.pas"), Entete(7, 0));
+  EXPECT_EQ(s.Lignes(NomRapport), Entete(7, 0));
 }

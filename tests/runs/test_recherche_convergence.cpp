@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/erreurs.h"
+#include "engine/noms_fichiers.h"
 #include "engine/trace.h"
 #include "outils_runs.h"
 #include "runs/convergence.h"
@@ -32,16 +33,16 @@ TEST(Recherche, ChaqueClientTrouveChaqueLigne) {
     SCOPED_TRACE(c.cles);
     Session s;
     s.Executer({c.cles, c.ordre, false, false, 21});
-    const std::string blocs = s.Octets("fichier.pas");
-    const auto listageExecution = ListageServeurs(s.Lignes("d_fres.pas"));
+    const std::string blocs = s.Octets(NomFichierBlocs);
+    const auto listageExecution = ListageServeurs(s.Lignes(NomTraceExecution));
     std::vector<std::string> messages;
     Etat.Signaler = [&](const std::string& m) { messages.push_back(m); };
     Verifier();
     Etat.Signaler = nullptr;
 
     EXPECT_EQ(Etat.TypeExecution, 1);
-    EXPECT_EQ(s.Octets("fichier.pas"), blocs);
-    const auto r = s.Lignes("d_frech.pas");
+    EXPECT_EQ(s.Octets(NomFichierBlocs), blocs);
+    const auto r = s.Lignes(NomTraceRecherche);
     EXPECT_EQ(ListageServeurs(r), listageExecution);
     EXPECT_EQ(Compter(r, Cp("Nombre de clés existantes :") + std::to_string(c.cles)), 4u);
     EXPECT_EQ(Compter(r, "La cle "), 4u * c.cles);
@@ -61,7 +62,7 @@ TEST(Recherche, ChaqueClientTrouveChaqueLigne) {
     }
     EXPECT_EQ(m, messages.size());
 
-    const auto notes = s.Lignes("d_notes.pas");
+    const auto notes = s.Lignes(NomNotes);
     for (int client = 1; client <= 4; ++client)
       EXPECT_EQ(Compter(notes, ">>> Statistiques client " + std::to_string(client)), 1u);
     EXPECT_EQ(Compter(notes, Cp("Nombre total de noeuds transférés :")), 4u);
@@ -75,15 +76,15 @@ TEST(Recherche, ImageJusteUnAccesParCle) {
   Session s;
   s.Executer({4, 0, false, false, 2});
   Verifier();
-  const auto r = s.Lignes("d_frech.pas");
+  const auto r = s.Lignes(NomTraceRecherche);
   EXPECT_EQ(Compter(r, Cp("Nombre de moyen d'accès :  1.00")), 4u);
-  const auto notes = s.Lignes("d_notes.pas");
+  const auto notes = s.Lignes(NomNotes);
   EXPECT_EQ(Compter(notes, Cp("Nombre moyen de noeuds transférés")), 0u);
   EXPECT_EQ(notes.size(), 4u * (2 + 11 + 3));
   // Repeated, it starts again from the first key.
-  const std::string avant = s.Octets("d_frech.pas");
+  const std::string avant = s.Octets(NomTraceRecherche);
   Verifier();
-  EXPECT_EQ(s.Octets("d_frech.pas"), avant);
+  EXPECT_EQ(s.Octets(NomTraceRecherche), avant);
 }
 
 TEST(Convergence, SansEclatementAucuneLigneDeConvergence) {
@@ -92,13 +93,14 @@ TEST(Convergence, SansEclatementAucuneLigneDeConvergence) {
   Convergence();
   EXPECT_EQ(Etat.TypeExecution, 2);
   EXPECT_EQ(Etat.NbClients, 4);
-  const auto notes = s.Lignes("d_notes.pas");
+  const auto notes = s.Lignes(NomNotes);
   auto entete = Entete(3, 0);
   entete.push_back("Convergence");
   EXPECT_EQ(Tranche(notes, 0, 8), entete);
   EXPECT_EQ(notes[8].rfind(Cp("Nombre de noeuds créés"), 0), 0u);  // no convergence line
+  EXPECT_TRUE(Etat.PointsConvergence.empty());
   EXPECT_EQ(Compter(notes, Cp("Nombre moyen")), 0u);
-  const auto r = s.Lignes("d_fres.pas");
+  const auto r = s.Lignes(NomTraceExecution);
   EXPECT_EQ(Tranche(r, 0, 8), entete);
   const std::vector<std::string> fin = {"", "Client 5", "| 0 ", "", ""};
   EXPECT_EQ(Tranche(r, r.size() - 5, r.size()), fin);
@@ -112,13 +114,13 @@ TEST(Convergence, LignesDeConvergenceEtRunsIdentiques) {
     // seed 5 runs through.
     const int n = ordre == 0 ? 800 : 3000;
     s.Executer({n, ordre, true, false, 5});
-    const std::string blocs = s.Octets("fichier.pas");
+    const std::string blocs = s.Octets(NomFichierBlocs);
     const TArbre client1 = Etat.Clients[1];
     std::vector<std::string> messages;
     Etat.Signaler = [&](const std::string& m) { messages.push_back(m); };
     Convergence();
     Etat.Signaler = nullptr;
-    EXPECT_EQ(s.Octets("fichier.pas"), blocs);
+    EXPECT_EQ(s.Octets(NomFichierBlocs), blocs);
     EXPECT_EQ(TexteArbre(Etat.Clients[1]), TexteArbre(client1));
 
     // The hook: each line with its own client number, then the end.
@@ -130,7 +132,7 @@ TEST(Convergence, LignesDeConvergenceEtRunsIdentiques) {
 
     // One convergence line per transformation of client 5's image; the
     // first at the first key that server 0 does not hold.
-    const auto notes = s.Lignes("d_notes.pas");
+    const auto notes = s.Lignes(NomNotes);
     const std::string debut = Cp("Nombre de clés insérées :");
     EXPECT_EQ(Compter(notes, debut), static_cast<size_t>(Etat.NbTransformations));
     TBloc zero;
@@ -143,10 +145,16 @@ TEST(Convergence, LignesDeConvergenceEtRunsIdentiques) {
     const size_t derniere = 8 + Etat.NbTransformations - 1;
     EXPECT_EQ(notes[derniere].substr(notes[derniere].rfind(' ') + 1), std::to_string(Etat.Clients[5].NbNoeuds));
     EXPECT_EQ(notes[derniere + 1].rfind(Cp("Nombre de noeuds créés"), 0), 0u);
+    // The state keeps the same figures, in the same order.
+    std::vector<std::string> points;
+    for (const TPointConvergence& p : Etat.PointsConvergence)
+      points.push_back(debut + std::to_string(p.Cles) + Cp("Nombre de noeuds dans l'arbre : ") +
+                       std::to_string(p.Noeuds));
+    EXPECT_EQ(points, Tranche(notes, 8, derniere + 1));
 
     // The result file: the STAT lines, all keys found, the listing of
     // clients 1 to 4, then client 5's dump.
-    const auto r = s.Lignes("d_fres.pas");
+    const auto r = s.Lignes(NomTraceExecution);
     EXPECT_EQ(Compter(r, " STAT +++Nombre de lectures ="), donnees.size());
     EXPECT_EQ(Compter(r, Cp(" Nombre de clés existantes : ") + std::to_string(donnees.size())), 1u);
     const size_t clients = Trouver(r, "Les clients");
@@ -161,14 +169,14 @@ TEST(Convergence, LignesDeConvergenceEtRunsIdentiques) {
     attendu.FinLigne();
     attendu.FinLigne();
     attendu.Fermer();
-    const std::string o = s.Octets("d_fres.pas");
+    const std::string o = s.Octets(NomTraceExecution);
     EXPECT_EQ(o.substr(o.size() - s.Octets("attendu").size() - 8), "Client 5" + s.Octets("attendu"));
 
     // Twice in a row: the same files.
-    const std::string t = s.Octets("d_fres.pas"), nn = s.Octets("d_notes.pas");
+    const std::string t = s.Octets(NomTraceExecution), nn = s.Octets(NomNotes);
     Convergence();
-    EXPECT_EQ(s.Octets("d_fres.pas"), t);
-    EXPECT_EQ(s.Octets("d_notes.pas"), nn);
+    EXPECT_EQ(s.Octets(NomTraceExecution), t);
+    EXPECT_EQ(s.Octets(NomNotes), nn);
   }
 }
 
@@ -194,6 +202,6 @@ TEST(Recherche, RunsSansExecutionRefuses) {
   Session s;
   EXPECT_THROW(Verifier(), ErreurES);
   EXPECT_THROW(Convergence(), ErreurES);
-  EXPECT_FALSE(std::filesystem::exists(s.dossier / "d_frech.pas"));
-  EXPECT_FALSE(std::filesystem::exists(s.dossier / "d_fres.pas"));
+  EXPECT_FALSE(std::filesystem::exists(s.dossier / NomTraceRecherche));
+  EXPECT_FALSE(std::filesystem::exists(s.dossier / NomTraceExecution));
 }

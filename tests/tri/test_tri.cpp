@@ -12,6 +12,7 @@
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "tests_commun.h"
+#include "engine/noms_fichiers.h"
 #include "tri/tri.h"
 
 using namespace balsorine;
@@ -28,7 +29,7 @@ void EcrireLignes(const fs::path& p, const Lignes& lignes) {
   f.Fermer();
 }
 
-void EcrireDonnees(const Lignes& lignes) { EcrireLignes(CheminDe("d_fdon1.pas"), lignes); }
+void EcrireDonnees(const Lignes& lignes) { EcrireLignes(CheminDe(NomDonnees), lignes); }
 
 // Lines "client blank key" as the key generator makes them: 3 to 7 letters,
 // client 1 to 4. Short keys make some duplicates.
@@ -93,11 +94,11 @@ TEST_P(TriParTaille, MonotoniesEtResultat) {
   TrierFichier([&] { ++pas; });
 
   EXPECT_EQ(pas, c.n);
-  ASSERT_EQ(NbMonotonies(), static_cast<int>(c.tailles.size()));
+  ASSERT_EQ(EtatTri.NbMonotonies, static_cast<int>(c.tailles.size()));
   // Run k holds lines 800(k-1)+1 .. of the input, as sort lines, sorted in
   // the direction of the merge.
   size_t debut = 0;
-  for (int k = 1; k <= NbMonotonies(); ++k) {
+  for (int k = 1; k <= EtatTri.NbMonotonies; ++k) {
     const Lignes monotonie = test::LireLignes(dossier / ("Fichier" + std::to_string(k)).c_str());
     ASSERT_EQ(static_cast<int>(monotonie.size()), c.tailles[k - 1]) << "monotonie " << k;
     Lignes attendue;
@@ -107,11 +108,11 @@ TEST_P(TriParTaille, MonotoniesEtResultat) {
     EXPECT_EQ(monotonie, attendue) << "monotonie " << k;
     debut += monotonie.size();
   }
-  EXPECT_FALSE(fs::exists(dossier / ("Fichier" + std::to_string(NbMonotonies() + 1)).c_str()));
+  EXPECT_FALSE(fs::exists(dossier / ("Fichier" + std::to_string(EtatTri.NbMonotonies + 1)).c_str()));
 
   // Same lines, "client blank key", in order, CR LF after each and nothing more.
-  EXPECT_EQ(test::LireOctets(dossier / "d_fdon1.pas"), Octets(Trie(entree, c.ordre)));
-  EXPECT_FALSE(fs::exists(dossier / "res.pas"));
+  EXPECT_EQ(test::LireOctets(dossier / NomDonnees), Octets(Trie(entree, c.ordre)));
+  EXPECT_FALSE(fs::exists(dossier / NomResultatTri));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tailles, TriParTaille,
@@ -141,7 +142,7 @@ TEST_P(TriExemples, OrdreDesLignes) {
   Etat.OrdreInsertion = c.ordre;
   EcrireDonnees(c.entree);
   TrierFichier();
-  EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), c.attendu);
+  EXPECT_EQ(test::LireLignes(dossier / NomDonnees), c.attendu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,8 +170,8 @@ TEST(Tri, DoublesDansPlusieursMonotonies) {
     for (int i = 0; i < 1700; ++i) entree.push_back(motifs[static_cast<size_t>(i) % motifs.size()]);
     EcrireDonnees(entree);
     TrierFichier();
-    EXPECT_EQ(NbMonotonies(), 3);
-    EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), Trie(entree, ordre));
+    EXPECT_EQ(EtatTri.NbMonotonies, 3);
+    EXPECT_EQ(test::LireLignes(dossier / NomDonnees), Trie(entree, ordre));
   }
 }
 
@@ -181,16 +182,16 @@ TEST(Tri, UnNouveauTriRemplaceLesMonotonies) {
   Etat.OrdreInsertion = 1;
   EcrireDonnees(LignesAuHasard(3000, 7));
   TrierFichier();
-  ASSERT_EQ(NbMonotonies(), 4);
+  ASSERT_EQ(EtatTri.NbMonotonies, 4);
 
   Etat.OrdreInsertion = 2;
   const Lignes entree = LignesAuHasard(801, 8);
   EcrireDonnees(entree);
   int pas = 0;
   TrierFichier([&] { ++pas; });
-  EXPECT_EQ(NbMonotonies(), 2);
+  EXPECT_EQ(EtatTri.NbMonotonies, 2);
   EXPECT_EQ(pas, 801);
-  EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), Trie(entree, 2));
+  EXPECT_EQ(test::LireLignes(dossier / NomDonnees), Trie(entree, 2));
 }
 
 // ---- conversions between data lines and sort lines
@@ -236,7 +237,6 @@ TEST(Tri, IndicesDesTetes) {
     EXPECT_EQ(IndiceMax(), c.max);
     EXPECT_EQ(ToutesEpuisees(), c.epuisees);
   }
-  EtatTri.NbMonotonies = 0;
 }
 
 TEST(Tri, LireSuivantJusquALaFin) {
@@ -255,7 +255,6 @@ TEST(Tri, LireSuivantJusquALaFin) {
   EXPECT_EQ(EtatTri.Tetes[1], FinMonotonie);
   EXPECT_TRUE(ToutesEpuisees());
   FermerMonotonies();
-  EtatTri.NbMonotonies = 0;
 }
 
 // ---- files the sort refuses: nothing is written
@@ -284,18 +283,18 @@ TEST(Tri, RefusAvantToutEcriture) {
     Etat.OrdreInsertion = c.ordre;
     EcrireDonnees(c.entree);
     EcrireLignes(CheminMonotonie(1), {"ancienne 1"});
-    const std::string avant = test::LireOctets(dossier / "d_fdon1.pas");
+    const std::string avant = test::LireOctets(dossier / NomDonnees);
     try {
       TrierFichier();
       ADD_FAILURE() << "pas d'erreur";
     } catch (const ErreurTri& e) {
       EXPECT_NE(std::string(e.what()).find("Tri impossible"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(NbMonotonies(), 0);
-    EXPECT_EQ(test::LireOctets(dossier / "d_fdon1.pas"), avant);
+    EXPECT_EQ(EtatTri.NbMonotonies, 0);
+    EXPECT_EQ(test::LireOctets(dossier / NomDonnees), avant);
     EXPECT_EQ(test::LireLignes(dossier / "Fichier1"), Lignes{"ancienne 1"});
     EXPECT_FALSE(fs::exists(dossier / "Fichier2"));
-    EXPECT_FALSE(fs::exists(dossier / "res.pas"));
+    EXPECT_FALSE(fs::exists(dossier / NomResultatTri));
   }
 }
 
@@ -306,15 +305,15 @@ TEST(Tri, FusionRefuseUneTeteHorsBornes) {
     test::DossierTemporaire dossier;
     Etat.OrdreInsertion = ordre;
     EcrireDonnees({"1 abc", "2 abd"});
-    const std::string avant = test::LireOctets(dossier / "d_fdon1.pas");
+    const std::string avant = test::LireOctets(dossier / NomDonnees);
     CreerMonotonies();
     EcrireLignes(CheminMonotonie(1), {ordre == 1 ? "|ab 1" : "Abc 1"});
     EXPECT_THROW(FusionnerMonotonies(), ErreurTri);
-    EXPECT_EQ(test::LireOctets(dossier / "d_fdon1.pas"), avant);
+    EXPECT_EQ(test::LireOctets(dossier / NomDonnees), avant);
     // The run files were closed: the merge can be made again.
     EcrireLignes(CheminMonotonie(1), {"abc 1"});
     FusionnerMonotonies();
-    EXPECT_EQ(test::LireLignes(dossier / "res.pas"), Lignes{"1 abc"});
+    EXPECT_EQ(test::LireLignes(dossier / NomResultatTri), Lignes{"1 abc"});
   }
 }
 
@@ -329,10 +328,10 @@ TEST(Tri, EchecsDeFichiers) {
     const char* fichier;
   };
   const std::vector<Cas> cas = {
-      {"DonneesAbsentes", 0, [](const auto& d) { fs::remove(d / "d_fdon1.pas"); }, "ouverture", "d_fdon1.pas"},
+      {"DonneesAbsentes", 0, [](const auto& d) { fs::remove(d / NomDonnees); }, "ouverture", "d_fdon1.pas"},
       {"MonotonieImpossible", 1700, [](const auto& d) { fs::create_directory(d / "Fichier2"); }, "création",
        "Fichier2"},
-      {"ResultatImpossible", 801, [](const auto& d) { fs::create_directory(d / "res.pas"); }, "création", "res.pas"},
+      {"ResultatImpossible", 801, [](const auto& d) { fs::create_directory(d / NomResultatTri); }, "création", "res.pas"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -340,14 +339,14 @@ TEST(Tri, EchecsDeFichiers) {
     Etat.OrdreInsertion = 1;
     EcrireDonnees(LignesAuHasard(c.lignes, 11));
     c.preparer(dossier);
-    const bool avecDonnees = fs::exists(dossier / "d_fdon1.pas");
-    const std::string avant = avecDonnees ? test::LireOctets(dossier / "d_fdon1.pas") : "";
+    const bool avecDonnees = fs::exists(dossier / NomDonnees);
+    const std::string avant = avecDonnees ? test::LireOctets(dossier / NomDonnees) : "";
     const ErreurES e = test::ErreurESDe([] { TrierFichier(); });
     EXPECT_EQ(e.Operation, c.operation);
     EXPECT_EQ(e.Fichier, c.fichier);
-    EXPECT_EQ(fs::exists(dossier / "d_fdon1.pas"), avecDonnees);
+    EXPECT_EQ(fs::exists(dossier / NomDonnees), avecDonnees);
     if (avecDonnees) {
-      EXPECT_EQ(test::LireOctets(dossier / "d_fdon1.pas"), avant);
+      EXPECT_EQ(test::LireOctets(dossier / NomDonnees), avant);
     }
   }
 }
@@ -359,14 +358,14 @@ TEST(Tri, ApresUnEchecLeTriReussit) {
   Etat.OrdreInsertion = 2;
   const Lignes entree = LignesAuHasard(1700, 12);
   EcrireDonnees(entree);
-  fs::create_directory(dossier / "res.pas");
+  fs::create_directory(dossier / NomResultatTri);
   const int ouverts = NbFichiersOuverts();
   EXPECT_THROW(TrierFichier(), ErreurES);
   EXPECT_EQ(NbFichiersOuverts(), ouverts);
-  EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), entree);
-  fs::remove(dossier / "res.pas");
+  EXPECT_EQ(test::LireLignes(dossier / NomDonnees), entree);
+  fs::remove(dossier / NomResultatTri);
   TrierFichier();
-  EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), Trie(entree, 2));
+  EXPECT_EQ(test::LireLignes(dossier / NomDonnees), Trie(entree, 2));
 }
 
 TEST(Tri, RemplacerFichier) {
@@ -377,24 +376,24 @@ TEST(Tri, RemplacerFichier) {
     const ErreurES e = test::ErreurESDe([] { RemplacerFichier(); });
     EXPECT_EQ(e.Operation, "renommage");
     EXPECT_EQ(e.Fichier, "res.pas");
-    EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), Lignes{"1 abc"});
+    EXPECT_EQ(test::LireLignes(dossier / NomDonnees), Lignes{"1 abc"});
   }
   {
     SCOPED_TRACE("sans d_fdon1.pas, res.pas reste");
     test::DossierTemporaire dossier;
-    EcrireLignes(dossier / "res.pas", {"1 abc"});
+    EcrireLignes(dossier / NomResultatTri, {"1 abc"});
     const ErreurES e = test::ErreurESDe([] { RemplacerFichier(); });
     EXPECT_EQ(e.Operation, "suppression");
     EXPECT_EQ(e.Fichier, "d_fdon1.pas");
-    EXPECT_TRUE(fs::exists(dossier / "res.pas"));
+    EXPECT_TRUE(fs::exists(dossier / NomResultatTri));
   }
   {
     SCOPED_TRACE("remplacement");
     test::DossierTemporaire dossier;
     EcrireDonnees({"2 zzz", "1 abc"});
-    EcrireLignes(dossier / "res.pas", {"1 abc", "2 zzz"});
+    EcrireLignes(dossier / NomResultatTri, {"1 abc", "2 zzz"});
     RemplacerFichier();
-    EXPECT_EQ(test::LireLignes(dossier / "d_fdon1.pas"), (Lignes{"1 abc", "2 zzz"}));
-    EXPECT_FALSE(fs::exists(dossier / "res.pas"));
+    EXPECT_EQ(test::LireLignes(dossier / NomDonnees), (Lignes{"1 abc", "2 zzz"}));
+    EXPECT_FALSE(fs::exists(dossier / NomResultatTri));
   }
 }

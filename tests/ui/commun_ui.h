@@ -81,18 +81,17 @@ inline QString TexteBoite(BoiteTexte* b) { return b->toPlainText(); }
 class FenetreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FixerGraine(20240611u);
     f = std::make_unique<TForm1>();
+    // After the window: the presentation picture it draws is simulated from a
+    // fresh state.
+    FixerGraine(20240611u);
     f->DelaiFinProgression = 0;
     f->AideProgramme().ChangerFichier(QStringLiteral(BALSORINE_AIDE_SOURCE));
     f->show();
     f->activateWindow();
     Traiter();
   }
-  void TearDown() override {
-    f.reset();
-    FixerGraine(std::nullopt);
-  }
+  void TearDown() override { f.reset(); }
 
   // "&Exécuter" with a key count, the trace switch and an insertion order.
   void Executer(int n, bool trace = false, int ordre = 0);

@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "commun_ui.h"
+#include "engine/noms_fichiers.h"
 #include "runs/options.h"
 #include "ui/dialogue_tri.h"
 #include "ui/unit_intervalle.h"
@@ -207,7 +208,7 @@ TEST_F(FenetreTest, NombreDeClesAccepte) {
     Traiter();
     EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
     EXPECT_EQ(Etat.NbClesGenerees, n);
-    EXPECT_EQ(LireLignes(dossier / "d_fdon1.pas").size(), static_cast<size_t>(n));
+    EXPECT_EQ(LireLignes(dossier / NomDonnees).size(), static_cast<size_t>(n));
     EXPECT_EQ(f->Panneaux[1]->text(), QString::number(n));
   }
 }
@@ -242,7 +243,7 @@ TEST_F(FenetreTest, ExecuterCopieLesOptionsEtMontreLesLignes) {
 
   // One line per key (client, three blanks, key), then the end.
   const QStringList lignes = f->RichEdit1->toPlainText().split('\n');
-  const auto donnees = LireLignes(dossier / "d_fdon1.pas");
+  const auto donnees = LireLignes(dossier / NomDonnees);
   ASSERT_EQ(lignes.size(), 41);
   for (int i = 0; i < 40; ++i) {
     const std::string& d = donnees[static_cast<size_t>(i)];
@@ -304,7 +305,7 @@ TEST_F(FenetreTest, TableDesEtatsDesBoutons) {
 
 TEST_F(FenetreTest, ExecutionEchoueeLaisseLaRequeteDesactivee) {
   // The key file cannot be created: a folder has its name.
-  std::filesystem::create_directory(dossier / "d_fdon1.pas");
+  std::filesystem::create_directory(dossier / NomDonnees);
   Executer(20, true);
   ASSERT_EQ(boites.Messages.size(), 1);
   EXPECT_TRUE(boites.Messages[0].contains("d_fdon1.pas")) << boites.Messages[0].toStdString();
@@ -319,7 +320,7 @@ TEST_F(FenetreTest, UnClicPendantLaGenerationNeLanceRien) {
   Executer(20);
   ASSERT_TRUE(f->BitBtn6->isEnabled());
   ASSERT_TRUE(f->BitBtn7->isEnabled());
-  std::filesystem::remove(dossier / "Cl_serv.pas");
+  std::filesystem::remove(dossier / NomRapport);
 
   bool clique = false;
   Surveillance s([&] {
@@ -337,15 +338,15 @@ TEST_F(FenetreTest, UnClicPendantLaGenerationNeLanceRien) {
   ASSERT_TRUE(clique);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
   // No search, no convergence, no second execution, no report inside the run.
-  EXPECT_FALSE(std::filesystem::exists(dossier / "d_frech.pas"));
+  EXPECT_FALSE(std::filesystem::exists(dossier / NomTraceRecherche));
   EXPECT_EQ(Etat.TypeExecution, 0);
-  EXPECT_EQ(LireLignes(dossier / "d_fdon1.pas").size(), 60u);
+  EXPECT_EQ(LireLignes(dossier / NomDonnees).size(), 60u);
   EXPECT_EQ(f->RichEdit1->toPlainText().count("Fin avec succès"), 1);
   // The tab shown during the run is loaded once the run has returned.
   EXPECT_EQ(f->OngletActif(), 4);
   Traiter();
-  EXPECT_TRUE(std::filesystem::exists(dossier / "Cl_serv.pas"));
-  EXPECT_EQ(TexteBoite(f->RichEdit3), TexteFichier(dossier / "Cl_serv.pas"));
+  EXPECT_TRUE(std::filesystem::exists(dossier / NomRapport));
+  EXPECT_EQ(TexteBoite(f->RichEdit3), TexteFichier(dossier / NomRapport));
 }
 
 TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
@@ -374,7 +375,7 @@ TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
 
   // The keys were inserted in ascending order.
   std::vector<std::string> cles;
-  for (const std::string& l : LireLignes(dossier / "d_fdon1.pas")) cles.push_back(l.substr(2) + " " + l.substr(0, 1));
+  for (const std::string& l : LireLignes(dossier / NomDonnees)) cles.push_back(l.substr(2) + " " + l.substr(0, 1));
   EXPECT_EQ(cles.size(), 900u);
   EXPECT_TRUE(std::is_sorted(cles.begin(), cles.end()));
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
@@ -382,7 +383,7 @@ TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
 
 TEST_F(FenetreTest, TriEnEchecFermeLeDialogueEtArreteLeRun) {
   // The merge result cannot be created: a folder has its name.
-  std::filesystem::create_directory(dossier / "res.pas");
+  std::filesystem::create_directory(dossier / NomResultatTri);
   Executer(100, false, 2);
   ASSERT_EQ(boites.Messages.size(), 1);
   EXPECT_TRUE(boites.Messages[0].contains("res.pas")) << boites.Messages[0].toStdString();
@@ -390,7 +391,7 @@ TEST_F(FenetreTest, TriEnEchecFermeLeDialogueEtArreteLeRun) {
   EXPECT_FALSE(f->Form10->isVisible());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(*f));
-  EXPECT_FALSE(std::filesystem::exists(dossier / "d_fres.pas"));
+  EXPECT_FALSE(std::filesystem::exists(dossier / NomTraceExecution));
   EXPECT_FALSE(f->RunEnCours());
 }
 
@@ -418,16 +419,16 @@ TEST_F(FenetreTest, TraceCompleteEtVerifierMontrentLeursFichiers) {
   f->BitBtn3Click();
   EXPECT_EQ(f->OngletActif(), 2);
   EXPECT_EQ(TForm1::ContexteAide(f->RichEdit1), 4);
-  EXPECT_EQ(TexteBoite(f->RichEdit1), TexteFichier(dossier / "d_fres.pas"));
+  EXPECT_EQ(TexteBoite(f->RichEdit1), TexteFichier(dossier / NomTraceExecution));
 
   // The search run of a fresh folder ends with its own result file shown.
-  ASSERT_FALSE(std::filesystem::exists(dossier / "d_frech.pas"));
+  ASSERT_FALSE(std::filesystem::exists(dossier / NomTraceRecherche));
   f->PageControl1->setCurrentWidget(f->TabSheet1);
   f->BitBtn6Click();
   EXPECT_EQ(f->OngletActif(), 2);
   EXPECT_EQ(TForm1::ContexteAide(f->RichEdit1), 3);
-  ASSERT_TRUE(std::filesystem::exists(dossier / "d_frech.pas"));
-  EXPECT_EQ(TexteBoite(f->RichEdit1), TexteFichier(dossier / "d_frech.pas"));
+  ASSERT_TRUE(std::filesystem::exists(dossier / NomTraceRecherche));
+  EXPECT_EQ(TexteBoite(f->RichEdit1), TexteFichier(dossier / NomTraceRecherche));
   EXPECT_FALSE(Etat.Signaler);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -445,12 +446,12 @@ TEST_F(FenetreTest, TraceCompleteEtVerifierMontrentLeursFichiers) {
 TEST_F(FenetreTest, DonneesEtNotesChargentLesFichiersDuDernierRun) {
   Executer(70);
   f->PageControl1->setCurrentWidget(f->TabSheet3);
-  EXPECT_EQ(TexteBoite(f->RichEdit2), TexteFichier(dossier / "d_fdon1.pas"));
+  EXPECT_EQ(TexteBoite(f->RichEdit2), TexteFichier(dossier / NomDonnees));
   EXPECT_EQ(f->RichEdit2->toPlainText().count('\n'), 69);
   EXPECT_TRUE(f->RichEdit2->hasFocus());
 
   f->PageControl1->setCurrentWidget(f->TabSheet5);
-  EXPECT_EQ(TexteBoite(f->RichEdit4), TexteFichier(dossier / "d_notes.pas"));
+  EXPECT_EQ(TexteBoite(f->RichEdit4), TexteFichier(dossier / NomNotes));
   EXPECT_TRUE(f->RichEdit4->toPlainText().contains("Chargement des serveurs : "));
   EXPECT_FALSE(f->RichEdit4->hasFocus());
 
@@ -470,12 +471,12 @@ TEST_F(FenetreTest, ClientsServeursMontreDeuxFoisLeMemeRapportReconstruit) {
   EXPECT_TRUE(premier.contains("\nLes clients\n"));
   EXPECT_TRUE(f->RichEdit3->hasFocus());
 
-  std::filesystem::remove(dossier / "Cl_serv.pas");
+  std::filesystem::remove(dossier / NomRapport);
   f->PageControl1->setCurrentWidget(f->TabSheet1);
   f->PageControl1->setCurrentWidget(f->TabSheet4);
-  ASSERT_TRUE(std::filesystem::exists(dossier / "Cl_serv.pas"));
+  ASSERT_TRUE(std::filesystem::exists(dossier / NomRapport));
   EXPECT_EQ(TexteBoite(f->RichEdit3), premier);
-  EXPECT_EQ(premier, TexteFichier(dossier / "Cl_serv.pas"));
+  EXPECT_EQ(premier, TexteFichier(dossier / NomRapport));
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
 
@@ -499,7 +500,7 @@ TEST_F(FenetreTest, FichierAbsentSignaleEtBoiteInchangee) {
     EXPECT_EQ(c.boite->toPlainText(), "contenu d'avant");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   }
-  EXPECT_FALSE(std::filesystem::exists(dossier / "Cl_serv.pas"));
+  EXPECT_FALSE(std::filesystem::exists(dossier / NomRapport));
 }
 
 // ---------------------------------------------------------------------------
@@ -508,7 +509,7 @@ TEST_F(FenetreTest, FichierAbsentSignaleEtBoiteInchangee) {
 TEST_F(FenetreTest, ErreurEntreeSortieDansUnRun) {
   Executer(30);
   f->RichEdit1->setPlainText("avant");
-  std::filesystem::remove(dossier / "d_fdon1.pas");
+  std::filesystem::remove(dossier / NomDonnees);
   f->BitBtn6Click();
   Traiter();
   ASSERT_EQ(boites.Messages.size(), 1);

@@ -23,6 +23,7 @@
 #include "commun_ui.h"
 #include "engine/codage.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "ui/dialogue_recherche.h"
 #include "ui/dialogue_tri.h"
 #include "ui/graphiques.h"
@@ -322,7 +323,7 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   ExecuterGraine(1000, 1);
   Converger();
   ASSERT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
-  const int lignes = NombreLignesConvergence(dossier / "d_notes.pas");
+  const int lignes = NombreLignesConvergence(dossier / NomNotes);
   ASSERT_GT(lignes, 1);
   const QList<QPointF> points = Points();
   ASSERT_EQ(static_cast<int>(points.size()), lignes);
@@ -354,7 +355,7 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
 TEST_F(GraphiquesTest, ConvergenceSansTransformation) {
   ExecuterGraine(4, 0);
   Converger();
-  EXPECT_EQ(NombreLignesConvergence(dossier / "d_notes.pas"), 0);
+  EXPECT_EQ(NombreLignesConvergence(dossier / NomNotes), 0);
   EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
   EXPECT_FALSE(f->Chart1->Phrase().isEmpty());
   ASSERT_EQ(f->PaintBox1->Segments().size(), 1u);
@@ -421,7 +422,7 @@ TEST_F(GraphiquesTest, RunsInachevesLeDisent) {
 
   // A convergence run that cannot read the data file: no curve. The
   // partition is left as the execution run made it.
-  std::filesystem::rename(dossier / "d_fdon1.pas", dossier / "cache.pas");
+  std::filesystem::rename(dossier / NomDonnees, dossier / "cache.pas");
   Converger();
   EXPECT_EQ(boites.Messages.size(), 1);
   EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
@@ -429,7 +430,7 @@ TEST_F(GraphiquesTest, RunsInachevesLeDisent) {
   EXPECT_FALSE(f->PaintBox1->Segments().empty());
 
   // An execution run that cannot write the data file: no partition.
-  std::filesystem::create_directory(dossier / "d_fdon1.pas");
+  std::filesystem::create_directory(dossier / NomDonnees);
   Executer(20);
   EXPECT_EQ(boites.Messages.size(), 2);
   EXPECT_TRUE(f->PaintBox1->Segments().empty());

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "commun_ui.h"
+#include "engine/noms_fichiers.h"
 #include "runs/intervalle.h"
 #include "runs/options.h"
 #include "ui/unit_intervalle.h"
@@ -179,7 +180,7 @@ TEST_F(FenetreTest, RequeteAnnuleeNeChangeRien) {
   EXPECT_TRUE(Etat.RequeteAnnulee);
   EXPECT_EQ(f->OngletActif(), 6);
   EXPECT_EQ(f->RichEdit1->toPlainText(), "inchangé");
-  EXPECT_FALSE(std::filesystem::exists(dossier / "d_freq.pas"));
+  EXPECT_FALSE(std::filesystem::exists(dossier / NomRequete));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(boites.Messages.isEmpty());
 }
@@ -207,10 +208,10 @@ TEST_F(FenetreTest, RequetePourLeClientChoisi) {
   RequeteIntervalle(3, "mmm", "ppp");
   std::array<TArbre, 4> attendu{};
   for (int c = 1; c <= 4; ++c) attendu[c - 1] = Etat.Clients[c];
-  const std::string reponse = LireOctets(dossier / "d_freq.pas");
+  const std::string reponse = LireOctets(dossier / NomRequete);
   // On this state the lower key makes client 3 correct its image.
   ASSERT_FALSE(MemeArbre(avant3, attendu[2]));
-  std::filesystem::remove(dossier / "d_freq.pas");
+  std::filesystem::remove(dossier / NomRequete);
 
   Executer(300);
   TForm1::FixerContexteAide(f->RichEdit1, 3);
@@ -228,8 +229,8 @@ TEST_F(FenetreTest, RequetePourLeClientChoisi) {
   EXPECT_EQ(Etat.CleFin, "ppp");
   EXPECT_EQ(f->OngletActif(), 2);
   EXPECT_EQ(TForm1::ContexteAide(f->RichEdit1), 3);
-  ASSERT_TRUE(std::filesystem::exists(dossier / "d_freq.pas"));
-  EXPECT_EQ(LireOctets(dossier / "d_freq.pas"), reponse);
+  ASSERT_TRUE(std::filesystem::exists(dossier / NomRequete));
+  EXPECT_EQ(LireOctets(dossier / NomRequete), reponse);
   EXPECT_EQ(TexteBoite(f->RichEdit1), TexteDeFichier(reponse));
   for (int c = 1; c <= 4; ++c) EXPECT_TRUE(MemeArbre(attendu[c - 1], Etat.Clients[c])) << "client " << c;
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -251,7 +252,7 @@ TEST_F(FenetreTest, RequeteAuDessusDeLEspaceDesCles) {
     f->BitBtn8Click();
     Traiter();
     EXPECT_EQ(f->OngletActif(), 2);
-    EXPECT_EQ(LireOctets(dossier / "d_freq.pas"), "");
+    EXPECT_EQ(LireOctets(dossier / NomRequete), "");
     EXPECT_EQ(TexteBoite(f->RichEdit1), "");
     EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
   }

@@ -16,6 +16,7 @@
 
 #include "commun_ui.h"
 #include "pannes.h"
+#include "engine/noms_fichiers.h"
 #include "ui/dialogue_tri.h"
 #include "ui/unit_intervalle.h"
 
@@ -126,7 +127,7 @@ TEST_F(PannesFenetre, FichierQuiManqueOuQuiNePeutPasEtreEcrit) {
     };
   };
   const auto supprimer = [](const char* nom) { return [nom](const fs::path& d) { fs::remove(d / nom); }; };
-  const auto couper = [](const fs::path& d) { fs::resize_file(d / "fichier.pas", 16204 * 3 + 5); };
+  const auto couper = [](const fs::path& d) { fs::resize_file(d / NomFichierBlocs, 16204 * 3 + 5); };
   const std::vector<Cas> cas = {
       {"d_fres.pas",
        Geste::Executer,
@@ -303,8 +304,8 @@ TEST_F(PannesFenetre, SuiteDUneExecutionSansFichierDeBlocs) {
   // The block file of a new execution run cannot be made; the follow-up
   // runs, still offered, name it too.
   Executer(100, true);
-  fs::remove(dossier / "fichier.pas");
-  fs::create_directories(dossier / "fichier.pas" / "dedans");
+  fs::remove(dossier / NomFichierBlocs);
+  fs::create_directories(dossier / NomFichierBlocs / "dedans");
   Faire(Geste::Executer);
   VerifierBoite(Message("création", "fichier.pas", "c'est un dossier"), ExecutionEchouee);
   const QString debut =
@@ -317,6 +318,6 @@ TEST_F(PannesFenetre, SuiteDUneExecutionSansFichierDeBlocs) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(EtatBoutons(), ExecutionEchouee);
   }
-  fs::remove_all(dossier / "fichier.pas");
+  fs::remove_all(dossier / NomFichierBlocs);
   VerifierQueLaFenetreContinue(Geste::Verifier);
 }

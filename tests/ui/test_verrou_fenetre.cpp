@@ -13,6 +13,7 @@
 #include <string>
 
 #include "commun_ui.h"
+#include "engine/noms_fichiers.h"
 #include "runs/verrou.h"
 
 using namespace balsorine;
@@ -111,7 +112,7 @@ TEST_F(VerrouFenetre, DossierTenuAilleursRefuseSansRienEcrire) {
   boites.Messages.clear();
   Executer(30);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
-  EXPECT_TRUE(fs::exists(dossier / "d_fdon1.pas"));
+  EXPECT_TRUE(fs::exists(dossier / NomDonnees));
   EXPECT_TRUE(f->BitBtn6->isEnabled());
 }
 

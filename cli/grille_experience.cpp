@@ -1,0 +1,254 @@
+// The grid of the experiment mode: its cells, the CSV row of one cell run in
+// this process, the slices and the grid's canonical description.
+#include "cli/experience.h"
+
+#include <cstdint>
+#include <set>
+
+#include "cli/actions.h"
+#include "cli/services_console.h"
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_texte.h"  // Reel
+#include "runs/convergence.h"
+#include "runs/execution.h"
+#include "runs/options.h"
+#include "runs/recherche.h"
+#include "runs/verrou.h"
+
+namespace balsorine::console {
+
+namespace fs = std::filesystem;
+
+// ---- one cell
+
+namespace {
+
+constexpr int NbColonnesExecution = 16;  // cles .. noeuds_client4
+
+std::string Entier(long long v) { return std::to_string(v); }
+// A real as the statistics block writes it: 2 decimals (here with no padding).
+std::string Decimal(double v) { return Reel(v, 0); }
+
+}  // namespace
+
+std::string ChampCsv(std::string_view s) {
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + '"';
+}
+
+size_t NbColonnes(const Experience& x) {
+  return NbColonnesExecution + (x.Verifier ? 4 : 0) + (x.Convergence ? 3 : 0) + 1;
+}
+
+std::vector<Cellule> Grille(const Experience& x) {
+  std::vector<Cellule> g;
+  g.reserve(x.Cles.size() * x.Ordres.size() * x.Graines.size());
+  for (int n : x.Cles)
+    for (int o : x.Ordres)
+      for (uint32_t s : x.Graines) g.push_back({n, o, s});
+  return g;
+}
+
+std::string EnteteCsv(const Experience& x) {
+  std::string h =
+      "cles,ordre,graine,serveurs,chargement,multicast,impasses,nils,algo_a,algo_b,transformations,"
+      "noeuds_transferes,noeuds_client1,noeuds_client2,noeuds_client3,noeuds_client4";
+  if (x.Verifier) h += ",acces_moyen_client1,acces_moyen_client2,acces_moyen_client3,acces_moyen_client4";
+  if (x.Convergence) h += ",conv_transformations,conv_derniere_cle,conv_noeuds";
+  return h + ",statut\n";
+}
+
+std::string NomCellule(const Cellule& c) {
+  return "cles" + std::to_string(c.Cles) + "_" + NomsOrdres[c.Ordre] + "_graine" + std::to_string(c.Graine);
+}
+
+std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& dossier) {
+  std::vector<std::string> champs{Entier(c.Cles), NomsOrdres[c.Ordre], Entier(c.Graine)};
+  std::string statut = "ok";
+  // A kept cell folder may be in use by another program at the same time.
+  VerrouDossier verrou;
+  try {
+    PreparerDossier(dossier);
+    if (!verrou.Prendre(dossier) && verrou.Occupe()) throw std::runtime_error(verrou.Message());
+    Etat.Dossier = dossier;
+    Reglages r;
+    r.NbCles = c.Cles;
+    r.Ordre = c.Ordre;
+    r.Arbres = x.Arbres;
+    r.Partition = x.Partition;
+    r.Doubles = x.Doubles;
+    AppliquerReglages(r);
+    FixerGraine(c.Graine);
+    // Each cell starts from a fresh state (ReinitialiserEtat below), which
+    // has no services.
+    InstallerServicesConsole();
+
+    Executer();
+    champs.push_back(Entier(Etat.DernierServeur + 1));
+    champs.push_back(Decimal(Etat.Chargement));
+    for (int32_t v : {Etat.NbMulticast, Etat.NbImpasses, Etat.NbNils, Etat.NbAlgoA, Etat.NbAlgoB,
+                      Etat.NbTransformations, Etat.NbNoeudsTransferes})
+      champs.push_back(Entier(v));
+    for (int k = 1; k <= NbClientsExecution; ++k) champs.push_back(Entier(Etat.Clients[k].NbNoeuds));
+
+    if (x.Verifier) {
+      Verifier();
+      for (int k = 1; k <= NbClientsExecution; ++k) champs.push_back(Decimal(Etat.MoyennesAcces[k]));
+    }
+
+    if (x.Convergence) {
+      Convergence();
+      champs.push_back(Entier(Etat.NbTransformations));
+      champs.push_back(Entier(Etat.DerniereLigneConvergence));
+      champs.push_back(Entier(Etat.Clients[ClientConvergent].NbNoeuds));
+    }
+  } catch (const ArretFatal& e) {
+    statut = e.TexteBoite;
+  } catch (const ErreurES& e) {
+    statut = e.what();
+  } catch (const std::exception& e) {
+    statut = e.what();
+  }
+  Etat.Signaler = nullptr;
+  try {
+    ReinitialiserEtat();
+  } catch (const std::exception& e) {
+    if (statut == "ok") statut = e.what();
+  }
+
+  champs.resize(NbColonnes(x) - 1);
+  champs.push_back(statut);
+  std::string ligne;
+  for (size_t i = 0; i < champs.size(); ++i) {
+    if (i) ligne += ',';
+    ligne += ChampCsv(champs[i]);
+  }
+  return ligne + '\n';
+}
+
+// ---- slices and the grid's identity
+
+namespace {
+
+std::string Joindre(const std::vector<std::string>& v) {
+  std::string t;
+  for (size_t i = 0; i < v.size(); ++i) t += (i ? "," : "") + v[i];
+  return t;
+}
+
+// Seeds with the runs of consecutive values written as ranges.
+std::string TexteGraines(const std::vector<uint32_t>& g) {
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < g.size();) {
+    size_t j = i;
+    while (j + 1 < g.size() && g[j] != UINT32_MAX && g[j + 1] == g[j] + 1) ++j;
+    parts.push_back(j > i ? std::to_string(g[i]) + "-" + std::to_string(g[j]) : std::to_string(g[i]));
+    i = j + 1;
+  }
+  return Joindre(parts);
+}
+
+template <typename T>
+std::optional<T> PremierRepete(const std::vector<T>& v) {
+  std::set<T> vus;
+  for (const T& e : v)
+    if (!vus.insert(e).second) return e;
+  return std::nullopt;
+}
+
+bool LireTaille(std::string_view t, size_t& v) {
+  if (t.empty() || t.size() > 9) return false;
+  v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + size_t(c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+Refus LireTranche(std::string_view texte, Tranche& t) {
+  const size_t barre = texte.find('/');
+  Tranche r;
+  if (barre == std::string_view::npos || !LireTaille(texte.substr(0, barre), r.Numero) ||
+      !LireTaille(texte.substr(barre + 1), r.Nombre) || r.Nombre < 1 || r.Nombre > MaxCellules || r.Numero < 1 ||
+      r.Numero > r.Nombre)
+    return "Tranche invalide « " + std::string(texte) + " » : donnez K/N, avec 1 ≤ K ≤ N ≤ " + std::to_string(MaxCellules) +
+           " (par exemple 2/3).";
+  t = r;
+  return std::nullopt;
+}
+
+Refus ValeurRepetee(const Experience& x) {
+  const std::string suite = " : chaque cellule de la grille ne tourne qu'une fois.";
+  if (auto n = PremierRepete(x.Cles)) return "Nombre de clés répété dans --cles : « " + std::to_string(*n) + " »" + suite;
+  if (auto o = PremierRepete(x.Ordres)) return "Ordre répété dans --ordre : « " + std::string(NomsOrdres[*o]) + " »" + suite;
+  if (auto g = PremierRepete(x.Graines)) return "Graine répétée dans --graines : « " + std::to_string(*g) + " »" + suite;
+  return std::nullopt;
+}
+
+std::string DescriptionGrille(const Experience& x) {
+  std::vector<std::string> cles, ordres;
+  for (int n : x.Cles) cles.push_back(std::to_string(n));
+  for (int o : x.Ordres) ordres.push_back(NomsOrdres[o]);
+  std::string d = "--cles " + Joindre(cles) + " --ordre " + Joindre(ordres) + " --graines " + TexteGraines(x.Graines) +
+                  " --etapes executer" + (x.Verifier ? ",verifier" : "") + (x.Convergence ? ",convergence" : "");
+  if (x.Arbres) d += " --arbres";
+  if (x.Partition) d += " --partition";
+  if (x.Doubles) d += " --doubles";
+  return d;
+}
+
+Refus LireDescriptionGrille(std::string_view texte, Experience& x) {
+  std::vector<std::string_view> mots;
+  for (size_t d = 0; d <= texte.size();) {
+    size_t f = texte.find(' ', d);
+    if (f == std::string_view::npos) f = texte.size();
+    mots.push_back(texte.substr(d, f - d));
+    d = f + 1;
+  }
+  Experience r;
+  bool cles = false, ordres = false, graines = false, etapes = false;
+  for (size_t i = 0; i < mots.size(); ++i) {
+    const std::string_view m = mots[i];
+    const bool valeur = i + 1 < mots.size();
+    Refus refus;
+    if (m == "--cles" && valeur && !cles)
+      cles = true, refus = LireListeCles(mots[++i], r.Cles);
+    else if (m == "--ordre" && valeur && !ordres)
+      ordres = true, refus = LireListeOrdres(mots[++i], r.Ordres);
+    else if (m == "--graines" && valeur && !graines)
+      graines = true, refus = LireListeGraines(mots[++i], r.Graines);
+    else if (m == "--etapes" && valeur && !etapes)
+      etapes = true, refus = LireEtapes(mots[++i], r.Verifier, r.Convergence);
+    else if (m == "--arbres")
+      r.Arbres = true;
+    else if (m == "--partition")
+      r.Partition = true;
+    else if (m == "--doubles")
+      r.Doubles = true;
+    else
+      return "description de grille illisible (« " + std::string(m) + " »)";
+    if (refus) return refus;
+  }
+  if (!cles || !ordres || !graines || !etapes) return "description de grille incomplète";
+  if (r.Cles.size() * r.Ordres.size() * r.Graines.size() > MaxCellules) return "grille trop grande";
+  x.Cles = r.Cles;
+  x.Ordres = r.Ordres;
+  x.Graines = r.Graines;
+  x.Verifier = r.Verifier;
+  x.Convergence = r.Convergence;
+  x.Arbres = r.Arbres;
+  x.Partition = r.Partition;
+  x.Doubles = r.Doubles;
+  return std::nullopt;
+}
+
+}  // namespace balsorine::console

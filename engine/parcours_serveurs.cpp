@@ -1,0 +1,178 @@
+#include "engine/parcours_serveurs.h"
+
+#include "engine/codage.h"
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/parcours.h"
+
+namespace balsorine {
+
+namespace {
+
+// Appends the text's Windows-1252 bytes, one part at a time as a text file
+// converts what it is given.
+void Ajouter(std::string& o, std::string_view texte) { VersCp1252(texte, o); }
+void Ajouter(std::string& o, long long n) { o += Entier(n, 0); }
+
+// The steps of the walk of B's trie, node by node: a digit pushes, a leaf
+// naming another server enters it, a Nil leaf at one of the upper bounds is
+// passed to the caller, and after a leaf the walk pops one digit; the last
+// leaf "||" ends the walk without popping.
+void Pas(int Serveur, const TBloc& B, std::vector<TPasServeur>& pas) {
+  pas.clear();
+  char chemin[MaxPile + 1];
+  int sommet = 0;
+  const TArbre& A = B.Arbre;
+  for (int i = 1; i <= A.NbNoeuds; ++i) {
+    const TNoeud& nd = A.Noeuds[i];
+    if (!nd.EstFeuille()) {
+      if (sommet == MaxPile) {
+        pas.push_back({TPasServeur::PileSaturee});
+        return;
+      }
+      chemin[sommet++] = nd.Digit;
+      continue;
+    }
+    if (nd.Adresse == Nil) {
+      chemin[sommet] = Barre;
+      const std::string_view P(chemin, static_cast<size_t>(sommet) + 1);
+      if (P == "||") return;
+      for (int k = 1; k <= B.NbIntervalles; ++k)
+        if (B.intervalle[k].sup.Texte() == P) {
+          TPasServeur p{TPasServeur::NilBorne};
+          p.borne.Affecter(P);
+          pas.push_back(p);
+          break;
+        }
+    } else if (nd.Adresse != Serveur) {
+      TPasServeur p{TPasServeur::Entrer};
+      p.serveur = nd.Adresse;
+      pas.push_back(p);
+    }
+    if (sommet == 0) {
+      pas.push_back({TPasServeur::PileVide});
+      return;
+    }
+    --sommet;
+  }
+}
+
+}  // namespace
+
+void EnteteServeur(std::string& o, int Numero, const TBloc& B) {
+  o += "\r\n";
+  Ajouter(o, "Serveur ");
+  Ajouter(o, Numero);
+  Ajouter(o, "    Nombre de clés : ");
+  Ajouter(o, B.NbCles);
+  o += "\r\n";
+  Ajouter(o, "Intervalle(");
+  Ajouter(o, Entier(B.NbIntervalles, 2));
+  Ajouter(o, ") : ");
+  o += "\r\n";
+  for (int k = 1; k <= B.NbIntervalles; ++k) {
+    Ajouter(o, ">");
+    Ajouter(o, B.intervalle[k].inf.Texte());
+    Ajouter(o, "  ,   <=");
+    Ajouter(o, B.intervalle[k].sup.Texte());
+    o += "\r\n";
+  }
+}
+
+void ListeServeur(std::string& o, int Numero, const TBloc& B) {
+  EnteteServeur(o, Numero, B);
+  for (int k = 1; k <= B.NbCles; ++k) {
+    Ajouter(o, B.Cles[k].Texte());
+    Ajouter(o, "  ");
+    o += "\r\n";
+  }
+  o += "\r\n";
+}
+
+const TServeurParcouru& ServeurParcouru(int s) {
+  TParcoursServeurs& P = Etat.ParcoursServeurs;
+  TFichierBlocs& F = Etat.FichierBlocs;
+  const auto i = static_cast<size_t>(s);
+  auto chargee = [&] { return F.fd >= 0 && s >= 0 && i < F.copie.size() && F.copie[i].charge; };
+  if (!chargee()) LireBloc(s, P.Tampon);
+  if (i >= P.Serveurs.size()) P.Serveurs.resize(i + 1);
+  TServeurParcouru& m = P.Serveurs[i];
+  if (m.valide && chargee() && F.copie[i].version == m.version) return m;
+  TBloc& B = P.Tampon;
+  LireBloc(s, B);
+  m.valide = chargee();
+  if (m.valide) m.version = F.copie[i].version;
+  m.liste.clear();
+  ListeServeur(m.liste, s, B);
+  m.NbCles = B.NbCles;
+  m.inf = B.intervalle[1].inf;
+  m.sup = B.intervalle[1].sup;
+  Pas(s, B, m.pas);
+  return m;
+}
+
+void PartitionRompue(TFichierEcriture& f, int Serveur, std::string_view Max, std::string_view inf) {
+  f.Ligne("!!!! PROBLEME !!!! ");
+  f.Ligne("ERREUR sur PARTITION !!! ", " Serveur : ", Serveur);
+  f.Ecrire(" max =", Max);
+  f.Ecrire(" Bloc.intervalle[1].inf =", inf);
+  f.FermerSansErreur();
+  Arreter({.TexteBoite = "ERREUR sur partition !!!"});
+}
+
+void ControlerSuite(TFichierEcriture& f, std::vector<bool>& Vus, int Serveur, bool ControlerDebut,
+                    std::string_view inf, std::string_view Max) {
+  const auto k = static_cast<size_t>(Serveur);
+  if (k >= Vus.size()) Vus.resize(k + 1, false);
+  if (Vus[k] || (ControlerDebut && inf != Max)) PartitionRompue(f, Serveur, Max, inf);
+  Vus[k] = true;
+}
+
+void ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
+  TParcoursServeurs& P = Etat.ParcoursServeurs;
+  // Walks do not nest (a caller's visit starts none); one ended by a fatal
+  // stop or an error leaves its levels, dropped here.
+  P.Niveaux.clear();
+  ServeurParcouru(Serveur);
+  P.Niveaux.push_back({Serveur, 0});
+  while (!P.Niveaux.empty()) {
+    TParcoursServeurs::TNiveau& n = P.Niveaux.back();
+    const std::vector<TPasServeur>& pas = P.Serveurs[static_cast<size_t>(n.Serveur)].pas;
+    if (n.k == pas.size()) {
+      P.Niveaux.pop_back();
+      continue;
+    }
+    const TPasServeur& p = pas[n.k++];
+    switch (p.genre) {
+      case TPasServeur::Entrer: {
+        const int s = p.serveur;
+        if (!visite.Serveur(s, ServeurParcouru(s))) {
+          P.Niveaux.clear();
+          return;
+        }
+        P.Niveaux.push_back({s, 0});
+        break;
+      }
+      case TPasServeur::NilBorne:
+        visite.NilBorne(p.borne.Texte());
+        break;
+      case TPasServeur::PileSaturee: {
+        // The stack's own stop, with its trace line and box.
+        TPile pile;
+        pile.Sommet = MaxPile;
+        Empiler(pile, TElementPile{});
+        break;
+      }
+      case TPasServeur::PileVide: {
+        TPile pile;
+        InitialiserPile(pile);
+        TElementPile e;
+        Depiler(pile, e);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace balsorine
