@@ -69,8 +69,7 @@ std::vector<SegmentPartition> ModeleCroissance::Segments(int ligne) const {
       segments.push_back(std::move(g));
     }
   }
-  std::stable_sort(segments.begin(), segments.end(),
-                   [](const SegmentPartition& a, const SegmentPartition& b) { return a.Inf < b.Inf; });
+  TrierSegments(segments);
   return segments;
 }
 

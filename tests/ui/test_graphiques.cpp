@@ -21,6 +21,7 @@
 #include <tuple>
 
 #include "commun_ui.h"
+#include "partition_connue.h"
 #include "engine/codage.h"
 #include "engine/fichier_blocs.h"
 #include "ui/dialogue_recherche.h"
@@ -42,116 +43,10 @@ int NombreLignesConvergence(const std::filesystem::path& notes) {
   return n;
 }
 
-auto Cle(const SegmentPartition& g) { return std::tie(g.Serveur, g.Intervalle, g.Inf, g.Sup, g.Cles); }
-
-// The segments tile the key space: in key order, each lower bound the upper
-// bound of the segment before, from the lowest bound to the highest one
-// (or to "|", above every key); one interval 1 per server; the bucket's
-// keys inside its range; on the axis, from 0 to 1 without a gap.
-void VerifierPavage(const std::vector<SegmentPartition>& segments, int nbServeurs) {
-  ASSERT_FALSE(segments.empty());
-  std::vector<int> principaux(static_cast<size_t>(nbServeurs), 0);
-  EXPECT_EQ(segments.front().Inf, BorneBasse);
-  EXPECT_TRUE(segments.back().Sup == BorneHaute || segments.back().Sup == "|") << segments.back().Sup;
-  EXPECT_EQ(segments.front().Debut, 0.0);
-  EXPECT_EQ(segments.back().Fin, 1.0);
-  for (size_t i = 0; i < segments.size(); ++i) {
-    const SegmentPartition& g = segments[i];
-    SCOPED_TRACE("segment " + std::to_string(i) + " : serveur " + std::to_string(g.Serveur));
-    ASSERT_GE(g.Serveur, 0);
-    ASSERT_LT(g.Serveur, nbServeurs);
-    EXPECT_LT(g.Inf, g.Sup);
-    EXPECT_LE(g.Debut, g.Fin);
-    if (i > 0) {
-      EXPECT_EQ(g.Inf, segments[i - 1].Sup);
-      EXPECT_EQ(g.Debut, segments[i - 1].Fin);
-    }
-    if (g.Intervalle == 1) {
-      ++principaux[static_cast<size_t>(g.Serveur)];
-      EXPECT_LE(g.NbCles(), CapaciteCase);
-      for (const std::string& c : g.Cles) {
-        EXPECT_LT(g.Inf, c);
-        EXPECT_LE(c, g.Sup);
-      }
-    } else {
-      EXPECT_EQ(g.NbCles(), 0);
-    }
-  }
-  for (int s = 0; s < nbServeurs; ++s) EXPECT_EQ(principaux[static_cast<size_t>(s)], 1) << "serveur " << s;
-}
-
-void Intervalle(TBloc& b, int k, const char* inf, const char* sup) {
-  b.intervalle[k].inf.Affecter(inf);
-  b.intervalle[k].sup.Affecter(sup);
-  b.NbIntervalles = std::max(b.NbIntervalles, k);
-}
-
-// The file after server 1 (']m| , |||||||]') has split with the string
-// "nm": server 1 keeps ']m| , nm|]' and the range ']n| , |]' without keys,
-// server 2 gets ']nm| , n|]'.
-std::vector<TBloc> TroisServeurs() {
-  std::vector<TBloc> s(3);
-  Intervalle(s[0], 1, BorneBasse, "m|");
-  s[0].Cles[1].Affecter("abc");
-  s[0].Cles[2].Affecter("mzz");
-  s[0].NbCles = 2;
-  Intervalle(s[1], 1, "m|", "nm|");
-  Intervalle(s[1], 2, "n|", "|");
-  s[1].Cles[1].Affecter("nab");
-  s[1].Cles[2].Affecter("nbc");
-  s[1].Cles[3].Affecter("nlm");
-  s[1].Cles[4].Affecter("nmz");
-  s[1].NbCles = 4;
-  Intervalle(s[2], 1, "nm|", "n|");
-  s[2].Cles[1].Affecter("nna");
-  s[2].NbCles = 1;
-  return s;
-}
-
-std::vector<SegmentPartition> SegmentsDe(const std::vector<TBloc>& serveurs) {
-  return SegmentsPartition(static_cast<int>(serveurs.size()),
-                           [&](int i, TBloc& b) { b = serveurs[static_cast<size_t>(i)]; });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Without the window.
-
-TEST(Graphiques, PositionsDesClesEtDesBornes) {
-  constexpr double b = 28;
-  struct Cas {
-    const char* cle;
-    double position, abscisse;
-  };
-  const Cas cas[] = {
-      {"", 0, 0},
-      {"_______", 0, 0},
-      {"a", 1 / b, 0},
-      {"a|", 1 / b + 27 / (b * b), 27 / (26 * b)},
-      {"m", 13 / b, 12 / 26.0},
-      {"m|", 13 / b + 27 / (b * b), 12 / 26.0 + 27 / (26 * b)},
-      {"n", 14 / b, 13 / 26.0},
-      {"ab_", 1 / b + 2 / (b * b), 2 / (26 * b)},
-      {"z", 26 / b, 25 / 26.0},
-      {"|", 27 / b, 1},
-      {"|||||||", 1 - 1 / (b * b * b * b * b * b * b), 1},
-  };
-  for (const Cas& c : cas) {
-    SCOPED_TRACE(c.cle);
-    EXPECT_NEAR(PositionCle(c.cle), c.position, 1e-12);
-    EXPECT_NEAR(AbscisseCle(c.cle), c.abscisse, 1e-12);
-  }
-  // The order of the keys and bounds, a proper prefix first.
-  const char* const ordre[] = {"_______", "a", "aaa", "ab", "ab_|", "abc", "abcdefg", "ab|", "m|", "n", "nm|",
-                               "n|", "zzzzzzz", "z|", "|", "|||||||"};
-  for (size_t i = 1; i < std::size(ordre); ++i) {
-    SCOPED_TRACE(ordre[i]);
-    EXPECT_LT(PositionCle(ordre[i - 1]), PositionCle(ordre[i]));
-    EXPECT_LE(AbscisseCle(ordre[i - 1]), AbscisseCle(ordre[i]));
-  }
-  EXPECT_LT(PositionCle("|||||||"), 1.0);
-}
 
 TEST(Graphiques, LignesDeConvergenceDesNotes) {
   struct Cas {
@@ -178,30 +73,6 @@ TEST(Graphiques, LignesDeConvergenceDesNotes) {
     SCOPED_TRACE(c.nom);
     EXPECT_EQ(LignesConvergence(c.notes), c.points);
   }
-}
-
-TEST(Graphiques, SegmentsDUnePartitionConnue) {
-  const std::vector<SegmentPartition> segments = SegmentsDe(TroisServeurs());
-  ASSERT_EQ(segments.size(), 4u);
-  struct Attendu {
-    int serveur, intervalle;
-    const char *inf, *sup;
-    std::vector<std::string> cles;
-  };
-  const Attendu attendus[] = {
-      {0, 1, BorneBasse, "m|", {"abc", "mzz"}},
-      {1, 1, "m|", "nm|", {"nab", "nbc", "nlm", "nmz"}},
-      {2, 1, "nm|", "n|", {"nna"}},
-      {1, 2, "n|", "|", {}},
-  };
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    const Attendu& a = attendus[i];
-    EXPECT_EQ(Cle(segments[i]), std::tie(a.serveur, a.intervalle, a.inf, a.sup, a.cles));
-    EXPECT_EQ(segments[i].Debut, AbscisseCle(a.inf));
-    EXPECT_EQ(segments[i].Fin, AbscisseCle(a.sup));
-  }
-  VerifierPavage(segments, 3);
 }
 
 TEST(Graphiques, DessinDeLaPartition) {
