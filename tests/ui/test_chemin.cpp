@@ -241,7 +241,7 @@ TEST(ArbreChemin, NoeudsAjoutesModifiesEtDisparus) {
 
 class CheminTest : public FenetreTest {
  protected:
-  OngletChemin* o() { return f->Chemin1; }
+  OngletChemin* o() { return ui.Chemin1; }
   // Follows a key for a client through the tab, recording the events.
   TEnregistreur Suivre(int client, const std::string& cle) {
     TEnregistreur r;
@@ -255,8 +255,8 @@ class CheminTest : public FenetreTest {
 };
 
 TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConvergence) {
-  EXPECT_EQ(f->PageControl1->tabText(7), "Chemin d'une clé");
-  EXPECT_TRUE(f->TabSheet8->isAncestorOf(o()));
+  EXPECT_EQ(ui.PageControl1->tabText(7), "Chemin d'une clé");
+  EXPECT_TRUE(ui.TabSheet8->isAncestorOf(o()));
   EXPECT_EQ(TForm1::ContexteAide(o()->Cle), 14);
   EXPECT_FALSE(o()->BoutonSuivre->isEnabled());
   EXPECT_FALSE(o()->Cle->isEnabled());
@@ -390,7 +390,7 @@ TEST_F(CheminTest, LeCheminDUneCleConnue) {
 
 TEST_F(CheminTest, EtapesLectureEtImages) {
   Executer(200);
-  f->PageControl1->setCurrentWidget(f->TabSheet8);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
   Traiter();
   // A road of several steps: the first key that client 4 has to be led to.
   for (int i = 0; i < o()->Cle->count() && o()->NbEtapes() < 4; ++i) Suivre(4, o()->Cle->itemText(i).toStdString());
@@ -464,7 +464,7 @@ TEST_F(CheminTest, CleRefuseeEtPetiteFenetre) {
   }
   // At the window's least size the tab scrolls.
   f->resize(751, 300);
-  f->PageControl1->setCurrentWidget(f->TabSheet8);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
   Traiter();
   auto* cadre = o()->findChild<QScrollArea*>("CadreChemin");
   ASSERT_TRUE(cadre);

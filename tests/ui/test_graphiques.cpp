@@ -149,43 +149,43 @@ class GraphiquesTest : public FenetreTest {
   void ExecuterGraine(int n, int ordre) {
     FixerGraine(5u);
     Surveillance fermerTri([this] {
-      if (!f->Form10->isVisible()) return false;
-      f->Form10->Button1->click();
+      if (!ui.Form10->isVisible()) return false;
+      ui.Form10->Button1->click();
       return true;
     });
     Executer(n, false, ordre);
-    ASSERT_TRUE(f->BitBtn7->isEnabled());
+    ASSERT_TRUE(ui.BitBtn7->isEnabled());
   }
   void Converger() {
     f->BitBtn7Click();
     Traiter();
   }
-  QList<QPointF> Points() const { return f->Chart1->Courbe()->points(); }
+  QList<QPointF> Points() const { return ui.Chart1->Courbe()->points(); }
 };
 
 }  // namespace
 
 TEST_F(GraphiquesTest, SeptiemeOngletVideAvantToutRun) {
-  ASSERT_EQ(f->PageControl1->count(), 8);
-  EXPECT_EQ(f->PageControl1->indexOf(f->TabSheet7), 6);
-  EXPECT_EQ(f->PageControl1->tabText(6), "Graphiques");
-  EXPECT_TRUE(f->TabSheet7->isAncestorOf(f->Chart1));
-  EXPECT_TRUE(f->TabSheet7->isAncestorOf(f->PaintBox1));
-  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  ASSERT_EQ(ui.PageControl1->count(), 8);
+  EXPECT_EQ(ui.PageControl1->indexOf(ui.TabSheet7), 6);
+  EXPECT_EQ(ui.PageControl1->tabText(6), "Graphiques");
+  EXPECT_TRUE(ui.TabSheet7->isAncestorOf(ui.Chart1));
+  EXPECT_TRUE(ui.TabSheet7->isAncestorOf(ui.PaintBox1));
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
   Traiter();
   EXPECT_EQ(f->OngletActif(), 7);
   // All tabs fit in the bar at the window's size.
-  for (int i = 0; i < f->PageControl1->count(); ++i)
-    EXPECT_LE(f->PageControl1->tabBar()->tabRect(i).right(), f->PageControl1->width()) << i;
+  for (int i = 0; i < ui.PageControl1->count(); ++i)
+    EXPECT_LE(ui.PageControl1->tabBar()->tabRect(i).right(), ui.PageControl1->width()) << i;
 
-  EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
-  EXPECT_FALSE(f->Chart1->Phrase().isEmpty());
-  const auto axes = f->Chart1->chart()->axes();
+  EXPECT_EQ(ui.Chart1->Courbe()->count(), 0);
+  EXPECT_FALSE(ui.Chart1->Phrase().isEmpty());
+  const auto axes = ui.Chart1->chart()->axes();
   QStringList titres;
   for (QAbstractAxis* a : axes) titres << a->titleText();
   EXPECT_EQ(titres, QStringList({"Clés lues", "Noeuds de l'image"}));
-  EXPECT_TRUE(f->PaintBox1->Segments().empty());
-  EXPECT_FALSE(f->PaintBox1->Phrase().isEmpty());
+  EXPECT_TRUE(ui.PaintBox1->Segments().empty());
+  EXPECT_FALSE(ui.PaintBox1->Phrase().isEmpty());
   EXPECT_TRUE(boites.Messages.isEmpty());
 }
 
@@ -197,15 +197,15 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   ASSERT_GT(lignes, 1);
   const QList<QPointF> points = Points();
   ASSERT_EQ(static_cast<int>(points.size()), lignes);
-  EXPECT_TRUE(f->Chart1->Phrase().isEmpty());
+  EXPECT_TRUE(ui.Chart1->Phrase().isEmpty());
   // The keys read never go back along the curve (one key may transform
   // the image more than once); the last point is the last transformation,
   // with the final size of client 5's image.
   for (qsizetype i = 1; i < points.size(); ++i) EXPECT_LE(points[i - 1].x(), points[i].x()) << i;
   EXPECT_EQ(points.back().x(), Etat.DerniereLigneConvergence);
   EXPECT_EQ(points.back().y(), Etat.Clients[5].NbNoeuds);
-  const auto* axeX = static_cast<QValueAxis*>(f->Chart1->chart()->axes(Qt::Horizontal).front());
-  const auto* axeY = static_cast<QValueAxis*>(f->Chart1->chart()->axes(Qt::Vertical).front());
+  const auto* axeX = static_cast<QValueAxis*>(ui.Chart1->chart()->axes(Qt::Horizontal).front());
+  const auto* axeY = static_cast<QValueAxis*>(ui.Chart1->chart()->axes(Qt::Vertical).front());
   EXPECT_LE(axeX->min(), 0);
   EXPECT_GE(axeX->max(), 1000);
   EXPECT_GE(axeY->max(), Etat.Clients[5].NbNoeuds);
@@ -216,20 +216,20 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   EXPECT_EQ(Points(), points);
   ExecuterGraine(50, 0);
   EXPECT_TRUE(Points().isEmpty());
-  EXPECT_EQ(f->Chart1->Phrase(), "Aucune convergence n'a encore suivi cette exécution.");
+  EXPECT_EQ(ui.Chart1->Phrase(), "Aucune convergence n'a encore suivi cette exécution.");
   Converger();
   EXPECT_FALSE(Points().isEmpty());
-  EXPECT_TRUE(f->Chart1->Phrase().isEmpty());
+  EXPECT_TRUE(ui.Chart1->Phrase().isEmpty());
 }
 
 TEST_F(GraphiquesTest, ConvergenceSansTransformation) {
   ExecuterGraine(4, 0);
   Converger();
   EXPECT_EQ(NombreLignesConvergence(dossier / "d_notes.pas"), 0);
-  EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
-  EXPECT_FALSE(f->Chart1->Phrase().isEmpty());
-  ASSERT_EQ(f->PaintBox1->Segments().size(), 1u);
-  EXPECT_EQ(f->PaintBox1->Segments()[0].NbCles(), 4);
+  EXPECT_EQ(ui.Chart1->Courbe()->count(), 0);
+  EXPECT_FALSE(ui.Chart1->Phrase().isEmpty());
+  ASSERT_EQ(ui.PaintBox1->Segments().size(), 1u);
+  EXPECT_EQ(ui.PaintBox1->Segments()[0].NbCles(), 4);
 }
 
 TEST_F(GraphiquesTest, PartitionPaveLEspaceDesCles) {
@@ -239,10 +239,10 @@ TEST_F(GraphiquesTest, PartitionPaveLEspaceDesCles) {
   for (const Cas& c : {Cas{1000, 0}, Cas{1000, 1}, Cas{1000, 2}, Cas{3000, 0}, Cas{60, 1}}) {
     SCOPED_TRACE(std::to_string(c.cles) + " clés, ordre " + std::to_string(c.ordre));
     ExecuterGraine(c.cles, c.ordre);
-    const std::vector<SegmentPartition>& segments = f->PaintBox1->Segments();
+    const std::vector<SegmentPartition>& segments = ui.PaintBox1->Segments();
     ASSERT_GT(Etat.DernierServeur, 0);
     VerifierPavage(segments, Etat.DernierServeur + 1);
-    EXPECT_TRUE(f->PaintBox1->Phrase().isEmpty());
+    EXPECT_TRUE(ui.PaintBox1->Phrase().isEmpty());
     int cles = 0;
     for (const SegmentPartition& g : segments) cles += g.NbCles();
     EXPECT_EQ(cles + Etat.NbClesExistantes, c.cles);
@@ -265,20 +265,20 @@ TEST_F(GraphiquesTest, PartitionPaveLEspaceDesCles) {
 
 TEST_F(GraphiquesTest, PartitionRelueApresLesRunsDeSuite) {
   ExecuterGraine(500, 0);
-  const std::vector<SegmentPartition> apresExecution = f->PaintBox1->Segments();
+  const std::vector<SegmentPartition> apresExecution = ui.PaintBox1->Segments();
   VerifierPavage(apresExecution, Etat.DernierServeur + 1);
   auto memes = [&] {
-    const std::vector<SegmentPartition>& s = f->PaintBox1->Segments();
+    const std::vector<SegmentPartition>& s = ui.PaintBox1->Segments();
     if (s.size() != apresExecution.size()) return false;
     for (size_t i = 0; i < s.size(); ++i)
       if (Cle(s[i]) != Cle(apresExecution[i])) return false;
     return true;
   };
-  f->PaintBox1->Vider("effacée");
+  ui.PaintBox1->Vider("effacée");
   f->BitBtn6Click();
   Traiter();
   EXPECT_TRUE(memes());
-  f->PaintBox1->Vider("effacée");
+  ui.PaintBox1->Vider("effacée");
   Converger();
   EXPECT_TRUE(memes());
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
@@ -287,30 +287,30 @@ TEST_F(GraphiquesTest, PartitionRelueApresLesRunsDeSuite) {
 TEST_F(GraphiquesTest, RunsInachevesLeDisent) {
   ExecuterGraine(300, 0);
   Converger();
-  ASSERT_GT(f->Chart1->Courbe()->count(), 0);
-  ASSERT_FALSE(f->PaintBox1->Segments().empty());
+  ASSERT_GT(ui.Chart1->Courbe()->count(), 0);
+  ASSERT_FALSE(ui.PaintBox1->Segments().empty());
 
   // A convergence run that cannot read the data file: no curve. The
   // partition is left as the execution run made it.
   std::filesystem::rename(dossier / "d_fdon1.pas", dossier / "cache.pas");
   Converger();
   EXPECT_EQ(boites.Messages.size(), 1);
-  EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
-  EXPECT_TRUE(f->Chart1->Phrase().contains("n'a pas abouti")) << f->Chart1->Phrase().toStdString();
-  EXPECT_FALSE(f->PaintBox1->Segments().empty());
+  EXPECT_EQ(ui.Chart1->Courbe()->count(), 0);
+  EXPECT_TRUE(ui.Chart1->Phrase().contains("n'a pas abouti")) << ui.Chart1->Phrase().toStdString();
+  EXPECT_FALSE(ui.PaintBox1->Segments().empty());
 
   // An execution run that cannot write the data file: no partition.
   std::filesystem::create_directory(dossier / "d_fdon1.pas");
   Executer(20);
   EXPECT_EQ(boites.Messages.size(), 2);
-  EXPECT_TRUE(f->PaintBox1->Segments().empty());
-  EXPECT_TRUE(f->PaintBox1->Phrase().contains("n'a pas abouti")) << f->PaintBox1->Phrase().toStdString();
+  EXPECT_TRUE(ui.PaintBox1->Segments().empty());
+  EXPECT_TRUE(ui.PaintBox1->Phrase().contains("n'a pas abouti")) << ui.PaintBox1->Phrase().toStdString();
 }
 
 TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
   ExecuterGraine(400, 0);
   Converger();
-  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
   Traiter();
   struct Vue {
     const char* nom;
@@ -319,9 +319,9 @@ TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
     std::function<bool(const QString&)> enregistrer;
   };
   const Vue vues[] = {
-      {"courbe", f->Chart1, f->Chart1->MenuImage(), [this](const QString& c) { return f->Chart1->Enregistrer(c); }},
-      {"partition", f->PaintBox1, f->PaintBox1->MenuImage(),
-       [this](const QString& c) { return f->PaintBox1->Enregistrer(c); }},
+      {"courbe", ui.Chart1, ui.Chart1->MenuImage(), [this](const QString& c) { return ui.Chart1->Enregistrer(c); }},
+      {"partition", ui.PaintBox1, ui.PaintBox1->MenuImage(),
+       [this](const QString& c) { return ui.PaintBox1->Enregistrer(c); }},
   };
   for (const Vue& v : vues) {
     SCOPED_TRACE(v.nom);
@@ -351,11 +351,11 @@ TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
 TEST_F(GraphiquesTest, OutilsDeTexteSansEffet) {
   QClipboard* pressePapier = QGuiApplication::clipboard();
   pressePapier->setText("inchangé");
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
-  f->RichEdit1->setPlainText("abc abc abc");
-  f->RichEdit1->selectAll();
-  f->FindDialog1->EditTexte->setText("abc");
-  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  ui.RichEdit1->setPlainText("abc abc abc");
+  ui.RichEdit1->selectAll();
+  ui.FindDialog1->EditTexte->setText("abc");
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
   ASSERT_EQ(f->OngletActif(), 7);
   f->Copier1Click();
   f->Imprimer1Click();
@@ -366,7 +366,7 @@ TEST_F(GraphiquesTest, OutilsDeTexteSansEffet) {
   EXPECT_EQ(f->AideProgramme().PageAffichee(), -1);
   // The find moved nothing: back on "Exécution", the whole text is still
   // selected.
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
   f->Copier1Click();
   EXPECT_EQ(pressePapier->text(), "abc abc abc");
 }
