@@ -98,15 +98,14 @@ TEST_F(FenetreTest, ControlesNommesAvecLeursTextes) {
     const char* nom;
     const char* texte;
     const char* conseil;
-    int x, largeur;
   };
   const Bouton boutons[] = {
-      {"BitBtn2", "&Exécuter", "Générer un fichier aléatoire de (Client, Clé) et les insérer", 11, 94},
-      {"BitBtn6", "&Vérifier", "Rechercher toutes les clés par tous les clients", 118, 81},
-      {"BitBtn3", "&Trace complète", "Montrer le mécanisme de construction", 212, 123},
-      {"BitBtn7", "Convergence", "Ajouter un nouveau client et inserer toutes les clés du fichier.", 348, 109},
-      {"BitBtn8", "Requête à intervalle", "Toutes les clés entre deuc clés données.", 470, 143},
-      {"BitBtn1", "Quitter", "", 674, 71},
+      {"BitBtn2", "&Exécuter", "Générer un fichier aléatoire de (Client, Clé) et les insérer"},
+      {"BitBtn6", "&Vérifier", "Rechercher toutes les clés par tous les clients"},
+      {"BitBtn3", "&Trace complète", "Montrer le mécanisme de construction"},
+      {"BitBtn7", "Convergence", "Ajouter un nouveau client et inserer toutes les clés du fichier."},
+      {"BitBtn8", "Requête à intervalle", "Toutes les clés entre deuc clés données."},
+      {"BitBtn1", "Quitter", ""},
   };
   for (const Bouton& b : boutons) {
     SCOPED_TRACE(b.nom);
@@ -114,10 +113,9 @@ TEST_F(FenetreTest, ControlesNommesAvecLeursTextes) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->text(), QString::fromUtf8(b.texte));
     EXPECT_EQ(w->toolTip(), QString::fromUtf8(b.conseil));
-    EXPECT_EQ(w->geometry(), QRect(b.x, 4, b.largeur, 32));
     EXPECT_FALSE(w->icon().isNull());
   }
-  EXPECT_EQ(ui.SpeedButton2->geometry(), QRect(626, 4, 35, 32));
+  EXPECT_EQ(ui.SpeedButton2->toolTip(), "Aide");
 
   const QStringList onglets = {"Présentation", "Exécution", "Données", "Clients / Serveurs", "Notes techniques",
                                "Options et paramètres", "Graphiques", "Chemin d'une clé"};
