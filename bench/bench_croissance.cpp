@@ -27,6 +27,12 @@ using namespace balsorine;
 
 namespace {
 
+// A control of the main window, by its object name.
+template <typename T>
+T* Controle(TForm1& f, const char* nom) {
+  return dynamic_cast<T*>(f.centralWidget()->findChild<QObject*>(QString::fromLatin1(nom)));
+}
+
 constexpr uint32_t Graine = 4242;
 constexpr int Cles = 3000;
 constexpr int Tours = 7;
@@ -76,7 +82,7 @@ double ExecutionFenetre() {
   f.DelaiFinProgression = 0;
   f.show();
   QCoreApplication::processEvents();
-  f.Edit1->setText(QString::number(Cles));
+  Controle<QLineEdit>(f, "Edit1")->setText(QString::number(Cles));
   FixerGraine(Graine);
   QElapsedTimer t;
   t.start();

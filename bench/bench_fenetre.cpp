@@ -29,6 +29,12 @@ using namespace balsorine;
 
 namespace {
 
+// A control of the main window, by its object name.
+template <typename T>
+T* Controle(TForm1& f, const char* nom) {
+  return dynamic_cast<T*>(f.centralWidget()->findChild<QObject*>(QString::fromLatin1(nom)));
+}
+
 constexpr uint32_t Graine = 4242;
 constexpr int ClesRecherche = 2500;
 
@@ -94,7 +100,7 @@ Temps RechercheFenetre() {
   f.DelaiFinProgression = 0;
   f.show();
   QCoreApplication::processEvents();
-  f.Edit1->setText(QString::number(ClesRecherche));
+  Controle<QLineEdit>(f, "Edit1")->setText(QString::number(ClesRecherche));
   FixerGraine(Graine);
   f.BitBtn2Click();
   QCoreApplication::processEvents();
@@ -118,7 +124,7 @@ void Chargements() {
   f.DelaiFinProgression = 0;
   f.show();
   QCoreApplication::processEvents();
-  f.CheckBox1->setChecked(true);
+  Controle<QCheckBox>(f, "CheckBox1")->setChecked(true);
   FixerGraine(Graine);
   auto mesurer = [&](const char* quoi, const char* fichier, void (TForm1::*handler)()) {
     const bool pic = RemettrePic();
@@ -132,31 +138,31 @@ void Chargements() {
     const double crete = Memoire("VmHWM"), apres = Memoire("VmRSS");
     // A text found nowhere: the find goes through the whole file.
     t.restart();
-    const qsizetype trouve = f.RichEdit1->Chercher(QStringLiteral("introuvable"), 1, false, true);
+    const qsizetype trouve = Controle<BoiteTexte>(f, "RichEdit1")->Chercher(QStringLiteral("introuvable"), 1, false, true);
     const double recherche = Ms(t);
     std::printf("%s : %s de %.1f Mo, %lld lignes ; tout le fichier dans la boîte %.0f ms, affiché %.0f ms ;"
                 " recherche sur tout le texte %.0f ms%s\n",
                 quoi, fichier, std::filesystem::file_size(CheminDe(fichier)) / 1e6,
-                static_cast<long long>(f.RichEdit1->NombreLignes()), charge, affiche, recherche,
+                static_cast<long long>(Controle<BoiteTexte>(f, "RichEdit1")->NombreLignes()), charge, affiche, recherche,
                 trouve >= 0 ? " (trouvé ?)" : "");
     if (pic && avant >= 0 && crete >= 0)
       std::printf("  mémoire du processus : %.0f Mo avant, pic %.0f Mo pendant le chargement (+%.0f), %.0f Mo après\n",
                   avant, crete, crete - avant, apres);
   };
-  f.Edit1->setText(QStringLiteral("3000"));
+  Controle<QLineEdit>(f, "Edit1")->setText(QStringLiteral("3000"));
   f.BitBtn2Click();
   QCoreApplication::processEvents();
   mesurer("« Trace complète » après 3000 clés tracées", "d_fres.pas", &TForm1::BitBtn3Click);
   // With the checks "Arbres" and "Partition" the trace is ten times larger:
   // every split lists the whole partition.
-  f.CheckBox2->setChecked(true);
-  f.CheckBox3->setChecked(true);
+  Controle<QCheckBox>(f, "CheckBox2")->setChecked(true);
+  Controle<QCheckBox>(f, "CheckBox3")->setChecked(true);
   f.BitBtn2Click();
   QCoreApplication::processEvents();
   mesurer("« Trace complète » après 3000 clés tracées, Arbres et Partition", "d_fres.pas", &TForm1::BitBtn3Click);
-  f.CheckBox2->setChecked(false);
-  f.CheckBox3->setChecked(false);
-  f.Edit1->setText(QString::number(ClesRecherche));
+  Controle<QCheckBox>(f, "CheckBox2")->setChecked(false);
+  Controle<QCheckBox>(f, "CheckBox3")->setChecked(false);
+  Controle<QLineEdit>(f, "Edit1")->setText(QString::number(ClesRecherche));
   f.BitBtn2Click();
   QCoreApplication::processEvents();
   mesurer("« Vérifier » tracé de 2500 clés (run compris)", "d_frech.pas", &TForm1::BitBtn6Click);

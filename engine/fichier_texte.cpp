@@ -221,4 +221,38 @@ bool DecouperLigneDonnees(std::string_view ligne, int& client, std::string& rest
   return true;
 }
 
+namespace {
+
+bool MemeNomSansCasse(std::string_view a, std::string_view b) {
+  auto minuscule = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return minuscule(x) == minuscule(y); });
+}
+
+}  // namespace
+
+std::filesystem::path CheminSansCasse(const std::filesystem::path& dossier, const char* nom) {
+  const std::filesystem::path exact = dossier / nom;
+  std::error_code ec;
+  if (std::filesystem::exists(exact, ec)) return exact;
+  for (const auto& entree : std::filesystem::directory_iterator(dossier, ec)) {
+    if (MemeNomSansCasse(entree.path().filename().string(), nom)) return entree.path();
+  }
+  return exact;
+}
+
+std::string LireOctetsFichier(const std::filesystem::path& chemin, const char* nom) {
+  std::FILE* f = std::fopen(chemin.c_str(), "rb");
+  if (!f) throw ErreurES("ouverture", nom, errno);
+  std::string octets;
+  char tampon[1 << 16];
+  size_t n;
+  while ((n = std::fread(tampon, 1, sizeof tampon, f)) > 0) octets.append(tampon, n);
+  const bool echec = std::ferror(f) != 0;
+  const int cause = errno;
+  std::fclose(f);
+  if (echec) throw ErreurES("lecture", nom, cause);
+  return octets;
+}
+
 }  // namespace balsorine

@@ -153,4 +153,12 @@ bool DecouperLigneDonnees(std::string_view ligne, int& client, std::string& rest
 // Name of a file for the error messages: its last component.
 std::string NomFichier(const std::filesystem::path& chemin);
 
+// The file nom of a folder, its name matched without regard to the case of
+// ASCII letters when no file has it exactly (a folder written on a system
+// that changed the case); the exact name when none matches.
+std::filesystem::path CheminSansCasse(const std::filesystem::path& dossier, const char* nom);
+// The whole content of a file, its bytes as they are. ErreurES names the
+// operation and nom.
+std::string LireOctetsFichier(const std::filesystem::path& chemin, const char* nom);
+
 }  // namespace balsorine

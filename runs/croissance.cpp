@@ -1,6 +1,12 @@
 #include "runs/croissance.h"
 
+#include <cerrno>
+
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_texte.h"
 #include "engine/limites.h"
+#include "engine/noms_fichiers.h"
 
 namespace balsorine {
 
@@ -25,6 +31,27 @@ std::vector<TServeurPartition> PartitionALaLigne(const std::vector<TEtapeCroissa
     p[static_cast<size_t>(e.Nouveau)].Intervalles = {e.IntervalleNouveau};
   }
   return p;
+}
+
+std::vector<std::string> ClesDuFichierDeDonnees() {
+  std::vector<std::string> cles;
+  TFichierLecture f;
+  try {
+    f.Ouvrir(CheminDe(NomDonnees));
+    int client = 0;
+    std::string reste;
+    while (!f.Fin()) {
+      if (!DecouperLigneDonnees(f.LireLigne(), client, reste)) throw ErreurES("lecture", NomDonnees, EINVAL);
+      // The key follows the blank after the client's number.
+      reste.erase(0, 1);
+      cles.push_back(reste);
+    }
+    f.Fermer();
+  } catch (...) {
+    f.FermerSansErreur();
+    throw;
+  }
+  return cles;
 }
 
 }  // namespace balsorine

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/evenements.h"
@@ -20,5 +21,10 @@ struct TServeurPartition {
 // Indexed by server number: the servers after the steps of lines 1..ligne
 // (ligne 0: server 0 alone). The steps are in the order they were recorded.
 std::vector<TServeurPartition> PartitionALaLigne(const std::vector<TEtapeCroissance>& etapes, int32_t ligne);
+
+// The keys of the data file "d_fdon1.pas" of the working folder, line by
+// line, as an execution run inserts them (a key read twice is there twice).
+// A line that is not "client blank key" raises ErreurES.
+std::vector<std::string> ClesDuFichierDeDonnees();
 
 }  // namespace balsorine

@@ -8,6 +8,7 @@
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
 #include "engine/fichier_texte.h"
+#include "engine/noms_fichiers.h"
 
 namespace balsorine {
 
@@ -26,7 +27,7 @@ TServeurLu LireServeur(int Numero) {
 std::vector<std::string> ClesDuFichierDonnees() {
   std::vector<std::string> cles;
   std::error_code ec;
-  const auto chemin = CheminDe("d_fdon1.pas");
+  const auto chemin = CheminDe(NomDonnees);
   if (!std::filesystem::exists(chemin, ec)) return cles;
   TFichierLecture f;
   f.Ouvrir(chemin);

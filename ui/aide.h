@@ -55,6 +55,18 @@ QString TitreFenetreAide(const QString& titrePage);
 // installed one.
 QString CheminFichierAide(const QString& cheminProgramme);
 
+// The topics of the help file that the windows open.
+inline constexpr int RubriqueExecution = 2;
+inline constexpr int RubriqueVerification = 3;
+inline constexpr int RubriqueTrace = 4;
+inline constexpr int RubriqueDonnees = 5;
+inline constexpr int RubriqueClientsServeurs = 6;
+inline constexpr int RubriqueNotes = 7;
+inline constexpr int RubriqueFenetre = 8;
+inline constexpr int RubriquePresentation = 9;
+inline constexpr int RubriqueGraphiques = 10;
+inline constexpr int RubriqueChemin = 14;
+
 // The "À propos" page that the viewer adds to the pages of the file (unless
 // the file has a topic of that number): the program and its version.
 inline constexpr int RubriqueAPropos = 99;

@@ -15,14 +15,16 @@ void BoiteErreur(QWidget* parent, const QString& texte) {
 
 void QuitterBoucle(int code) { QCoreApplication::exit(code); }
 
-AfficheurErreur& Afficheur() {
-  static AfficheurErreur a = BoiteErreur;
-  return a;
-}
+// The two functions that the tests replace, in one record owned here for
+// the program's life.
+struct Remplacables {
+  AfficheurErreur Afficheur = BoiteErreur;
+  Terminaison Fin = QuitterBoucle;
+};
 
-Terminaison& Fin() {
-  static Terminaison t = QuitterBoucle;
-  return t;
+Remplacables& Actuelles() {
+  static Remplacables r;
+  return r;
 }
 
 }  // namespace
@@ -39,23 +41,23 @@ void MontrerErreur(QWidget* parent, const QString& texte) {
   // user must see the normal arrow over it.
   const bool sablier = QApplication::overrideCursor() != nullptr;
   if (sablier) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  Afficheur()(parent, texte);
+  Actuelles().Afficheur(parent, texte);
   if (sablier) QApplication::restoreOverrideCursor();
 }
 
 void MontrerErreur(QWidget* parent, std::string_view texte) { MontrerErreur(parent, Texte(texte)); }
 
-void TerminerProgramme(int code) { Fin()(code); }
+void TerminerProgramme(int code) { Actuelles().Fin(code); }
 
 AfficheurErreur RemplacerAfficheurErreur(AfficheurErreur afficheur) {
-  AfficheurErreur ancien = std::move(Afficheur());
-  Afficheur() = afficheur ? std::move(afficheur) : AfficheurErreur(BoiteErreur);
+  AfficheurErreur ancien = std::move(Actuelles().Afficheur);
+  Actuelles().Afficheur = afficheur ? std::move(afficheur) : AfficheurErreur(BoiteErreur);
   return ancien;
 }
 
 Terminaison RemplacerTerminaison(Terminaison terminaison) {
-  Terminaison ancienne = std::move(Fin());
-  Fin() = terminaison ? std::move(terminaison) : Terminaison(QuitterBoucle);
+  Terminaison ancienne = std::move(Actuelles().Fin);
+  Actuelles().Fin = terminaison ? std::move(terminaison) : Terminaison(QuitterBoucle);
   return ancienne;
 }
 

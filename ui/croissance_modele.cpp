@@ -1,12 +1,8 @@
 #include "ui/croissance_modele.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 
-#include "engine/erreurs.h"
-#include "engine/etat.h"
-#include "engine/fichier_texte.h"
 #include "engine/limites.h"
 #include "runs/croissance.h"
 
@@ -69,30 +65,8 @@ std::vector<SegmentPartition> ModeleCroissance::Segments(int ligne) const {
       segments.push_back(std::move(g));
     }
   }
-  std::stable_sort(segments.begin(), segments.end(),
-                   [](const SegmentPartition& a, const SegmentPartition& b) { return a.Inf < b.Inf; });
+  TrierSegments(segments);
   return segments;
-}
-
-std::vector<std::string> ClesDuFichierDeDonnees() {
-  std::vector<std::string> cles;
-  TFichierLecture f;
-  try {
-    f.Ouvrir(CheminDe("d_fdon1.pas"));
-    int client = 0;
-    std::string reste;
-    while (!f.Fin()) {
-      if (!DecouperLigneDonnees(f.LireLigne(), client, reste)) throw ErreurES("lecture", "d_fdon1.pas", EINVAL);
-      // The key follows the blank after the client's number.
-      reste.erase(0, 1);
-      cles.push_back(reste);
-    }
-    f.Fermer();
-  } catch (...) {
-    f.FermerSansErreur();
-    throw;
-  }
-  return cles;
 }
 
 }  // namespace balsorine

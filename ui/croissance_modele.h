@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/evenements.h"
+#include "runs/croissance.h"
 #include "ui/presentation.h"
 
 namespace balsorine {
@@ -52,9 +53,5 @@ class ModeleCroissance {
   std::vector<int> premiereLigne_;
   int nbLignes_ = 0;
 };
-
-// The keys of the data file "d_fdon1.pas" of the working folder, line by
-// line, as an execution run inserts them.
-std::vector<std::string> ClesDuFichierDeDonnees();
 
 }  // namespace balsorine

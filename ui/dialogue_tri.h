@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace balsorine {
 
+// The sort dialog.
 class TForm10 : public QDialog {
  public:
   explicit TForm10(QWidget* parent = nullptr);

@@ -30,6 +30,7 @@
 #include "runs/services.h"
 #include "runs/verrou.h"
 #include "ui/aide.h"
+#include "ui/controleur_runs.h"
 
 class QAction;
 class QButtonGroup;
@@ -58,12 +59,79 @@ class VuePartition;
 class OngletChemin;
 class CommandeCroissance;
 
+// The tabs of the main window, numbered from 1 as TForm1::OngletActif gives
+// them.
+inline constexpr int OngletPresentation = 1;
+inline constexpr int OngletExecution = 2;
+inline constexpr int OngletDonnees = 3;
+inline constexpr int OngletClientsServeurs = 4;
+inline constexpr int OngletNotes = 5;
+inline constexpr int OngletOptions = 6;
+inline constexpr int OngletGraphiques = 7;
+inline constexpr int OngletCheminCle = 8;
+
+// The main window of the simulator.
 class TForm1 : public QMainWindow, public ServicesFenetre {
  public:
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The controls, under the names of the form.
+  // Handlers.
+  void BitBtn2Click();
+  void BitBtn3Click();
+  void BitBtn6Click();
+  void BitBtn7Click();
+  void BitBtn8Click();
+  void SpeedButton2Click();
+  void TabSheet3Show();
+  void TabSheet4Show();
+  void TabSheet5Show();
+  void Copier1Click();
+  void Chercher1Click();
+  void Imprimer1Click();
+  void Aide1Click();
+  void FindDialog1Find();
+
+  // The line sink of the runs: appends a line to the "Exécution" box.
+  // During a run the lines are gathered and sent to the box in batches.
+  void AjouterLigne(const std::string& texte);
+
+  // ServicesFenetre.
+  void DebutProgression(int n) override;
+  void AvancerProgression() override;
+  void FinProgression() override;
+  void AfficherTri() override;
+  void ActiverApresExecution() override;
+  void ActiverApresConvergence() override;
+
+  // The tab shown, numbered as the tabs below.
+  int OngletActif() const;
+  // The text box of a tab 2..5, else none.
+  BoiteTexte* BoiteOnglet(int onglet) const;
+  // The help topic of a control: its own context, else its parent's, else
+  // the window's.
+  static int ContexteAide(const QWidget* w);
+  static void FixerContexteAide(QWidget* w, int contexte);
+  // F1: the topic of the focused control.
+  void AideContextuelle();
+  Aide& AideProgramme() { return aide_; }
+
+  bool RunEnCours() const { return controleur_.EnCours(); }
+
+  // The pause of FinProgression, 1000 ms (shortened by the tests and the
+  // benchmarks).
+  int DelaiFinProgression = 1000;
+  // Longest time the lines of a run wait before they are shown.
+  int DelaiLignes = 100;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+
+ private:
+  class GardeRun;
+
+  // The controls, under the names of the form (their object names too).
   QWidget* ControlBar1;
   QPushButton* BitBtn2;  // "&Exécuter"
   QPushButton* BitBtn6;  // "&Vérifier"
@@ -103,61 +171,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   TForm13* Form13;
   TForm10* Form10;
 
-  // Handlers.
-  void BitBtn2Click();
-  void BitBtn3Click();
-  void BitBtn6Click();
-  void BitBtn7Click();
-  void BitBtn8Click();
-  void SpeedButton2Click();
-  void TabSheet3Show();
-  void TabSheet4Show();
-  void TabSheet5Show();
-  void Copier1Click();
-  void Chercher1Click();
-  void Imprimer1Click();
-  void Aide1Click();
-  void FindDialog1Find();
 
-  // The line sink of the runs: appends a line to the "Exécution" box.
-  // During a run the lines are gathered and sent to the box in batches.
-  void AjouterLigne(const std::string& texte);
-
-  // ServicesFenetre.
-  void DebutProgression(int n) override;
-  void AvancerProgression() override;
-  void FinProgression() override;
-  void AfficherTri() override;
-  void ActiverApresExecution() override;
-  void ActiverApresConvergence() override;
-
-  // 1 "Présentation" .. 6 "Options et paramètres", 7 "Graphiques", 8
-  // "Chemin d'une clé".
-  int OngletActif() const;
-  // The text box of a tab 2..5, else none.
-  BoiteTexte* BoiteOnglet(int onglet) const;
-  // The help topic of a control: its own context, else its parent's, else
-  // the window's 8.
-  static int ContexteAide(const QWidget* w);
-  static void FixerContexteAide(QWidget* w, int contexte);
-  // F1: the topic of the focused control.
-  void AideContextuelle();
-  Aide& AideProgramme() { return aide_; }
-
-  bool RunEnCours() const { return enCours_; }
-
-  // The pause of FinProgression, 1000 ms (shortened by the tests and the
-  // benchmarks).
-  int DelaiFinProgression = 1000;
-  // Longest time the lines of a run wait before they are shown.
-  int DelaiLignes = 100;
-
- protected:
-  void closeEvent(QCloseEvent* e) override;
-  bool eventFilter(QObject* objet, QEvent* evenement) override;
-
- private:
-  class GardeRun;
 
   void CreerBarreOutils();
   void CreerBandeau();
@@ -184,6 +198,10 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // Replaces the content of a box with a file of the working folder; on
   // failure the box keeps its content.
   void Charger(BoiteTexte* boite, const char* nom);
+  // The bytes of a file of the working folder (see CheminSansCasse).
+  static std::string LireFichier(const char* nom);
+  // The follow-up buttons as the controller has them.
+  void MontrerBoutons();
   void ViderLignes(bool repeindre);
   // The pictures of "Graphiques" after a run: the partition read from the
   // block file, the curve from the convergence lines of "d_notes.pas"; a
@@ -194,8 +212,6 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // The time slider after an execution run: its growth steps and the keys
   // of its data file; a sentence when the run did not complete.
   void MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> etapes);
-  // Is the window busy with a run (or stopped by a fatal error)?
-  bool Occupe() const { return enCours_ || arrete_; }
   // Before a run: the lock of the working folder, taken at the first run and
   // kept for the window's life. False, after an error box naming the folder,
   // when another process holds it.
@@ -209,9 +225,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
 
   Aide aide_;
   VerrouDossier verrou_;
-  bool enCours_ = false;
-  bool arrete_ = false;
-  bool ongletDiffere_ = false;
+  ControleurRuns controleur_;
   bool sablierProgression_ = false;
   QStringList lignes_;
   QElapsedTimer chronoLignes_;

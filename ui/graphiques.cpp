@@ -19,7 +19,6 @@
 
 #include "engine/codage.h"
 #include "engine/etat.h"
-#include "engine/fichier_blocs.h"
 #include "ui/boites.h"
 
 namespace balsorine {
@@ -95,10 +94,6 @@ std::vector<PointConvergence> LignesConvergence(std::string_view notes) {
     points.push_back(p);
   }
   return points;
-}
-
-std::vector<SegmentPartition> LirePartition() {
-  return SegmentsPartition(Etat.DernierServeur + 1, [](int numero, TBloc& bloc) { LireBloc(numero, bloc); });
 }
 
 bool EnregistrerImage(QWidget* w, const QString& chemin) {

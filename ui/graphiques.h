@@ -34,11 +34,6 @@ struct PointConvergence {
 // The convergence lines of a notes file (its Windows-1252 bytes), in order.
 std::vector<PointConvergence> LignesConvergence(std::string_view notes);
 
-// The segments of the servers of the block file left by the last execution
-// run, read without moving any counter and without touching Etat.Bloc or
-// Etat.Bloc2.
-std::vector<SegmentPartition> LirePartition();
-
 // Saves the picture of a widget as PNG, at twice its size on the screen;
 // false when it cannot be written.
 bool EnregistrerImage(QWidget* w, const QString& chemin);

@@ -1,61 +1,17 @@
 #include "ui/presentation.h"
 
-#include <QDir>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "engine/etat.h"
-#include "engine/fichier_blocs.h"
-#include "engine/insertion.h"
-#include "runs/execution.h"
+#include "engine/limites.h"
 
 namespace balsorine {
-
-std::optional<EtatPresente> SimulerPresentation(uint32_t graine, int nbServeurs) {
-  const std::filesystem::path dossierAvant = Etat.Dossier;
-  QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/balsorine-presentation-XXXXXX"));
-  if (!dossier.isValid()) return std::nullopt;
-
-  std::optional<EtatPresente> resultat;
-  ReinitialiserEtat();
-  Etat.Dossier = dossier.path().toStdString();
-  try {
-    Etat.NbClients = NbClientsExecution;
-    for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);
-    CreerFichierBlocs();
-    TGenerateur g{graine};
-    EtatPresente e;
-    // The key generator of the execution run, one data line at a time.
-    while (Etat.DernierServeur + 1 < nbServeurs && e.NbClesInserees < MaxClesGenerees) {
-      const int longueur = 3 + static_cast<int>(g.Tirer(5));
-      std::string cle;
-      for (int i = 0; i < longueur; ++i) cle += static_cast<char>('a' + g.Tirer(26));
-      const int client = 1 + static_cast<int>(g.Tirer(4));
-      Etat.NbLectures = 0;
-      Etat.NbEcritures = 0;
-      InsererCle(client, cle);
-      ++e.NbClesInserees;
-    }
-    if (Etat.DernierServeur + 1 == nbServeurs) {
-      for (int c = 1; c <= NbClientsExecution; ++c) e.Clients[c - 1] = Etat.Clients[c];
-      e.Serveurs.resize(nbServeurs);
-      for (int s = 0; s < nbServeurs; ++s) LireBloc(s, e.Serveurs[s]);
-      resultat = std::move(e);
-    }
-  } catch (const std::exception&) {
-    resultat.reset();
-  }
-  ReinitialiserEtat();
-  Etat.Dossier = dossierAvant;
-  return resultat;
-}
 
 QColor CouleurServeur(int numero) {
   static const QColor couleurs[] = {
@@ -279,54 +235,6 @@ void DessinerServeur(QPainter& p, const QRectF& zone, int numero, const TBloc& b
 // ---------------------------------------------------------------------------
 // The partition of the key space.
 
-namespace {
-
-// The digit of a character in base 28.
-int ChiffreCle(char c) { return c <= Souligne ? 0 : c >= Barre ? 27 : c < 'a' ? 0 : c > 'z' ? 27 : c - 'a' + 1; }
-
-}  // namespace
-
-double PositionCle(std::string_view cle) {
-  double x = 0, poids = 1.0 / 28;
-  for (const char c : cle) {
-    x += ChiffreCle(c) * poids;
-    poids /= 28;
-  }
-  return x;
-}
-
-double AbscisseCle(std::string_view cle) {
-  // (28 x PositionCle - 1) / 26, computed so that "n" gives 1/2 and "|"
-  // gives 1 exactly.
-  if (cle.empty()) return 0;
-  const double reste = PositionCle(cle.substr(1));
-  return std::clamp((ChiffreCle(cle[0]) - 1 + reste) / 26, 0.0, 1.0);
-}
-
-std::vector<SegmentPartition> SegmentsPartition(int nbServeurs, const std::function<void(int, TBloc&)>& lire) {
-  std::vector<SegmentPartition> segments;
-  auto bloc = std::make_unique<TBloc>();
-  for (int s = 0; s < nbServeurs; ++s) {
-    lire(s, *bloc);
-    const int n = std::clamp<int>(bloc->NbIntervalles, 1, MaxIntervalles);
-    for (int k = 1; k <= n; ++k) {
-      SegmentPartition g;
-      g.Serveur = s;
-      g.Intervalle = k;
-      g.Inf = bloc->intervalle[k].inf.Chaine();
-      g.Sup = bloc->intervalle[k].sup.Chaine();
-      if (k == 1)
-        for (int c = 1; c <= std::clamp<int>(bloc->NbCles, 0, CapaciteCase); ++c) g.Cles.push_back(bloc->Cles[c].Chaine());
-      g.Debut = AbscisseCle(g.Inf);
-      g.Fin = AbscisseCle(g.Sup);
-      segments.push_back(std::move(g));
-    }
-  }
-  std::stable_sort(segments.begin(), segments.end(),
-                   [](const SegmentPartition& a, const SegmentPartition& b) { return a.Inf < b.Inf; });
-  return segments;
-}
-
 QColor CouleurRemplissage(int nbCles) {
   static const QColor teintes[CapaciteCase + 1] = {QColor(222, 228, 238), QColor(178, 202, 243), QColor(122, 162, 232),
                                                    QColor(70, 122, 214), QColor(28, 74, 170)};
@@ -537,13 +445,6 @@ void DessinerImagePresentation(QPainter& p, const std::optional<EtatPresente>& e
     p.setFont(Police(14, true));
     p.drawText(zone, Qt::AlignCenter, QStringLiteral("Distributed Balsorine"));
   }
-}
-
-QPixmap ImagePresentation() {
-  QPixmap image(LargeurPresentation, HauteurPresentation);
-  QPainter p(&image);
-  DessinerImagePresentation(p, SimulerPresentation());
-  return image;
 }
 
 VuePresentation::VuePresentation(std::optional<EtatPresente> etat, QWidget* parent)

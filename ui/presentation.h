@@ -1,10 +1,6 @@
 // The picture of the "Présentation" tab, drawn from a real state of the
-// simulator: four clients with their images, nine servers 0..8 with their
-// tries, buckets and intervals.
-//
-// The state comes from the engine itself: keys drawn on a fixed seed are
-// inserted through their clients, in a folder of its own, until the file
-// has nine servers; the engine is then given back a fresh state.
+// simulator (SimulerPresentation): four clients with their images, nine
+// servers 0..8 with their tries, buckets and intervals.
 //
 // The drawing functions take any such state and any rectangle, so that the
 // same code can draw a trie or a whole file elsewhere. The partition of the
@@ -27,25 +23,12 @@
 #include <vector>
 
 #include "engine/types.h"
+#include "runs/partition.h"
+#include "runs/simulation_presentation.h"
 
 class QPainter;
 
 namespace balsorine {
-
-struct EtatPresente {
-  std::array<TArbre, 4> Clients;  // images of clients 1..4
-  std::vector<TBloc> Serveurs;    // servers 0..n-1
-  int NbClesInserees = 0;         // data lines inserted to reach that state
-};
-
-inline constexpr uint32_t GrainePresentation = 2021;
-inline constexpr int ServeursPresentation = 9;
-
-// Runs the engine on the seed until the file holds nbServeurs servers.
-// Nothing when the engine failed. The engine's state, working folder
-// included, is that of a fresh start afterwards.
-std::optional<EtatPresente> SimulerPresentation(uint32_t graine = GrainePresentation,
-                                                int nbServeurs = ServeursPresentation);
 
 // A trie in compact preorder form, as a tree: digits in circles, leaves as
 // boxes with their server number (coloured as the server) or Nil.
@@ -59,29 +42,6 @@ void DessinerPresentation(QPainter& p, const QRectF& zone, const EtatPresente& e
 
 // Colour given to a server in every drawing.
 QColor CouleurServeur(int numero);
-
-// One range ]Inf, Sup] of the key space and the server responsible for it:
-// a server's interval 1 (the range of its bucket), or one of its further
-// intervals, kept without keys.
-struct SegmentPartition {
-  int Serveur = 0;
-  int Intervalle = 1;             // 1, or 2.. for a range kept without keys
-  std::string Inf, Sup;           // the interval's bounds
-  std::vector<std::string> Cles;  // the bucket's keys (interval 1)
-  double Debut = 0, Fin = 0;      // AbscisseCle of Inf and Sup
-  int NbCles() const { return static_cast<int>(Cles.size()); }
-};
-
-// A key or a bound read as a fraction in base 28, its characters the digits
-// '_' 0, 'a' 1 .. 'z' 26, '|' 27: the order of the keys, in [0, 1).
-double PositionCle(std::string_view cle);
-// Its place on the axis of the letters: 0 at 'a' and below (the lowest
-// bound "_______"), 1 at "|" and above ("|||||||"), the 26 letters between.
-double AbscisseCle(std::string_view cle);
-
-// The intervals of servers 0..nbServeurs-1 in key order; lire(i, B) fills
-// B with server i.
-std::vector<SegmentPartition> SegmentsPartition(int nbServeurs, const std::function<void(int, TBloc&)>& lire);
 
 // The partition on a horizontal axis labelled a..z: each interval 1 a
 // segment as high and as dark as its bucket is full (0 to 4 keys), with
@@ -103,7 +63,6 @@ inline constexpr int HauteurPresentation = 454;
 
 // The picture of the tab (691 x 454); a plain notice when the engine could
 // not build the state.
-QPixmap ImagePresentation();
 void DessinerImagePresentation(QPainter& p, const std::optional<EtatPresente>& etat);
 
 // The picture as the tab shows it: 691 x 454, centred; narrowed to the

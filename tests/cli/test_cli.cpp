@@ -257,7 +257,7 @@ TEST_F(Cli, CleRefuseeEnCoursDExecution) {
   fs::create_directories(t);
   const fs::path tube = Dans("tube");
   ASSERT_EQ(std::system(("mkfifo " + Quoter(tube.string())).c_str()), 0);
-  fs::create_symlink(tube, t / "d_fdon1.pas");
+  fs::create_symlink(tube, t / NomDonnees);
   // The program writes its keys into the pipe, which the shell empties, then
   // reads it back: the shell then writes the lines it is to read.
   const std::string cmd =
@@ -273,7 +273,7 @@ TEST_F(Cli, CleRefuseeEnCoursDExecution) {
             "comptent.\n");
   EXPECT_EQ(test::LireOctets(Dans("sortie")), "");
   // Server 0 holds "abc" alone.
-  const std::string blocs = test::LireOctets(t / "fichier.pas");
+  const std::string blocs = test::LireOctets(t / NomFichierBlocs);
   ASSERT_EQ(blocs.size(), 16204u);
   EXPECT_EQ(blocs.substr(0, 4), std::string("\x03" "abc"));
   EXPECT_EQ(blocs.substr(32, 4), std::string("\x01\0\0\0", 4));

@@ -185,7 +185,7 @@ TEST(Execution, LigneDeDonneesHorsDesClients) {
     explicit DonneesRemplacees(std::string o) : octets_(std::move(o)) {}
     void AfficherTri() override {
       ServicesConsole::AfficherTri();
-      std::ofstream(CheminDe("d_fdon1.pas"), std::ios::binary) << octets_;
+      std::ofstream(CheminDe(NomDonnees), std::ios::binary) << octets_;
     }
 
    private:

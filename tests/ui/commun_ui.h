@@ -22,6 +22,32 @@
 #include "ui/boites.h"
 #include "ui/fenetre_principale.h"
 
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+
+namespace balsorine {
+class CommandeCroissance;
+class DialogueRecherche;
+class OngletChemin;
+class TForm10;
+class TForm13;
+class VueConvergence;
+class VuePartition;
+class VuePresentation;
+}  // namespace balsorine
+
 namespace balsorine::test {
 
 // Lets the application handle its pending events.
@@ -76,6 +102,44 @@ class Surveillance {
 // The whole text of a box.
 inline QString TexteBoite(BoiteTexte* b) { return b->toPlainText(); }
 
+// The controls of a main window, found by their object names (the names of
+// the form): the window keeps them to itself.
+struct ControlesFenetre {
+  ControlesFenetre() = default;
+  explicit ControlesFenetre(TForm1& f);
+
+  QWidget* ControlBar1 = nullptr;
+  QPushButton *BitBtn2 = nullptr, *BitBtn6 = nullptr, *BitBtn3 = nullptr, *BitBtn7 = nullptr, *BitBtn8 = nullptr,
+              *BitBtn1 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QLabel* Panel1 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr,
+          *TabSheet5 = nullptr, *TabSheet6 = nullptr, *TabSheet7 = nullptr, *TabSheet8 = nullptr;
+  QScrollArea* CadreImage1 = nullptr;
+  VuePresentation* Image1 = nullptr;
+  BoiteTexte *RichEdit1 = nullptr, *RichEdit2 = nullptr, *RichEdit3 = nullptr, *RichEdit4 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr;
+  QGroupBox *RadioGroup1 = nullptr, *GroupBox1 = nullptr;
+  QButtonGroup* ItemsInsertion = nullptr;
+  QLabel *StaticText1 = nullptr, *StaticText2 = nullptr, *StaticText3 = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  VueConvergence* Chart1 = nullptr;
+  VuePartition* PaintBox1 = nullptr;
+  CommandeCroissance* Croissance1 = nullptr;
+  OngletChemin* Chemin1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* Panneaux[3] = {};
+  QProgressBar* BarreProgression = nullptr;
+  DialogueRecherche* FindDialog1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction *Copier1 = nullptr, *Chercher1 = nullptr, *Imprimer1 = nullptr, *Aide1 = nullptr;
+  TForm13* Form13 = nullptr;
+  TForm10* Form10 = nullptr;
+};
+
 // The main window in a fresh working folder, shown (offscreen), with the
 // pause at the end of the key generation removed and a fixed seed.
 class FenetreTest : public ::testing::Test {
@@ -85,6 +149,7 @@ class FenetreTest : public ::testing::Test {
     // After the window: the presentation picture it draws is simulated from a
     // fresh state.
     FixerGraine(20240611u);
+    ui = ControlesFenetre(*f);
     f->DelaiFinProgression = 0;
     f->AideProgramme().ChangerFichier(QStringLiteral(BALSORINE_AIDE_SOURCE));
     f->show();
@@ -99,6 +164,7 @@ class FenetreTest : public ::testing::Test {
   DossierTemporaire dossier;
   CaptureBoites boites;
   std::unique_ptr<TForm1> f;
+  ControlesFenetre ui;
 };
 
 }  // namespace balsorine::test

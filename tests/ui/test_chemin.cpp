@@ -22,6 +22,7 @@
 
 #include "commun_ui.h"
 #include "engine/erreurs.h"
+#include "engine/noms_fichiers.h"
 #include "runs/chemin.h"
 #include "runs/lecture_chemin.h"
 #include "ui/chemin_modele.h"
@@ -241,7 +242,7 @@ TEST(ArbreChemin, NoeudsAjoutesModifiesEtDisparus) {
 
 class CheminTest : public FenetreTest {
  protected:
-  OngletChemin* o() { return f->Chemin1; }
+  OngletChemin* o() { return ui.Chemin1; }
   // Follows a key for a client through the tab, recording the events.
   TEnregistreur Suivre(int client, const std::string& cle) {
     TEnregistreur r;
@@ -255,8 +256,8 @@ class CheminTest : public FenetreTest {
 };
 
 TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConvergence) {
-  EXPECT_EQ(f->PageControl1->tabText(7), "Chemin d'une clé");
-  EXPECT_TRUE(f->TabSheet8->isAncestorOf(o()));
+  EXPECT_EQ(ui.PageControl1->tabText(7), "Chemin d'une clé");
+  EXPECT_TRUE(ui.TabSheet8->isAncestorOf(o()));
   EXPECT_EQ(TForm1::ContexteAide(o()->Cle), 14);
   EXPECT_FALSE(o()->BoutonSuivre->isEnabled());
   EXPECT_FALSE(o()->Cle->isEnabled());
@@ -269,7 +270,7 @@ TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConver
   EXPECT_EQ(o()->Clients->itemText(3), "4");
   // The keys of the data file, each once, in its order.
   std::vector<std::string> cles;
-  for (const std::string& l : LireLignes(dossier / "d_fdon1.pas")) {
+  for (const std::string& l : LireLignes(dossier / NomDonnees)) {
     const std::string k = l.substr(l.find(' ') + 1);
     if (std::find(cles.begin(), cles.end(), k) == cles.end()) cles.push_back(k);
   }
@@ -306,8 +307,8 @@ TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConver
 TEST_F(CheminTest, LeCheminDUneCleConnue) {
   FixerGraine(5u);
   Executer(300);
-  const std::string blocs = LireOctets(dossier / "fichier.pas");
-  const std::string trace = LireOctets(dossier / "d_fres.pas");
+  const std::string blocs = LireOctets(dossier / NomFichierBlocs);
+  const std::string trace = LireOctets(dossier / NomTraceExecution);
   const int32_t multicast = Etat.NbMulticast, algoA = Etat.NbAlgoA, lectures = Etat.NbLectures;
   const std::string tous = "Tous les serveurs (0 à " + std::to_string(Etat.DernierServeur) + ")";
   const struct {
@@ -380,8 +381,8 @@ TEST_F(CheminTest, LeCheminDUneCleConnue) {
       for (const std::string& k : s.Cles) EXPECT_TRUE(l->text(2).contains(QString::fromStdString(k)));
     }
   }
-  EXPECT_EQ(LireOctets(dossier / "fichier.pas"), blocs);
-  EXPECT_EQ(LireOctets(dossier / "d_fres.pas"), trace);
+  EXPECT_EQ(LireOctets(dossier / NomFichierBlocs), blocs);
+  EXPECT_EQ(LireOctets(dossier / NomTraceExecution), trace);
   EXPECT_EQ(Etat.NbMulticast, multicast);
   EXPECT_EQ(Etat.NbAlgoA, algoA);
   EXPECT_EQ(Etat.NbLectures, lectures);
@@ -390,7 +391,7 @@ TEST_F(CheminTest, LeCheminDUneCleConnue) {
 
 TEST_F(CheminTest, EtapesLectureEtImages) {
   Executer(200);
-  f->PageControl1->setCurrentWidget(f->TabSheet8);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
   Traiter();
   // A road of several steps: the first key that client 4 has to be led to.
   for (int i = 0; i < o()->Cle->count() && o()->NbEtapes() < 4; ++i) Suivre(4, o()->Cle->itemText(i).toStdString());
@@ -464,7 +465,7 @@ TEST_F(CheminTest, CleRefuseeEtPetiteFenetre) {
   }
   // At the window's least size the tab scrolls.
   f->resize(751, 300);
-  f->PageControl1->setCurrentWidget(f->TabSheet8);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
   Traiter();
   auto* cadre = o()->findChild<QScrollArea*>("CadreChemin");
   ASSERT_TRUE(cadre);

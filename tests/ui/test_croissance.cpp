@@ -14,6 +14,7 @@
 #include "engine/fichier_texte.h"
 #include "engine/insertion.h"
 #include "engine/limites.h"
+#include "engine/noms_fichiers.h"
 #include "engine/types.h"
 #include "ui/croissance_vue.h"
 #include "ui/dialogue_tri.h"
@@ -30,7 +31,7 @@ using Ligne = std::pair<int, std::string>;
 std::vector<Ligne> LignesDonnees() {
   std::vector<Ligne> lignes;
   TFichierLecture f;
-  f.Ouvrir(CheminDe("d_fdon1.pas"));
+  f.Ouvrir(CheminDe(NomDonnees));
   int client = 0;
   std::string reste;
   while (!f.Fin()) {
@@ -58,7 +59,7 @@ std::vector<Vu> Comparables(const std::vector<SegmentPartition>& segments) {
 // file, as an execution run inserts its data lines, in a folder of its own.
 std::vector<SegmentPartition> PartitionApresInsertions(const std::vector<Ligne>& lignes, size_t n) {
   DossierTemporaire d;
-  Etat.FichierTrace.Creer(CheminDe("d_fres.pas"));
+  Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   Etat.NbClients = NbClientsExecution;
   for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);
   Etat.DernierServeur = 0;
@@ -119,14 +120,14 @@ class CroissanceTest : public FenetreTest {
   void ExecuterGraine(int n, int ordre, uint32_t graine) {
     FixerGraine(graine);
     Surveillance fermerTri([this] {
-      if (!f->Form10->isVisible()) return false;
-      f->Form10->Button1->click();
+      if (!ui.Form10->isVisible()) return false;
+      ui.Form10->Button1->click();
       return true;
     });
     Executer(n, false, ordre);
-    ASSERT_TRUE(f->BitBtn7->isEnabled());
+    ASSERT_TRUE(ui.BitBtn7->isEnabled());
   }
-  CommandeCroissance* c() const { return f->Croissance1; }
+  CommandeCroissance* c() const { return ui.Croissance1; }
 };
 
 }  // namespace
@@ -143,7 +144,7 @@ TEST_P(CroissanceOrdre, PartitionALaLigneCommeLeFichierDeBlocs) {
   ASSERT_EQ(static_cast<int>(m.Etapes().size()), Etat.DernierServeur);
   const std::vector<Ligne> lignes = LignesDonnees();
   // At the last line, the partition that the window read from the block file.
-  EXPECT_EQ(Comparables(m.Segments(600)), Comparables(f->PaintBox1->Segments()));
+  EXPECT_EQ(Comparables(m.Segments(600)), Comparables(ui.PaintBox1->Segments()));
   std::vector<int> aVoir = {1, 2, m.Marques().front() - 1, m.Marques().front(), 599, 600};
   for (size_t k = 1; k < m.Marques().size(); k += std::max<size_t>(1, m.Marques().size() / 6)) {
     aVoir.push_back(m.Marques()[k] - 1);
@@ -178,7 +179,7 @@ TEST_F(CroissanceTest, PartitionALaLigneCommeUneExecutionCourte) {
   for (int i : {m.Marques()[2], m.Marques()[2] + 1, 451}) {
     SCOPED_TRACE(i);
     ExecuterGraine(i, 0, 7);
-    EXPECT_EQ(Comparables(f->PaintBox1->Segments()), Comparables(m.Segments(i)));
+    EXPECT_EQ(Comparables(ui.PaintBox1->Segments()), Comparables(m.Segments(i)));
     EXPECT_EQ(c()->Modele().NbServeurs(i), m.NbServeurs(i));
     EXPECT_DOUBLE_EQ(Etat.Chargement, m.Chargement(i));
   }
@@ -204,12 +205,12 @@ TEST_F(CroissanceTest, CurseurMarquesEtFigures) {
   const QString serveurs = QString::number(Etat.DernierServeur + 1);
   EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne 300 sur 300 : %1 serveurs, chargement %2 %")
                                         .arg(serveurs, QString::fromStdString(Reel(Etat.Chargement, 0))));
-  EXPECT_EQ(f->PaintBox1->Titre(), "Partition de l'espace des clés");
+  EXPECT_EQ(ui.PaintBox1->Titre(), "Partition de l'espace des clés");
 
   const int i = k->Marques()[3];
   k->setValue(i);
-  EXPECT_EQ(Comparables(f->PaintBox1->Segments()), Comparables(c()->Modele().Segments(i)));
-  EXPECT_EQ(f->PaintBox1->Titre(), QStringLiteral("Partition après la ligne %1").arg(i));
+  EXPECT_EQ(Comparables(ui.PaintBox1->Segments()), Comparables(c()->Modele().Segments(i)));
+  EXPECT_EQ(ui.PaintBox1->Titre(), QStringLiteral("Partition après la ligne %1").arg(i));
   EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne %1 sur 300 : 5 serveurs, chargement %2 %")
                                         .arg(i)
                                         .arg(QString::fromStdString(Reel(i * 100.0 / 20, 0))));
@@ -217,8 +218,8 @@ TEST_F(CroissanceTest, CurseurMarquesEtFigures) {
   f->BitBtn6Click();
   Traiter();
   EXPECT_EQ(k->value(), 300);
-  EXPECT_EQ(f->PaintBox1->Titre(), "Partition de l'espace des clés");
-  EXPECT_EQ(Comparables(f->PaintBox1->Segments()), Comparables(c()->Modele().Segments(300)));
+  EXPECT_EQ(ui.PaintBox1->Titre(), "Partition de l'espace des clés");
+  EXPECT_EQ(Comparables(ui.PaintBox1->Segments()), Comparables(c()->Modele().Segments(300)));
 }
 
 // The play button runs from line 1 to the end by steps and stops there;
@@ -252,10 +253,10 @@ TEST_F(CroissanceTest, NouvelleExecutionEtExecutionInachevee) {
   ExecuterGraine(120, 0, 5);
   EXPECT_EQ(c()->Curseur()->maximum(), 120);
   EXPECT_EQ(c()->Curseur()->value(), 120);
-  EXPECT_EQ(Comparables(c()->Modele().Segments(120)), Comparables(f->PaintBox1->Segments()));
+  EXPECT_EQ(Comparables(c()->Modele().Segments(120)), Comparables(ui.PaintBox1->Segments()));
 
-  std::filesystem::remove(dossier / "d_fdon1.pas");
-  std::filesystem::create_directory(dossier / "d_fdon1.pas");
+  std::filesystem::remove(dossier / NomDonnees);
+  std::filesystem::create_directory(dossier / NomDonnees);
   Executer(20);
   EXPECT_EQ(boites.Messages.size(), 1);
   EXPECT_TRUE(c()->Modele().Vide());

@@ -23,7 +23,7 @@
 #include "engine/noms_fichiers.h"
 #include "runs/options.h"
 #include "ui/dialogue_tri.h"
-#include "ui/unit_intervalle.h"
+#include "ui/dialogue_intervalle.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
@@ -42,7 +42,7 @@ std::ostream& operator<<(std::ostream& o, const EtatBoutons& e) {
            << ", Requête " << e.requete << "}";
 }
 
-EtatBoutons Boutons(const TForm1& f) {
+EtatBoutons Boutons(const ControlesFenetre& f) {
   return {f.BitBtn6->isEnabled(), f.BitBtn3->isEnabled(), f.BitBtn7->isEnabled(), f.BitBtn8->isEnabled()};
 }
 
@@ -54,39 +54,39 @@ EtatBoutons Boutons(const TForm1& f) {
 TEST_F(FenetreTest, DemarrageCommeLeFormulaire) {
   EXPECT_EQ(f->windowTitle(), "Distributed Balsorine");
   EXPECT_EQ(f->OngletActif(), 1);
-  EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheet1);
-  EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(*f));
-  EXPECT_TRUE(f->BitBtn2->isEnabled());
-  EXPECT_TRUE(f->SpeedButton2->isEnabled());
-  EXPECT_TRUE(f->BitBtn1->isEnabled());
-  EXPECT_EQ(f->SpeedButton2->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(ui.PageControl1->currentWidget(), ui.TabSheet1);
+  EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(ui));
+  EXPECT_TRUE(ui.BitBtn2->isEnabled());
+  EXPECT_TRUE(ui.SpeedButton2->isEnabled());
+  EXPECT_TRUE(ui.BitBtn1->isEnabled());
+  EXPECT_EQ(ui.SpeedButton2->focusPolicy(), Qt::NoFocus);
 
   // The two dialogs exist, hidden.
-  ASSERT_NE(f->Form13, nullptr);
-  ASSERT_NE(f->Form10, nullptr);
-  EXPECT_FALSE(f->Form13->isVisible());
-  EXPECT_FALSE(f->Form10->isVisible());
+  ASSERT_NE(ui.Form13, nullptr);
+  ASSERT_NE(ui.Form10, nullptr);
+  EXPECT_FALSE(ui.Form13->isVisible());
+  EXPECT_FALSE(ui.Form10->isVisible());
 
   // The progress bar over the third panel of the status bar.
-  EXPECT_EQ(f->BarreProgression->parentWidget(), f->StatusBar1);
-  EXPECT_EQ(f->BarreProgression->geometry(), QRect(304, 4, 200, 13));
-  EXPECT_EQ(f->BarreProgression->minimum(), 0);
-  EXPECT_EQ(f->BarreProgression->maximum(), 100);
-  EXPECT_EQ(f->BarreProgression->value(), 0);
-  EXPECT_EQ(f->StatusBar1->height(), 19);
-  EXPECT_TRUE(f->Panneaux[0]->text().isEmpty());
-  EXPECT_TRUE(f->Panneaux[1]->text().isEmpty());
+  EXPECT_EQ(ui.BarreProgression->parentWidget(), ui.StatusBar1);
+  EXPECT_EQ(ui.BarreProgression->geometry(), QRect(304, 4, 200, 13));
+  EXPECT_EQ(ui.BarreProgression->minimum(), 0);
+  EXPECT_EQ(ui.BarreProgression->maximum(), 100);
+  EXPECT_EQ(ui.BarreProgression->value(), 0);
+  EXPECT_EQ(ui.StatusBar1->height(), 19);
+  EXPECT_TRUE(ui.Panneaux[0]->text().isEmpty());
+  EXPECT_TRUE(ui.Panneaux[1]->text().isEmpty());
 
   // The help file is the program's path with ".hlp"; the help contexts.
   EXPECT_EQ(CheminFichierAide(QCoreApplication::applicationFilePath()),
             QCoreApplication::applicationFilePath() + ".hlp");
   EXPECT_EQ(TForm1::ContexteAide(f.get()), 8);
-  EXPECT_EQ(TForm1::ContexteAide(f->RichEdit1), 2);
-  EXPECT_EQ(TForm1::ContexteAide(f->RichEdit2), 5);
-  EXPECT_EQ(TForm1::ContexteAide(f->RichEdit3), 6);
-  EXPECT_EQ(TForm1::ContexteAide(f->RichEdit4), 7);
-  EXPECT_EQ(TForm1::ContexteAide(f->Edit1), 8);
-  EXPECT_EQ(TForm1::ContexteAide(f->BitBtn2), 8);
+  EXPECT_EQ(TForm1::ContexteAide(ui.RichEdit1), 2);
+  EXPECT_EQ(TForm1::ContexteAide(ui.RichEdit2), 5);
+  EXPECT_EQ(TForm1::ContexteAide(ui.RichEdit3), 6);
+  EXPECT_EQ(TForm1::ContexteAide(ui.RichEdit4), 7);
+  EXPECT_EQ(TForm1::ContexteAide(ui.Edit1), 8);
+  EXPECT_EQ(TForm1::ContexteAide(ui.BitBtn2), 8);
 
   // Nothing of the engine was touched: a fresh state in the working folder.
   EXPECT_EQ(Etat.Dossier, dossier.Chemin());
@@ -99,15 +99,14 @@ TEST_F(FenetreTest, ControlesNommesAvecLeursTextes) {
     const char* nom;
     const char* texte;
     const char* conseil;
-    int x, largeur;
   };
   const Bouton boutons[] = {
-      {"BitBtn2", "&Exécuter", "Générer un fichier aléatoire de (Client, Clé) et les insérer", 11, 94},
-      {"BitBtn6", "&Vérifier", "Rechercher toutes les clés par tous les clients", 118, 81},
-      {"BitBtn3", "&Trace complète", "Montrer le mécanisme de construction", 212, 123},
-      {"BitBtn7", "Convergence", "Ajouter un nouveau client et inserer toutes les clés du fichier.", 348, 109},
-      {"BitBtn8", "Requête à intervalle", "Toutes les clés entre deuc clés données.", 470, 143},
-      {"BitBtn1", "Quitter", "", 674, 71},
+      {"BitBtn2", "&Exécuter", "Générer un fichier aléatoire de (Client, Clé) et les insérer"},
+      {"BitBtn6", "&Vérifier", "Rechercher toutes les clés par tous les clients"},
+      {"BitBtn3", "&Trace complète", "Montrer le mécanisme de construction"},
+      {"BitBtn7", "Convergence", "Ajouter un nouveau client et inserer toutes les clés du fichier."},
+      {"BitBtn8", "Requête à intervalle", "Toutes les clés entre deuc clés données."},
+      {"BitBtn1", "Quitter", ""},
   };
   for (const Bouton& b : boutons) {
     SCOPED_TRACE(b.nom);
@@ -115,52 +114,51 @@ TEST_F(FenetreTest, ControlesNommesAvecLeursTextes) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->text(), QString::fromUtf8(b.texte));
     EXPECT_EQ(w->toolTip(), QString::fromUtf8(b.conseil));
-    EXPECT_EQ(w->geometry(), QRect(b.x, 4, b.largeur, 32));
     EXPECT_FALSE(w->icon().isNull());
   }
-  EXPECT_EQ(f->SpeedButton2->geometry(), QRect(626, 4, 35, 32));
+  EXPECT_EQ(ui.SpeedButton2->toolTip(), "Aide");
 
   const QStringList onglets = {"Présentation", "Exécution", "Données", "Clients / Serveurs", "Notes techniques",
                                "Options et paramètres", "Graphiques", "Chemin d'une clé"};
-  ASSERT_EQ(f->PageControl1->count(), 8);
+  ASSERT_EQ(ui.PageControl1->count(), 8);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(f->PageControl1->tabText(i), onglets[i]);
-    EXPECT_EQ(f->PageControl1->widget(i)->objectName(), QString("TabSheet%1").arg(i + 1));
+    EXPECT_EQ(ui.PageControl1->tabText(i), onglets[i]);
+    EXPECT_EQ(ui.PageControl1->widget(i)->objectName(), QString("TabSheet%1").arg(i + 1));
   }
-  EXPECT_EQ(f->Panel1->text(), "Distributed Balsorine  ( QXV*)");
-  EXPECT_EQ(f->Edit1->text(), "100");
-  EXPECT_EQ(f->Label1->text(), "Nombre de clés :");
-  EXPECT_EQ(f->CheckBox1->text(), "Trace");
-  EXPECT_FALSE(f->CheckBox1->isChecked());
-  EXPECT_EQ(f->RadioGroup1->title(), "Insertions ");
-  EXPECT_EQ(f->ItemsInsertion->button(0)->text(), "aléatoires");
-  EXPECT_EQ(f->ItemsInsertion->button(1)->text(), "triées croissant");
-  EXPECT_EQ(f->ItemsInsertion->button(2)->text(), "triées décroissant");
-  EXPECT_EQ(f->ItemsInsertion->checkedId(), 0);
-  EXPECT_EQ(f->GroupBox1->title(), "Vérifications");
-  EXPECT_EQ(f->CheckBox2->text(), "Arbres");
-  EXPECT_EQ(f->CheckBox3->text(), "Partition");
-  EXPECT_EQ(f->CheckBox4->text(), "Doubles");
-  EXPECT_EQ(f->StaticText1->text(), "Capacité de la case  du fichier  :  4");
-  EXPECT_EQ(f->StaticText3->text(), "Nombre de clients  :  4");
-  EXPECT_EQ(f->StaticText2->text(), "Nombre Maximal de noeuds  : 2000");
+  EXPECT_EQ(ui.Panel1->text(), "Distributed Balsorine  ( QXV*)");
+  EXPECT_EQ(ui.Edit1->text(), "100");
+  EXPECT_EQ(ui.Label1->text(), "Nombre de clés :");
+  EXPECT_EQ(ui.CheckBox1->text(), "Trace");
+  EXPECT_FALSE(ui.CheckBox1->isChecked());
+  EXPECT_EQ(ui.RadioGroup1->title(), "Insertions ");
+  EXPECT_EQ(ui.ItemsInsertion->button(0)->text(), "aléatoires");
+  EXPECT_EQ(ui.ItemsInsertion->button(1)->text(), "triées croissant");
+  EXPECT_EQ(ui.ItemsInsertion->button(2)->text(), "triées décroissant");
+  EXPECT_EQ(ui.ItemsInsertion->checkedId(), 0);
+  EXPECT_EQ(ui.GroupBox1->title(), "Vérifications");
+  EXPECT_EQ(ui.CheckBox2->text(), "Arbres");
+  EXPECT_EQ(ui.CheckBox3->text(), "Partition");
+  EXPECT_EQ(ui.CheckBox4->text(), "Doubles");
+  EXPECT_EQ(ui.StaticText1->text(), "Capacité de la case  du fichier  :  4");
+  EXPECT_EQ(ui.StaticText3->text(), "Nombre de clients  :  4");
+  EXPECT_EQ(ui.StaticText2->text(), "Nombre Maximal de noeuds  : 2000");
 
   QStringList menu;
-  for (QAction* a : f->PopupMenu1->actions()) menu << (a->isSeparator() ? QString("-") : a->text());
+  for (QAction* a : ui.PopupMenu1->actions()) menu << (a->isSeparator() ? QString("-") : a->text());
   EXPECT_EQ(menu, QStringList({"Copier", "-", "Chercher", "-", "Imprimer", "-", "Aide"}));
 }
 
 TEST_F(FenetreTest, LaFenetreSeRedimensionneEtLesDialoguesNon) {
-  EXPECT_EQ(f->PageControl1->geometry(), QRect(32, 80, 689, 337));
+  EXPECT_EQ(ui.PageControl1->geometry(), QRect(32, 80, 689, 337));
   f->resize(1000, 620);
   Traiter();
-  EXPECT_EQ(f->PageControl1->geometry(), QRect(32, 80, 1000 - 32 - 30, 620 - 19 - 80 - 13));
-  EXPECT_EQ(f->StatusBar1->width(), 1000);
-  EXPECT_EQ(f->ControlBar1->width(), 1000);
-  EXPECT_EQ(f->Form13->minimumSize(), f->Form13->maximumSize());
-  EXPECT_EQ(f->Form13->size(), QSize(468, 217));
-  EXPECT_EQ(f->Form10->minimumSize(), f->Form10->maximumSize());
-  EXPECT_EQ(f->Form10->size(), QSize(415, 122));
+  EXPECT_EQ(ui.PageControl1->geometry(), QRect(32, 80, 1000 - 32 - 30, 620 - 19 - 80 - 13));
+  EXPECT_EQ(ui.StatusBar1->width(), 1000);
+  EXPECT_EQ(ui.ControlBar1->width(), 1000);
+  EXPECT_EQ(ui.Form13->minimumSize(), ui.Form13->maximumSize());
+  EXPECT_EQ(ui.Form13->size(), QSize(468, 217));
+  EXPECT_EQ(ui.Form10->minimumSize(), ui.Form10->maximumSize());
+  EXPECT_EQ(ui.Form10->size(), QSize(415, 122));
 }
 
 // ---------------------------------------------------------------------------
@@ -175,26 +173,26 @@ TEST_F(FenetreTest, NombreDeClesRefuse) {
       {"abc", MessagePasEntier}, {"", MessagePasEntier},        {"12a", MessagePasEntier},
       {"0", MessageHorsIntervalle}, {"-5", MessageHorsIntervalle}, {"3001", MessageHorsIntervalle},
   };
-  f->PageControl1->setCurrentWidget(f->TabSheet6);
-  f->RichEdit1->setPlainText("ancien");
+  ui.PageControl1->setCurrentWidget(ui.TabSheet6);
+  ui.RichEdit1->setPlainText("ancien");
   Etat.NbClesGenerees = 77;
-  f->CheckBox1->setChecked(true);
+  ui.CheckBox1->setChecked(true);
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.texte);
     boites.Messages.clear();
-    f->Edit1->setText(c.texte);
-    f->Edit1->deselect();
+    ui.Edit1->setText(c.texte);
+    ui.Edit1->deselect();
     f->BitBtn2Click();
     Traiter();
     EXPECT_EQ(boites.Messages, QStringList(QString::fromUtf8(c.message)));
-    EXPECT_EQ(f->Edit1->selectedText(), f->Edit1->text());
-    EXPECT_TRUE(f->Edit1->hasFocus());
+    EXPECT_EQ(ui.Edit1->selectedText(), ui.Edit1->text());
+    EXPECT_TRUE(ui.Edit1->hasFocus());
     // Nothing else changed.
     EXPECT_EQ(Etat.NbClesGenerees, 77);
     EXPECT_FALSE(Etat.Trace);
     EXPECT_EQ(f->OngletActif(), 6);
-    EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(*f));
-    EXPECT_EQ(f->RichEdit1->toPlainText(), "ancien");
+    EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(ui));
+    EXPECT_EQ(ui.RichEdit1->toPlainText(), "ancien");
     EXPECT_TRUE(std::filesystem::is_empty(dossier.Chemin()));
   }
 }
@@ -203,13 +201,13 @@ TEST_F(FenetreTest, NombreDeClesAccepte) {
   const std::pair<const char*, int> cas[] = {{"1", 1}, {"3000", 3000}, {" 100", 100}};
   for (const auto& [texte, n] : cas) {
     SCOPED_TRACE(texte);
-    f->Edit1->setText(texte);
+    ui.Edit1->setText(texte);
     f->BitBtn2Click();
     Traiter();
     EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
     EXPECT_EQ(Etat.NbClesGenerees, n);
     EXPECT_EQ(LireLignes(dossier / NomDonnees).size(), static_cast<size_t>(n));
-    EXPECT_EQ(f->Panneaux[1]->text(), QString::number(n));
+    EXPECT_EQ(ui.Panneaux[1]->text(), QString::number(n));
   }
 }
 
@@ -217,13 +215,13 @@ TEST_F(FenetreTest, NombreDeClesAccepte) {
 // "&Exécuter" and the state table of the run buttons.
 
 TEST_F(FenetreTest, ExecuterCopieLesOptionsEtMontreLesLignes) {
-  f->CheckBox2->setChecked(true);
-  f->CheckBox3->setChecked(true);
-  f->CheckBox4->setChecked(true);
-  f->RichEdit2->setPlainText("données d'avant");
-  f->RichEdit3->setPlainText("rapport d'avant");
-  f->RichEdit4->setPlainText("notes d'avant");
-  TForm1::FixerContexteAide(f->RichEdit1, 4);
+  ui.CheckBox2->setChecked(true);
+  ui.CheckBox3->setChecked(true);
+  ui.CheckBox4->setChecked(true);
+  ui.RichEdit2->setPlainText("données d'avant");
+  ui.RichEdit3->setPlainText("rapport d'avant");
+  ui.RichEdit4->setPlainText("notes d'avant");
+  TForm1::FixerContexteAide(ui.RichEdit1, 4);
   Executer(40, true, 0);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
   EXPECT_EQ(Etat.NbClesGenerees, 40);
@@ -236,13 +234,13 @@ TEST_F(FenetreTest, ExecuterCopieLesOptionsEtMontreLesLignes) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
   EXPECT_EQ(f->OngletActif(), 2);
-  EXPECT_EQ(TForm1::ContexteAide(f->RichEdit1), 2);
-  EXPECT_TRUE(f->RichEdit2->toPlainText().isEmpty());
-  EXPECT_TRUE(f->RichEdit3->toPlainText().isEmpty());
-  EXPECT_TRUE(f->RichEdit4->toPlainText().isEmpty());
+  EXPECT_EQ(TForm1::ContexteAide(ui.RichEdit1), 2);
+  EXPECT_TRUE(ui.RichEdit2->toPlainText().isEmpty());
+  EXPECT_TRUE(ui.RichEdit3->toPlainText().isEmpty());
+  EXPECT_TRUE(ui.RichEdit4->toPlainText().isEmpty());
 
   // One line per key (client, three blanks, key), then the end.
-  const QStringList lignes = f->RichEdit1->toPlainText().split('\n');
+  const QStringList lignes = ui.RichEdit1->toPlainText().split('\n');
   const auto donnees = LireLignes(dossier / NomDonnees);
   ASSERT_EQ(lignes.size(), 41);
   for (int i = 0; i < 40; ++i) {
@@ -250,8 +248,8 @@ TEST_F(FenetreTest, ExecuterCopieLesOptionsEtMontreLesLignes) {
     EXPECT_EQ(lignes[i], QString::fromStdString(d.substr(0, 1) + "  " + d.substr(1)));
   }
   EXPECT_EQ(lignes.last(), "Fin avec succès");
-  EXPECT_EQ(f->BarreProgression->value(), 0);
-  EXPECT_EQ(f->BarreProgression->maximum(), 40);
+  EXPECT_EQ(ui.BarreProgression->value(), 0);
+  EXPECT_EQ(ui.BarreProgression->maximum(), 40);
 }
 
 TEST_F(FenetreTest, TableDesEtatsDesBoutons) {
@@ -262,7 +260,7 @@ TEST_F(FenetreTest, TableDesEtatsDesBoutons) {
     vu = false;
     Surveillance s([&] {
       if (!f->RunEnCours()) return false;
-      pendant = Boutons(*f);
+      pendant = Boutons(ui);
       vu = true;
       return true;
     });
@@ -272,34 +270,34 @@ TEST_F(FenetreTest, TableDesEtatsDesBoutons) {
 
   executer(false);
   EXPECT_EQ((EtatBoutons{false, false, false, false}), pendant);
-  EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(ui));
 
   executer(true);
   EXPECT_EQ((EtatBoutons{true, true, true, false}), pendant);
-  EXPECT_EQ((EtatBoutons{true, true, true, true}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{true, true, true, true}), Boutons(ui));
 
   // The search run, the range query and "&Trace complète" change nothing.
   f->BitBtn6Click();
   Traiter();
-  EXPECT_EQ((EtatBoutons{true, true, true, true}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{true, true, true, true}), Boutons(ui));
   f->BitBtn3Click();
   Traiter();
-  EXPECT_EQ((EtatBoutons{true, true, true, true}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{true, true, true, true}), Boutons(ui));
 
   executer(false);
   EXPECT_EQ((EtatBoutons{true, false, true, false}), pendant);
-  EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(ui));
 
   // Convergence: "&Trace complète" follows Trace, "Convergence" keeps its state.
   f->BitBtn7Click();
   Traiter();
-  EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(ui));
   Etat.Trace = true;
-  f->BitBtn3->setEnabled(false);
-  f->BitBtn8->setEnabled(false);
+  ui.BitBtn3->setEnabled(false);
+  ui.BitBtn8->setEnabled(false);
   f->BitBtn7Click();
   Traiter();
-  EXPECT_EQ((EtatBoutons{true, true, true, true}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{true, true, true, true}), Boutons(ui));
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
 
@@ -310,7 +308,7 @@ TEST_F(FenetreTest, ExecutionEchoueeLaisseLaRequeteDesactivee) {
   ASSERT_EQ(boites.Messages.size(), 1);
   EXPECT_TRUE(boites.Messages[0].contains("d_fdon1.pas")) << boites.Messages[0].toStdString();
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  EXPECT_EQ((EtatBoutons{false, true, false, false}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{false, true, false, false}), Boutons(ui));
   EXPECT_FALSE(Etat.Signaler);
   EXPECT_FALSE(f->RunEnCours());
   EXPECT_TRUE(boites.Fins.empty());
@@ -318,19 +316,19 @@ TEST_F(FenetreTest, ExecutionEchoueeLaisseLaRequeteDesactivee) {
 
 TEST_F(FenetreTest, UnClicPendantLaGenerationNeLanceRien) {
   Executer(20);
-  ASSERT_TRUE(f->BitBtn6->isEnabled());
-  ASSERT_TRUE(f->BitBtn7->isEnabled());
+  ASSERT_TRUE(ui.BitBtn6->isEnabled());
+  ASSERT_TRUE(ui.BitBtn7->isEnabled());
   std::filesystem::remove(dossier / NomRapport);
 
   bool clique = false;
   Surveillance s([&] {
     if (!f->RunEnCours()) return false;
-    f->BitBtn6->click();
-    f->BitBtn7->click();
-    f->BitBtn8->click();
-    f->BitBtn3->click();
-    f->BitBtn2->click();
-    f->PageControl1->setCurrentWidget(f->TabSheet4);
+    ui.BitBtn6->click();
+    ui.BitBtn7->click();
+    ui.BitBtn8->click();
+    ui.BitBtn3->click();
+    ui.BitBtn2->click();
+    ui.PageControl1->setCurrentWidget(ui.TabSheet4);
     clique = true;
     return true;
   });
@@ -341,12 +339,12 @@ TEST_F(FenetreTest, UnClicPendantLaGenerationNeLanceRien) {
   EXPECT_FALSE(std::filesystem::exists(dossier / NomTraceRecherche));
   EXPECT_EQ(Etat.TypeExecution, 0);
   EXPECT_EQ(LireLignes(dossier / NomDonnees).size(), 60u);
-  EXPECT_EQ(f->RichEdit1->toPlainText().count("Fin avec succès"), 1);
+  EXPECT_EQ(ui.RichEdit1->toPlainText().count("Fin avec succès"), 1);
   // The tab shown during the run is loaded once the run has returned.
   EXPECT_EQ(f->OngletActif(), 4);
   Traiter();
   EXPECT_TRUE(std::filesystem::exists(dossier / NomRapport));
-  EXPECT_EQ(TexteBoite(f->RichEdit3), TexteFichier(dossier / NomRapport));
+  EXPECT_EQ(TexteBoite(ui.RichEdit3), TexteFichier(dossier / NomRapport));
 }
 
 TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
@@ -356,10 +354,10 @@ TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
     bool vu = false;
   } vu;
   Surveillance s([&] {
-    if (!f->Form10->isVisible()) return false;
-    vu = {f->Form10->windowTitle(), f->Form10->Label1->text(), f->Form10->Label2->text(),
-          f->Form10->ProgressBar1->value(), f->Form10->ProgressBar1->maximum(), true};
-    f->Form10->Button1->click();
+    if (!ui.Form10->isVisible()) return false;
+    vu = {ui.Form10->windowTitle(), ui.Form10->Label1->text(), ui.Form10->Label2->text(),
+          ui.Form10->ProgressBar1->value(), ui.Form10->ProgressBar1->maximum(), true};
+    ui.Form10->Button1->click();
     return true;
   });
   Executer(900, false, 1);
@@ -369,9 +367,9 @@ TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
   EXPECT_EQ(vu.label2, "900");
   EXPECT_EQ(vu.valeur, 900);  // one step per merged line
   EXPECT_EQ(vu.maximum, 900);
-  EXPECT_FALSE(f->Form10->isVisible());
+  EXPECT_FALSE(ui.Form10->isVisible());
   // Over the main window, at the place of its layout relative to it.
-  EXPECT_EQ(f->Form10->pos() - f->frameGeometry().topLeft(), TForm10::PlaceDansLaFenetre);
+  EXPECT_EQ(ui.Form10->pos() - f->frameGeometry().topLeft(), TForm10::PlaceDansLaFenetre);
 
   // The keys were inserted in ascending order.
   std::vector<std::string> cles;
@@ -387,10 +385,10 @@ TEST_F(FenetreTest, TriEnEchecFermeLeDialogueEtArreteLeRun) {
   Executer(100, false, 2);
   ASSERT_EQ(boites.Messages.size(), 1);
   EXPECT_TRUE(boites.Messages[0].contains("res.pas")) << boites.Messages[0].toStdString();
-  EXPECT_EQ(f->Form10->windowTitle(), "Tri du fichier généré.");  // it was activated
-  EXPECT_FALSE(f->Form10->isVisible());
+  EXPECT_EQ(ui.Form10->windowTitle(), "Tri du fichier généré.");  // it was activated
+  EXPECT_FALSE(ui.Form10->isVisible());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(ui));
   EXPECT_FALSE(std::filesystem::exists(dossier / NomTraceExecution));
   EXPECT_FALSE(f->RunEnCours());
 }
@@ -400,14 +398,14 @@ TEST_F(FenetreTest, InsertionsAleatoiresSansDialogueDeTri) {
   // instead of waiting for a click.
   bool montre = false;
   Surveillance s([&] {
-    if (!f->Form10->isVisible()) return false;
+    if (!ui.Form10->isVisible()) return false;
     montre = true;
-    f->Form10->Button1->click();
+    ui.Form10->Button1->click();
     return true;
   });
   Executer(50, false, 0);
   EXPECT_FALSE(montre);
-  EXPECT_FALSE(f->Form10->isVisible());
+  EXPECT_FALSE(ui.Form10->isVisible());
 }
 
 // ---------------------------------------------------------------------------
@@ -415,28 +413,28 @@ TEST_F(FenetreTest, InsertionsAleatoiresSansDialogueDeTri) {
 
 TEST_F(FenetreTest, TraceCompleteEtVerifierMontrentLeursFichiers) {
   Executer(80, true);
-  f->PageControl1->setCurrentWidget(f->TabSheet6);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet6);
   f->BitBtn3Click();
   EXPECT_EQ(f->OngletActif(), 2);
-  EXPECT_EQ(TForm1::ContexteAide(f->RichEdit1), 4);
-  EXPECT_EQ(TexteBoite(f->RichEdit1), TexteFichier(dossier / NomTraceExecution));
+  EXPECT_EQ(TForm1::ContexteAide(ui.RichEdit1), 4);
+  EXPECT_EQ(TexteBoite(ui.RichEdit1), TexteFichier(dossier / NomTraceExecution));
 
   // The search run of a fresh folder ends with its own result file shown.
   ASSERT_FALSE(std::filesystem::exists(dossier / NomTraceRecherche));
-  f->PageControl1->setCurrentWidget(f->TabSheet1);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet1);
   f->BitBtn6Click();
   EXPECT_EQ(f->OngletActif(), 2);
-  EXPECT_EQ(TForm1::ContexteAide(f->RichEdit1), 3);
+  EXPECT_EQ(TForm1::ContexteAide(ui.RichEdit1), 3);
   ASSERT_TRUE(std::filesystem::exists(dossier / NomTraceRecherche));
-  EXPECT_EQ(TexteBoite(f->RichEdit1), TexteFichier(dossier / NomTraceRecherche));
+  EXPECT_EQ(TexteBoite(ui.RichEdit1), TexteFichier(dossier / NomTraceRecherche));
   EXPECT_FALSE(Etat.Signaler);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
   // Convergence: the box is cleared and gets the run's lines; its help
   // context stays.
   f->BitBtn7Click();
-  EXPECT_EQ(TForm1::ContexteAide(f->RichEdit1), 3);
-  const QStringList lignes = f->RichEdit1->toPlainText().split('\n');
+  EXPECT_EQ(TForm1::ContexteAide(ui.RichEdit1), 3);
+  const QStringList lignes = ui.RichEdit1->toPlainText().split('\n');
   EXPECT_EQ(lignes.size(), 81);
   EXPECT_EQ(lignes.last(), "Fin avec succès");
   EXPECT_EQ(Etat.TypeExecution, 2);
@@ -445,37 +443,37 @@ TEST_F(FenetreTest, TraceCompleteEtVerifierMontrentLeursFichiers) {
 
 TEST_F(FenetreTest, DonneesEtNotesChargentLesFichiersDuDernierRun) {
   Executer(70);
-  f->PageControl1->setCurrentWidget(f->TabSheet3);
-  EXPECT_EQ(TexteBoite(f->RichEdit2), TexteFichier(dossier / NomDonnees));
-  EXPECT_EQ(f->RichEdit2->toPlainText().count('\n'), 69);
-  EXPECT_TRUE(f->RichEdit2->hasFocus());
+  ui.PageControl1->setCurrentWidget(ui.TabSheet3);
+  EXPECT_EQ(TexteBoite(ui.RichEdit2), TexteFichier(dossier / NomDonnees));
+  EXPECT_EQ(ui.RichEdit2->toPlainText().count('\n'), 69);
+  EXPECT_TRUE(ui.RichEdit2->hasFocus());
 
-  f->PageControl1->setCurrentWidget(f->TabSheet5);
-  EXPECT_EQ(TexteBoite(f->RichEdit4), TexteFichier(dossier / NomNotes));
-  EXPECT_TRUE(f->RichEdit4->toPlainText().contains("Chargement des serveurs : "));
-  EXPECT_FALSE(f->RichEdit4->hasFocus());
+  ui.PageControl1->setCurrentWidget(ui.TabSheet5);
+  EXPECT_EQ(TexteBoite(ui.RichEdit4), TexteFichier(dossier / NomNotes));
+  EXPECT_TRUE(ui.RichEdit4->toPlainText().contains("Chargement des serveurs : "));
+  EXPECT_FALSE(ui.RichEdit4->hasFocus());
 
   // After a search run, the notes are the search's.
   f->BitBtn6Click();
-  f->PageControl1->setCurrentWidget(f->TabSheet5);
-  EXPECT_TRUE(TexteBoite(f->RichEdit4).contains(">>> Statistiques client 4"));
+  ui.PageControl1->setCurrentWidget(ui.TabSheet5);
+  EXPECT_TRUE(TexteBoite(ui.RichEdit4).contains(">>> Statistiques client 4"));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
 
 TEST_F(FenetreTest, ClientsServeursMontreDeuxFoisLeMemeRapportReconstruit) {
   Executer(60);
-  f->PageControl1->setCurrentWidget(f->TabSheet4);
-  const QString premier = TexteBoite(f->RichEdit3);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet4);
+  const QString premier = TexteBoite(ui.RichEdit3);
   EXPECT_TRUE(premier.startsWith("Scalable Distributed Balsorine\n"));
   EXPECT_TRUE(premier.contains("\nLes clients\n"));
-  EXPECT_TRUE(f->RichEdit3->hasFocus());
+  EXPECT_TRUE(ui.RichEdit3->hasFocus());
 
   std::filesystem::remove(dossier / NomRapport);
-  f->PageControl1->setCurrentWidget(f->TabSheet1);
-  f->PageControl1->setCurrentWidget(f->TabSheet4);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet1);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet4);
   ASSERT_TRUE(std::filesystem::exists(dossier / NomRapport));
-  EXPECT_EQ(TexteBoite(f->RichEdit3), premier);
+  EXPECT_EQ(TexteBoite(ui.RichEdit3), premier);
   EXPECT_EQ(premier, TexteFichier(dossier / NomRapport));
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
@@ -486,15 +484,15 @@ TEST_F(FenetreTest, FichierAbsentSignaleEtBoiteInchangee) {
     BoiteTexte* boite;
     const char* fichier;
   };
-  const Cas cas[] = {{f->TabSheet3, f->RichEdit2, "d_fdon1.pas"},
-                     {f->TabSheet4, f->RichEdit3, "d_fres.pas"},
-                     {f->TabSheet5, f->RichEdit4, "d_notes.pas"}};
+  const Cas cas[] = {{ui.TabSheet3, ui.RichEdit2, "d_fdon1.pas"},
+                     {ui.TabSheet4, ui.RichEdit3, "d_fres.pas"},
+                     {ui.TabSheet5, ui.RichEdit4, "d_notes.pas"}};
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.fichier);
     boites.Messages.clear();
     c.boite->setPlainText("contenu d'avant");
-    f->PageControl1->setCurrentWidget(f->TabSheet1);
-    f->PageControl1->setCurrentWidget(c.onglet);
+    ui.PageControl1->setCurrentWidget(ui.TabSheet1);
+    ui.PageControl1->setCurrentWidget(c.onglet);
     ASSERT_EQ(boites.Messages.size(), 1);
     EXPECT_TRUE(boites.Messages[0].contains(c.fichier)) << boites.Messages[0].toStdString();
     EXPECT_EQ(c.boite->toPlainText(), "contenu d'avant");
@@ -508,7 +506,7 @@ TEST_F(FenetreTest, FichierAbsentSignaleEtBoiteInchangee) {
 
 TEST_F(FenetreTest, ErreurEntreeSortieDansUnRun) {
   Executer(30);
-  f->RichEdit1->setPlainText("avant");
+  ui.RichEdit1->setPlainText("avant");
   std::filesystem::remove(dossier / NomDonnees);
   f->BitBtn6Click();
   Traiter();
@@ -518,7 +516,7 @@ TEST_F(FenetreTest, ErreurEntreeSortieDansUnRun) {
   EXPECT_FALSE(Etat.Signaler);
   EXPECT_FALSE(f->RunEnCours());
   EXPECT_TRUE(boites.Fins.empty());
-  EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(*f));
+  EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(ui));
   // The window goes on: the next execution works.
   boites.Messages.clear();
   Executer(10);
@@ -553,10 +551,10 @@ TEST_F(FenetreTest, ArretFatalMontreSaBoiteEtTermine) {
 TEST_F(FenetreTest, CopierImprimerAideSurLesOngletsSansBoite) {
   QClipboard* pressePapier = QGuiApplication::clipboard();
   pressePapier->setText("inchangé");
-  f->RichEdit1->setPlainText("bonjour le monde");
-  for (QWidget* onglet : {f->TabSheet1, f->TabSheet6}) {
-    f->PageControl1->setCurrentWidget(onglet);
-    f->RichEdit1->selectAll();
+  ui.RichEdit1->setPlainText("bonjour le monde");
+  for (QWidget* onglet : {ui.TabSheet1, ui.TabSheet6}) {
+    ui.PageControl1->setCurrentWidget(onglet);
+    ui.RichEdit1->selectAll();
     f->Copier1Click();
     f->Imprimer1Click();
     f->Aide1Click();
@@ -564,16 +562,16 @@ TEST_F(FenetreTest, CopierImprimerAideSurLesOngletsSansBoite) {
     EXPECT_TRUE(boites.Messages.isEmpty());
     EXPECT_EQ(f->AideProgramme().PageAffichee(), -1);
   }
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
-  f->RichEdit1->setSelection(8, 8);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  ui.RichEdit1->setSelection(8, 8);
   f->Copier1Click();
   EXPECT_EQ(pressePapier->text(), "le monde");
 }
 
 TEST_F(FenetreTest, ImprimerSansImprimanteLeDit) {
   if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "une imprimante par défaut est installée";
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
-  f->RichEdit1->setPlainText("à imprimer");
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  ui.RichEdit1->setPlainText("à imprimer");
   f->Imprimer1Click();
   ASSERT_EQ(boites.Messages.size(), 1);
   EXPECT_TRUE(boites.Messages[0].contains("imprimante")) << boites.Messages[0].toStdString();
@@ -584,29 +582,29 @@ TEST_F(FenetreTest, ImprimerSansImprimanteLeDit) {
 TEST_F(FenetreTest, AideParOngletEtParControle) {
   Aide& aide = f->AideProgramme();
   // "Aide" of the context menu: the topic of the tab's box.
-  const std::pair<QWidget*, int> onglets[] = {{f->TabSheet2, 2}, {f->TabSheet3, 5}, {f->TabSheet4, 6}, {f->TabSheet5, 7}};
+  const std::pair<QWidget*, int> onglets[] = {{ui.TabSheet2, 2}, {ui.TabSheet3, 5}, {ui.TabSheet4, 6}, {ui.TabSheet5, 7}};
   for (const auto& [onglet, rubrique] : onglets) {
-    f->PageControl1->blockSignals(true);  // no file to load here
-    f->PageControl1->setCurrentWidget(onglet);
-    f->PageControl1->blockSignals(false);
+    ui.PageControl1->blockSignals(true);  // no file to load here
+    ui.PageControl1->setCurrentWidget(onglet);
+    ui.PageControl1->blockSignals(false);
     f->Aide1Click();
     EXPECT_EQ(aide.PageAffichee(), rubrique);
   }
-  TForm1::FixerContexteAide(f->RichEdit1, 3);
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
+  TForm1::FixerContexteAide(ui.RichEdit1, 3);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
   f->Aide1Click();
   EXPECT_EQ(aide.PageAffichee(), 3);
 
   // F1: the focused control's topic.
   f->activateWindow();
   Traiter();
-  f->RichEdit1->setFocus();
+  ui.RichEdit1->setFocus();
   f->AideContextuelle();
   EXPECT_EQ(aide.PageAffichee(), 3);
-  f->PageControl1->setCurrentWidget(f->TabSheet6);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet6);
   f->activateWindow();
   Traiter();
-  f->Edit1->setFocus();
+  ui.Edit1->setFocus();
   f->AideContextuelle();
   EXPECT_EQ(aide.PageAffichee(), 8);
 
@@ -622,5 +620,5 @@ TEST_F(FenetreTest, AideParOngletEtParControle) {
 TEST_F(FenetreTest, AjouterLigneHorsRunEstImmediat) {
   f->AjouterLigne("première");
   f->AjouterLigne("Clé insérée");
-  EXPECT_EQ(f->RichEdit1->toPlainText(), "première\nClé insérée");
+  EXPECT_EQ(ui.RichEdit1->toPlainText(), "première\nClé insérée");
 }

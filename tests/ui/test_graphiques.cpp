@@ -21,6 +21,7 @@
 #include <tuple>
 
 #include "commun_ui.h"
+#include "partition_connue.h"
 #include "engine/codage.h"
 #include "engine/fichier_blocs.h"
 #include "engine/noms_fichiers.h"
@@ -43,116 +44,10 @@ int NombreLignesConvergence(const std::filesystem::path& notes) {
   return n;
 }
 
-auto Cle(const SegmentPartition& g) { return std::tie(g.Serveur, g.Intervalle, g.Inf, g.Sup, g.Cles); }
-
-// The segments tile the key space: in key order, each lower bound the upper
-// bound of the segment before, from the lowest bound to the highest one
-// (or to "|", above every key); one interval 1 per server; the bucket's
-// keys inside its range; on the axis, from 0 to 1 without a gap.
-void VerifierPavage(const std::vector<SegmentPartition>& segments, int nbServeurs) {
-  ASSERT_FALSE(segments.empty());
-  std::vector<int> principaux(static_cast<size_t>(nbServeurs), 0);
-  EXPECT_EQ(segments.front().Inf, BorneBasse);
-  EXPECT_TRUE(segments.back().Sup == BorneHaute || segments.back().Sup == "|") << segments.back().Sup;
-  EXPECT_EQ(segments.front().Debut, 0.0);
-  EXPECT_EQ(segments.back().Fin, 1.0);
-  for (size_t i = 0; i < segments.size(); ++i) {
-    const SegmentPartition& g = segments[i];
-    SCOPED_TRACE("segment " + std::to_string(i) + " : serveur " + std::to_string(g.Serveur));
-    ASSERT_GE(g.Serveur, 0);
-    ASSERT_LT(g.Serveur, nbServeurs);
-    EXPECT_LT(g.Inf, g.Sup);
-    EXPECT_LE(g.Debut, g.Fin);
-    if (i > 0) {
-      EXPECT_EQ(g.Inf, segments[i - 1].Sup);
-      EXPECT_EQ(g.Debut, segments[i - 1].Fin);
-    }
-    if (g.Intervalle == 1) {
-      ++principaux[static_cast<size_t>(g.Serveur)];
-      EXPECT_LE(g.NbCles(), CapaciteCase);
-      for (const std::string& c : g.Cles) {
-        EXPECT_LT(g.Inf, c);
-        EXPECT_LE(c, g.Sup);
-      }
-    } else {
-      EXPECT_EQ(g.NbCles(), 0);
-    }
-  }
-  for (int s = 0; s < nbServeurs; ++s) EXPECT_EQ(principaux[static_cast<size_t>(s)], 1) << "serveur " << s;
-}
-
-void Intervalle(TBloc& b, int k, const char* inf, const char* sup) {
-  b.intervalle[k].inf.Affecter(inf);
-  b.intervalle[k].sup.Affecter(sup);
-  b.NbIntervalles = std::max(b.NbIntervalles, k);
-}
-
-// The file after server 1 (']m| , |||||||]') has split with the string
-// "nm": server 1 keeps ']m| , nm|]' and the range ']n| , |]' without keys,
-// server 2 gets ']nm| , n|]'.
-std::vector<TBloc> TroisServeurs() {
-  std::vector<TBloc> s(3);
-  Intervalle(s[0], 1, BorneBasse, "m|");
-  s[0].Cles[1].Affecter("abc");
-  s[0].Cles[2].Affecter("mzz");
-  s[0].NbCles = 2;
-  Intervalle(s[1], 1, "m|", "nm|");
-  Intervalle(s[1], 2, "n|", "|");
-  s[1].Cles[1].Affecter("nab");
-  s[1].Cles[2].Affecter("nbc");
-  s[1].Cles[3].Affecter("nlm");
-  s[1].Cles[4].Affecter("nmz");
-  s[1].NbCles = 4;
-  Intervalle(s[2], 1, "nm|", "n|");
-  s[2].Cles[1].Affecter("nna");
-  s[2].NbCles = 1;
-  return s;
-}
-
-std::vector<SegmentPartition> SegmentsDe(const std::vector<TBloc>& serveurs) {
-  return SegmentsPartition(static_cast<int>(serveurs.size()),
-                           [&](int i, TBloc& b) { b = serveurs[static_cast<size_t>(i)]; });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Without the window.
-
-TEST(Graphiques, PositionsDesClesEtDesBornes) {
-  constexpr double b = 28;
-  struct Cas {
-    const char* cle;
-    double position, abscisse;
-  };
-  const Cas cas[] = {
-      {"", 0, 0},
-      {"_______", 0, 0},
-      {"a", 1 / b, 0},
-      {"a|", 1 / b + 27 / (b * b), 27 / (26 * b)},
-      {"m", 13 / b, 12 / 26.0},
-      {"m|", 13 / b + 27 / (b * b), 12 / 26.0 + 27 / (26 * b)},
-      {"n", 14 / b, 13 / 26.0},
-      {"ab_", 1 / b + 2 / (b * b), 2 / (26 * b)},
-      {"z", 26 / b, 25 / 26.0},
-      {"|", 27 / b, 1},
-      {"|||||||", 1 - 1 / (b * b * b * b * b * b * b), 1},
-  };
-  for (const Cas& c : cas) {
-    SCOPED_TRACE(c.cle);
-    EXPECT_NEAR(PositionCle(c.cle), c.position, 1e-12);
-    EXPECT_NEAR(AbscisseCle(c.cle), c.abscisse, 1e-12);
-  }
-  // The order of the keys and bounds, a proper prefix first.
-  const char* const ordre[] = {"_______", "a", "aaa", "ab", "ab_|", "abc", "abcdefg", "ab|", "m|", "n", "nm|",
-                               "n|", "zzzzzzz", "z|", "|", "|||||||"};
-  for (size_t i = 1; i < std::size(ordre); ++i) {
-    SCOPED_TRACE(ordre[i]);
-    EXPECT_LT(PositionCle(ordre[i - 1]), PositionCle(ordre[i]));
-    EXPECT_LE(AbscisseCle(ordre[i - 1]), AbscisseCle(ordre[i]));
-  }
-  EXPECT_LT(PositionCle("|||||||"), 1.0);
-}
 
 TEST(Graphiques, LignesDeConvergenceDesNotes) {
   struct Cas {
@@ -179,30 +74,6 @@ TEST(Graphiques, LignesDeConvergenceDesNotes) {
     SCOPED_TRACE(c.nom);
     EXPECT_EQ(LignesConvergence(c.notes), c.points);
   }
-}
-
-TEST(Graphiques, SegmentsDUnePartitionConnue) {
-  const std::vector<SegmentPartition> segments = SegmentsDe(TroisServeurs());
-  ASSERT_EQ(segments.size(), 4u);
-  struct Attendu {
-    int serveur, intervalle;
-    const char *inf, *sup;
-    std::vector<std::string> cles;
-  };
-  const Attendu attendus[] = {
-      {0, 1, BorneBasse, "m|", {"abc", "mzz"}},
-      {1, 1, "m|", "nm|", {"nab", "nbc", "nlm", "nmz"}},
-      {2, 1, "nm|", "n|", {"nna"}},
-      {1, 2, "n|", "|", {}},
-  };
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    const Attendu& a = attendus[i];
-    EXPECT_EQ(Cle(segments[i]), std::tie(a.serveur, a.intervalle, a.inf, a.sup, a.cles));
-    EXPECT_EQ(segments[i].Debut, AbscisseCle(a.inf));
-    EXPECT_EQ(segments[i].Fin, AbscisseCle(a.sup));
-  }
-  VerifierPavage(segments, 3);
 }
 
 TEST(Graphiques, DessinDeLaPartition) {
@@ -279,43 +150,43 @@ class GraphiquesTest : public FenetreTest {
   void ExecuterGraine(int n, int ordre) {
     FixerGraine(5u);
     Surveillance fermerTri([this] {
-      if (!f->Form10->isVisible()) return false;
-      f->Form10->Button1->click();
+      if (!ui.Form10->isVisible()) return false;
+      ui.Form10->Button1->click();
       return true;
     });
     Executer(n, false, ordre);
-    ASSERT_TRUE(f->BitBtn7->isEnabled());
+    ASSERT_TRUE(ui.BitBtn7->isEnabled());
   }
   void Converger() {
     f->BitBtn7Click();
     Traiter();
   }
-  QList<QPointF> Points() const { return f->Chart1->Courbe()->points(); }
+  QList<QPointF> Points() const { return ui.Chart1->Courbe()->points(); }
 };
 
 }  // namespace
 
 TEST_F(GraphiquesTest, SeptiemeOngletVideAvantToutRun) {
-  ASSERT_EQ(f->PageControl1->count(), 8);
-  EXPECT_EQ(f->PageControl1->indexOf(f->TabSheet7), 6);
-  EXPECT_EQ(f->PageControl1->tabText(6), "Graphiques");
-  EXPECT_TRUE(f->TabSheet7->isAncestorOf(f->Chart1));
-  EXPECT_TRUE(f->TabSheet7->isAncestorOf(f->PaintBox1));
-  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  ASSERT_EQ(ui.PageControl1->count(), 8);
+  EXPECT_EQ(ui.PageControl1->indexOf(ui.TabSheet7), 6);
+  EXPECT_EQ(ui.PageControl1->tabText(6), "Graphiques");
+  EXPECT_TRUE(ui.TabSheet7->isAncestorOf(ui.Chart1));
+  EXPECT_TRUE(ui.TabSheet7->isAncestorOf(ui.PaintBox1));
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
   Traiter();
   EXPECT_EQ(f->OngletActif(), 7);
   // All tabs fit in the bar at the window's size.
-  for (int i = 0; i < f->PageControl1->count(); ++i)
-    EXPECT_LE(f->PageControl1->tabBar()->tabRect(i).right(), f->PageControl1->width()) << i;
+  for (int i = 0; i < ui.PageControl1->count(); ++i)
+    EXPECT_LE(ui.PageControl1->tabBar()->tabRect(i).right(), ui.PageControl1->width()) << i;
 
-  EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
-  EXPECT_FALSE(f->Chart1->Phrase().isEmpty());
-  const auto axes = f->Chart1->chart()->axes();
+  EXPECT_EQ(ui.Chart1->Courbe()->count(), 0);
+  EXPECT_FALSE(ui.Chart1->Phrase().isEmpty());
+  const auto axes = ui.Chart1->chart()->axes();
   QStringList titres;
   for (QAbstractAxis* a : axes) titres << a->titleText();
   EXPECT_EQ(titres, QStringList({"Clés lues", "Noeuds de l'image"}));
-  EXPECT_TRUE(f->PaintBox1->Segments().empty());
-  EXPECT_FALSE(f->PaintBox1->Phrase().isEmpty());
+  EXPECT_TRUE(ui.PaintBox1->Segments().empty());
+  EXPECT_FALSE(ui.PaintBox1->Phrase().isEmpty());
   EXPECT_TRUE(boites.Messages.isEmpty());
 }
 
@@ -327,15 +198,15 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   ASSERT_GT(lignes, 1);
   const QList<QPointF> points = Points();
   ASSERT_EQ(static_cast<int>(points.size()), lignes);
-  EXPECT_TRUE(f->Chart1->Phrase().isEmpty());
+  EXPECT_TRUE(ui.Chart1->Phrase().isEmpty());
   // The keys read never go back along the curve (one key may transform
   // the image more than once); the last point is the last transformation,
   // with the final size of client 5's image.
   for (qsizetype i = 1; i < points.size(); ++i) EXPECT_LE(points[i - 1].x(), points[i].x()) << i;
   EXPECT_EQ(points.back().x(), Etat.DerniereLigneConvergence);
   EXPECT_EQ(points.back().y(), Etat.Clients[5].NbNoeuds);
-  const auto* axeX = static_cast<QValueAxis*>(f->Chart1->chart()->axes(Qt::Horizontal).front());
-  const auto* axeY = static_cast<QValueAxis*>(f->Chart1->chart()->axes(Qt::Vertical).front());
+  const auto* axeX = static_cast<QValueAxis*>(ui.Chart1->chart()->axes(Qt::Horizontal).front());
+  const auto* axeY = static_cast<QValueAxis*>(ui.Chart1->chart()->axes(Qt::Vertical).front());
   EXPECT_LE(axeX->min(), 0);
   EXPECT_GE(axeX->max(), 1000);
   EXPECT_GE(axeY->max(), Etat.Clients[5].NbNoeuds);
@@ -346,20 +217,20 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   EXPECT_EQ(Points(), points);
   ExecuterGraine(50, 0);
   EXPECT_TRUE(Points().isEmpty());
-  EXPECT_EQ(f->Chart1->Phrase(), "Aucune convergence n'a encore suivi cette exécution.");
+  EXPECT_EQ(ui.Chart1->Phrase(), "Aucune convergence n'a encore suivi cette exécution.");
   Converger();
   EXPECT_FALSE(Points().isEmpty());
-  EXPECT_TRUE(f->Chart1->Phrase().isEmpty());
+  EXPECT_TRUE(ui.Chart1->Phrase().isEmpty());
 }
 
 TEST_F(GraphiquesTest, ConvergenceSansTransformation) {
   ExecuterGraine(4, 0);
   Converger();
   EXPECT_EQ(NombreLignesConvergence(dossier / NomNotes), 0);
-  EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
-  EXPECT_FALSE(f->Chart1->Phrase().isEmpty());
-  ASSERT_EQ(f->PaintBox1->Segments().size(), 1u);
-  EXPECT_EQ(f->PaintBox1->Segments()[0].NbCles(), 4);
+  EXPECT_EQ(ui.Chart1->Courbe()->count(), 0);
+  EXPECT_FALSE(ui.Chart1->Phrase().isEmpty());
+  ASSERT_EQ(ui.PaintBox1->Segments().size(), 1u);
+  EXPECT_EQ(ui.PaintBox1->Segments()[0].NbCles(), 4);
 }
 
 TEST_F(GraphiquesTest, PartitionPaveLEspaceDesCles) {
@@ -369,10 +240,10 @@ TEST_F(GraphiquesTest, PartitionPaveLEspaceDesCles) {
   for (const Cas& c : {Cas{1000, 0}, Cas{1000, 1}, Cas{1000, 2}, Cas{3000, 0}, Cas{60, 1}}) {
     SCOPED_TRACE(std::to_string(c.cles) + " clés, ordre " + std::to_string(c.ordre));
     ExecuterGraine(c.cles, c.ordre);
-    const std::vector<SegmentPartition>& segments = f->PaintBox1->Segments();
+    const std::vector<SegmentPartition>& segments = ui.PaintBox1->Segments();
     ASSERT_GT(Etat.DernierServeur, 0);
     VerifierPavage(segments, Etat.DernierServeur + 1);
-    EXPECT_TRUE(f->PaintBox1->Phrase().isEmpty());
+    EXPECT_TRUE(ui.PaintBox1->Phrase().isEmpty());
     int cles = 0;
     for (const SegmentPartition& g : segments) cles += g.NbCles();
     EXPECT_EQ(cles + Etat.NbClesExistantes, c.cles);
@@ -395,20 +266,20 @@ TEST_F(GraphiquesTest, PartitionPaveLEspaceDesCles) {
 
 TEST_F(GraphiquesTest, PartitionRelueApresLesRunsDeSuite) {
   ExecuterGraine(500, 0);
-  const std::vector<SegmentPartition> apresExecution = f->PaintBox1->Segments();
+  const std::vector<SegmentPartition> apresExecution = ui.PaintBox1->Segments();
   VerifierPavage(apresExecution, Etat.DernierServeur + 1);
   auto memes = [&] {
-    const std::vector<SegmentPartition>& s = f->PaintBox1->Segments();
+    const std::vector<SegmentPartition>& s = ui.PaintBox1->Segments();
     if (s.size() != apresExecution.size()) return false;
     for (size_t i = 0; i < s.size(); ++i)
       if (Cle(s[i]) != Cle(apresExecution[i])) return false;
     return true;
   };
-  f->PaintBox1->Vider("effacée");
+  ui.PaintBox1->Vider("effacée");
   f->BitBtn6Click();
   Traiter();
   EXPECT_TRUE(memes());
-  f->PaintBox1->Vider("effacée");
+  ui.PaintBox1->Vider("effacée");
   Converger();
   EXPECT_TRUE(memes());
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
@@ -417,30 +288,30 @@ TEST_F(GraphiquesTest, PartitionRelueApresLesRunsDeSuite) {
 TEST_F(GraphiquesTest, RunsInachevesLeDisent) {
   ExecuterGraine(300, 0);
   Converger();
-  ASSERT_GT(f->Chart1->Courbe()->count(), 0);
-  ASSERT_FALSE(f->PaintBox1->Segments().empty());
+  ASSERT_GT(ui.Chart1->Courbe()->count(), 0);
+  ASSERT_FALSE(ui.PaintBox1->Segments().empty());
 
   // A convergence run that cannot read the data file: no curve. The
   // partition is left as the execution run made it.
   std::filesystem::rename(dossier / NomDonnees, dossier / "cache.pas");
   Converger();
   EXPECT_EQ(boites.Messages.size(), 1);
-  EXPECT_EQ(f->Chart1->Courbe()->count(), 0);
-  EXPECT_TRUE(f->Chart1->Phrase().contains("n'a pas abouti")) << f->Chart1->Phrase().toStdString();
-  EXPECT_FALSE(f->PaintBox1->Segments().empty());
+  EXPECT_EQ(ui.Chart1->Courbe()->count(), 0);
+  EXPECT_TRUE(ui.Chart1->Phrase().contains("n'a pas abouti")) << ui.Chart1->Phrase().toStdString();
+  EXPECT_FALSE(ui.PaintBox1->Segments().empty());
 
   // An execution run that cannot write the data file: no partition.
   std::filesystem::create_directory(dossier / NomDonnees);
   Executer(20);
   EXPECT_EQ(boites.Messages.size(), 2);
-  EXPECT_TRUE(f->PaintBox1->Segments().empty());
-  EXPECT_TRUE(f->PaintBox1->Phrase().contains("n'a pas abouti")) << f->PaintBox1->Phrase().toStdString();
+  EXPECT_TRUE(ui.PaintBox1->Segments().empty());
+  EXPECT_TRUE(ui.PaintBox1->Phrase().contains("n'a pas abouti")) << ui.PaintBox1->Phrase().toStdString();
 }
 
 TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
   ExecuterGraine(400, 0);
   Converger();
-  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
   Traiter();
   struct Vue {
     const char* nom;
@@ -449,9 +320,9 @@ TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
     std::function<bool(const QString&)> enregistrer;
   };
   const Vue vues[] = {
-      {"courbe", f->Chart1, f->Chart1->MenuImage(), [this](const QString& c) { return f->Chart1->Enregistrer(c); }},
-      {"partition", f->PaintBox1, f->PaintBox1->MenuImage(),
-       [this](const QString& c) { return f->PaintBox1->Enregistrer(c); }},
+      {"courbe", ui.Chart1, ui.Chart1->MenuImage(), [this](const QString& c) { return ui.Chart1->Enregistrer(c); }},
+      {"partition", ui.PaintBox1, ui.PaintBox1->MenuImage(),
+       [this](const QString& c) { return ui.PaintBox1->Enregistrer(c); }},
   };
   for (const Vue& v : vues) {
     SCOPED_TRACE(v.nom);
@@ -481,11 +352,11 @@ TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
 TEST_F(GraphiquesTest, OutilsDeTexteSansEffet) {
   QClipboard* pressePapier = QGuiApplication::clipboard();
   pressePapier->setText("inchangé");
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
-  f->RichEdit1->setPlainText("abc abc abc");
-  f->RichEdit1->selectAll();
-  f->FindDialog1->EditTexte->setText("abc");
-  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  ui.RichEdit1->setPlainText("abc abc abc");
+  ui.RichEdit1->selectAll();
+  ui.FindDialog1->EditTexte->setText("abc");
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
   ASSERT_EQ(f->OngletActif(), 7);
   f->Copier1Click();
   f->Imprimer1Click();
@@ -496,7 +367,7 @@ TEST_F(GraphiquesTest, OutilsDeTexteSansEffet) {
   EXPECT_EQ(f->AideProgramme().PageAffichee(), -1);
   // The find moved nothing: back on "Exécution", the whole text is still
   // selected.
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
   f->Copier1Click();
   EXPECT_EQ(pressePapier->text(), "abc abc abc");
 }

@@ -15,7 +15,7 @@
 #include "engine/noms_fichiers.h"
 #include "runs/intervalle.h"
 #include "runs/options.h"
-#include "ui/unit_intervalle.h"
+#include "ui/dialogue_intervalle.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
@@ -167,19 +167,19 @@ TEST_F(DialogueTest, LeChampEtLeClientSontGardes) {
 
 TEST_F(FenetreTest, RequeteAnnuleeNeChangeRien) {
   Executer(120);
-  f->PageControl1->setCurrentWidget(f->TabSheet6);
-  f->RichEdit1->setPlainText("inchangé");
+  ui.PageControl1->setCurrentWidget(ui.TabSheet6);
+  ui.RichEdit1->setPlainText("inchangé");
   Surveillance s([&] {
-    if (!f->Form13->isVisible()) return false;
-    f->Form13->Edit1->setText("a-z");
-    f->Form13->Button2->click();
+    if (!ui.Form13->isVisible()) return false;
+    ui.Form13->Edit1->setText("a-z");
+    ui.Form13->Button2->click();
     return true;
   });
   f->BitBtn8Click();
   Traiter();
   EXPECT_TRUE(Etat.RequeteAnnulee);
   EXPECT_EQ(f->OngletActif(), 6);
-  EXPECT_EQ(f->RichEdit1->toPlainText(), "inchangé");
+  EXPECT_EQ(ui.RichEdit1->toPlainText(), "inchangé");
   EXPECT_FALSE(std::filesystem::exists(dossier / NomRequete));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(boites.Messages.isEmpty());
@@ -214,13 +214,13 @@ TEST_F(FenetreTest, RequetePourLeClientChoisi) {
   std::filesystem::remove(dossier / NomRequete);
 
   Executer(300);
-  TForm1::FixerContexteAide(f->RichEdit1, 3);
-  f->PageControl1->setCurrentWidget(f->TabSheet6);
+  TForm1::FixerContexteAide(ui.RichEdit1, 3);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet6);
   Surveillance s([&] {
-    if (!f->Form13->isVisible()) return false;
-    f->Form13->Edit1->setText("mmm-ppp");
-    f->Form13->ItemsClients->button(2)->setChecked(true);
-    f->Form13->Button1->click();
+    if (!ui.Form13->isVisible()) return false;
+    ui.Form13->Edit1->setText("mmm-ppp");
+    ui.Form13->ItemsClients->button(2)->setChecked(true);
+    ui.Form13->Button1->click();
     return true;
   });
   f->BitBtn8Click();
@@ -228,10 +228,10 @@ TEST_F(FenetreTest, RequetePourLeClientChoisi) {
   EXPECT_EQ(Etat.CleDebut, "mmm");
   EXPECT_EQ(Etat.CleFin, "ppp");
   EXPECT_EQ(f->OngletActif(), 2);
-  EXPECT_EQ(TForm1::ContexteAide(f->RichEdit1), 3);
+  EXPECT_EQ(TForm1::ContexteAide(ui.RichEdit1), 3);
   ASSERT_TRUE(std::filesystem::exists(dossier / NomRequete));
   EXPECT_EQ(LireOctets(dossier / NomRequete), reponse);
-  EXPECT_EQ(TexteBoite(f->RichEdit1), TexteDeFichier(reponse));
+  EXPECT_EQ(TexteBoite(ui.RichEdit1), TexteDeFichier(reponse));
   for (int c = 1; c <= 4; ++c) EXPECT_TRUE(MemeArbre(attendu[c - 1], Etat.Clients[c])) << "client " << c;
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
@@ -244,16 +244,16 @@ TEST_F(FenetreTest, RequeteAuDessusDeLEspaceDesCles) {
   for (const char* texte : {"|a-z", "{-~", "|||-zzz"}) {
     SCOPED_TRACE(texte);
     Surveillance s([&] {
-      if (!f->Form13->isVisible()) return false;
-      f->Form13->Edit1->setText(texte);
-      f->Form13->Button1->click();
+      if (!ui.Form13->isVisible()) return false;
+      ui.Form13->Edit1->setText(texte);
+      ui.Form13->Button1->click();
       return true;
     });
     f->BitBtn8Click();
     Traiter();
     EXPECT_EQ(f->OngletActif(), 2);
     EXPECT_EQ(LireOctets(dossier / NomRequete), "");
-    EXPECT_EQ(TexteBoite(f->RichEdit1), "");
+    EXPECT_EQ(TexteBoite(ui.RichEdit1), "");
     EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
   }
 }

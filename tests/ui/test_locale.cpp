@@ -95,7 +95,7 @@ TEST_F(FenetreTest, SousLaLocaleFrancaiseLesMemesOctetsQueLaConsole) {
 
   // The window's three runs, its files taken after each.
   Executer(300);
-  ASSERT_TRUE(f->BitBtn6->isEnabled()) << boites.Messages.join("\n").toStdString();
+  ASSERT_TRUE(ui.BitBtn6->isEnabled()) << boites.Messages.join("\n").toStdString();
   const Fichiers execution = Lire(dossier.Chemin(), {"d_fdon1.pas", "d_fres.pas", "d_notes.pas", "fichier.pas"});
   f->BitBtn6Click();
   Traiter();

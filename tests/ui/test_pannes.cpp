@@ -18,7 +18,7 @@
 #include "pannes.h"
 #include "engine/noms_fichiers.h"
 #include "ui/dialogue_tri.h"
-#include "ui/unit_intervalle.h"
+#include "ui/dialogue_intervalle.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
@@ -47,7 +47,7 @@ enum class Geste { Executer, ExecuterTrie, Verifier, Convergence, Requete, Trace
 class PannesFenetre : public FenetreTest {
  protected:
   Boutons EtatBoutons() const {
-    return {f->BitBtn6->isEnabled(), f->BitBtn3->isEnabled(), f->BitBtn7->isEnabled(), f->BitBtn8->isEnabled()};
+    return {ui.BitBtn6->isEnabled(), ui.BitBtn3->isEnabled(), ui.BitBtn7->isEnabled(), ui.BitBtn8->isEnabled()};
   }
 
   void Faire(Geste g) {
@@ -55,8 +55,8 @@ class PannesFenetre : public FenetreTest {
       case Geste::Executer: Executer(100, true); break;
       case Geste::ExecuterTrie: {
         Surveillance s([this] {
-          if (!f->Form10->isVisible()) return false;
-          f->Form10->Button1->click();
+          if (!ui.Form10->isVisible()) return false;
+          ui.Form10->Button1->click();
           return true;
         });
         Executer(100, true, 1);
@@ -66,9 +66,9 @@ class PannesFenetre : public FenetreTest {
       case Geste::Convergence: f->BitBtn7Click(); break;
       case Geste::Requete: {
         Surveillance s([this] {
-          if (!f->Form13->isVisible()) return false;
-          f->Form13->Edit1->setText("b-m");
-          f->Form13->Button1->click();
+          if (!ui.Form13->isVisible()) return false;
+          ui.Form13->Edit1->setText("b-m");
+          ui.Form13->Button1->click();
           return true;
         });
         f->BitBtn8Click();
@@ -76,8 +76,8 @@ class PannesFenetre : public FenetreTest {
       }
       case Geste::TraceComplete: f->BitBtn3Click(); break;
       case Geste::ClientsServeurs:
-        f->PageControl1->setCurrentWidget(f->TabSheet1);
-        f->PageControl1->setCurrentWidget(f->TabSheet4);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet1);
+        ui.PageControl1->setCurrentWidget(ui.TabSheet4);
         break;
     }
     Traiter();
@@ -206,7 +206,7 @@ TEST_F(PannesFenetre, FichierQuiManqueOuQuiNePeutPasEtreEcrit) {
     SCOPED_TRACE(c.nom);
     Executer(100, true);
     ASSERT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
-    for (BoiteTexte* b : {f->RichEdit1, f->RichEdit3}) b->setPlainText("avant");
+    for (BoiteTexte* b : {ui.RichEdit1, ui.RichEdit3}) b->setPlainText("avant");
     c.abimer(dossier.Chemin());
     const Fichiers avant = LireDossierSelonLeSens(dossier.Chemin());
     Faire(c.geste);
@@ -214,10 +214,10 @@ TEST_F(PannesFenetre, FichierQuiManqueOuQuiNePeutPasEtreEcrit) {
     ComparerAuReference(avant, LireDossierSelonLeSens(dossier.Chemin()), {}, c.commences);
     // A failed tab or "&Trace complète" leaves its box as it was.
     if (c.geste == Geste::ClientsServeurs) {
-      EXPECT_EQ(f->RichEdit3->toPlainText(), "avant");
+      EXPECT_EQ(ui.RichEdit3->toPlainText(), "avant");
     }
     if (c.geste == Geste::TraceComplete) {
-      EXPECT_EQ(f->RichEdit1->toPlainText(), "avant");
+      EXPECT_EQ(ui.RichEdit1->toPlainText(), "avant");
     }
 
     // The folders in the way taken away.

@@ -13,53 +13,15 @@ using namespace balsorine::test;
 
 namespace {
 
-// Leaves of a trie in compact preorder form equal its digit nodes.
-bool BienForme(const TArbre& a) {
-  int digits = 0, feuilles = 0;
-  for (int i = 1; i <= a.NbNoeuds; ++i) (EstDigit(a.Noeuds, i) ? digits : feuilles)++;
-  return a.NbNoeuds >= 2 && digits == feuilles && EstDigit(a.Noeuds, 1) && !EstDigit(a.Noeuds, a.NbNoeuds);
+// The picture of the tab as the window draws it, on its own pixmap.
+QPixmap ImagePresentation() {
+  QPixmap image(LargeurPresentation, HauteurPresentation);
+  QPainter p(&image);
+  DessinerImagePresentation(p, SimulerPresentation());
+  return image;
 }
 
 }  // namespace
-
-TEST(Presentation, EtatSimuleDeNeufServeursEtQuatreClients) {
-  DossierTemporaire dossier;
-  Etat.NbClesGenerees = 55;
-  const auto etat = SimulerPresentation();
-  ASSERT_TRUE(etat);
-  ASSERT_EQ(etat->Serveurs.size(), 9u);
-  EXPECT_GT(etat->NbClesInserees, 9);
-  int cles = 0;
-  for (const TBloc& s : etat->Serveurs) {
-    EXPECT_GE(s.NbCles, 0);
-    EXPECT_LE(s.NbCles, CapaciteCase);
-    EXPECT_GE(s.NbIntervalles, 1);
-    EXPECT_TRUE(BienForme(s.Arbre));
-    cles += s.NbCles;
-  }
-  EXPECT_LE(cles, etat->NbClesInserees);
-  EXPECT_GT(cles, 9);
-  int clientsCorriges = 0;
-  for (const TArbre& c : etat->Clients) {
-    EXPECT_TRUE(BienForme(c));
-    clientsCorriges += c.NbNoeuds > 2;
-  }
-  EXPECT_GE(clientsCorriges, 3);  // the images have learnt something
-
-  // The engine is given back a fresh state in its own folder.
-  EXPECT_EQ(Etat.Dossier, dossier.Chemin());
-  EXPECT_EQ(Etat.DernierServeur, 0);
-  EXPECT_EQ(Etat.NbClesGenerees, 0);
-  EXPECT_TRUE(std::filesystem::is_empty(dossier.Chemin()));
-
-  // The same seed gives the same state.
-  const auto encore = SimulerPresentation();
-  ASSERT_TRUE(encore);
-  EXPECT_EQ(encore->NbClesInserees, etat->NbClesInserees);
-  for (size_t s = 0; s < 9; ++s)
-    for (int k = 1; k <= etat->Serveurs[s].NbCles; ++k)
-      EXPECT_EQ(encore->Serveurs[s].Cles[k].Texte(), etat->Serveurs[s].Cles[k].Texte());
-}
 
 TEST(Presentation, ImageDessinee) {
   DossierTemporaire dossier;

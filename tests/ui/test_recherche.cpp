@@ -18,13 +18,13 @@ class RechercheTest : public FenetreTest {
   // Text of the "Exécution" box (its tab has no loading handler), caret at
   // a position.
   void Preparer(const QString& texte, int caret, const QString& cherche) {
-    f->PageControl1->setCurrentWidget(f->TabSheet2);
-    f->RichEdit1->setPlainText(texte);
-    f->RichEdit1->setCursorPosition(caret);
-    f->FindDialog1->EditTexte->setText(cherche);
+    ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+    ui.RichEdit1->setPlainText(texte);
+    ui.RichEdit1->setCursorPosition(caret);
+    ui.FindDialog1->EditTexte->setText(cherche);
   }
-  qsizetype Debut() const { return f->RichEdit1->selectionStart(); }
-  QString Choisi() const { return f->RichEdit1->selectedText(); }
+  qsizetype Debut() const { return ui.RichEdit1->selectionStart(); }
+  QString Choisi() const { return ui.RichEdit1->selectedText(); }
   static QString Absent(const QString& t) {
     return QStringLiteral("Impossible de trouver \"") + t + QStringLiteral("\" dans la suite du texte.");
   }
@@ -49,7 +49,7 @@ TEST_F(RechercheTest, TroisOccurrencesPuisLeMessage) {
 TEST_F(RechercheTest, OccurrenceSelectionneePassee) {
   // Three occurrences, the first one selected: that one is passed over.
   Preparer("ab abc abc abc", 3, "abc");
-  f->RichEdit1->setSelection(3, 3);
+  ui.RichEdit1->setSelection(3, 3);
   f->FindDialog1Find();
   EXPECT_EQ(Debut(), 7);
   f->FindDialog1Find();
@@ -75,8 +75,8 @@ TEST_F(RechercheTest, CasseEtMotEntier) {
     SCOPED_TRACE(std::string(c.texte) + " / " + c.cherche);
     boites.Messages.clear();
     Preparer(c.texte, 0, c.cherche);
-    f->FindDialog1->CaseCasse->setChecked(c.casse);
-    f->FindDialog1->CaseMotEntier->setChecked(c.mot);
+    ui.FindDialog1->CaseCasse->setChecked(c.casse);
+    ui.FindDialog1->CaseMotEntier->setChecked(c.mot);
     f->FindDialog1Find();
     if (c.attendu < 0) {
       EXPECT_EQ(boites.Messages, QStringList(Absent(c.cherche)));
@@ -89,7 +89,7 @@ TEST_F(RechercheTest, CasseEtMotEntier) {
 
 TEST_F(RechercheTest, VersLeHautRemonteLesOccurrences) {
   Preparer("abc x abc x abc", 12, "abc");
-  f->FindDialog1->RadioHaut->setChecked(true);
+  ui.FindDialog1->RadioHaut->setChecked(true);
   for (int attendu : {6, 0}) {
     f->FindDialog1Find();
     EXPECT_EQ(Debut(), attendu);
@@ -100,8 +100,8 @@ TEST_F(RechercheTest, VersLeHautRemonteLesOccurrences) {
 
 TEST_F(RechercheTest, RienSurPresentationEtOptions) {
   Preparer("abc abc", 0, "abc");
-  for (QWidget* onglet : {f->TabSheet1, f->TabSheet6}) {
-    f->PageControl1->setCurrentWidget(onglet);
+  for (QWidget* onglet : {ui.TabSheet1, ui.TabSheet6}) {
+    ui.PageControl1->setCurrentWidget(onglet);
     f->FindDialog1Find();
     EXPECT_TRUE(boites.Messages.isEmpty());
     EXPECT_EQ(Debut(), 0);
@@ -111,21 +111,21 @@ TEST_F(RechercheTest, RienSurPresentationEtOptions) {
 TEST_F(RechercheTest, LeDialogueResteOuvertEtCherchePourLOngletActif) {
   Preparer("un deux un", 0, "un");
   f->Chercher1Click();
-  EXPECT_TRUE(f->FindDialog1->isVisible());
-  EXPECT_FALSE(f->FindDialog1->isModal());
-  EXPECT_TRUE(f->FindDialog1->RadioBas->isChecked());
-  f->FindDialog1->EditTexte->setText("un");
-  f->FindDialog1->BoutonSuivant->click();
+  EXPECT_TRUE(ui.FindDialog1->isVisible());
+  EXPECT_FALSE(ui.FindDialog1->isModal());
+  EXPECT_TRUE(ui.FindDialog1->RadioBas->isChecked());
+  ui.FindDialog1->EditTexte->setText("un");
+  ui.FindDialog1->BoutonSuivant->click();
   EXPECT_EQ(Debut(), 0);
-  f->FindDialog1->BoutonSuivant->click();
+  ui.FindDialog1->BoutonSuivant->click();
   EXPECT_EQ(Debut(), 8);
-  EXPECT_TRUE(f->FindDialog1->isVisible());
+  EXPECT_TRUE(ui.FindDialog1->isVisible());
   // Another tab: the find works on its box.
-  f->PageControl1->blockSignals(true);
-  f->PageControl1->setCurrentWidget(f->TabSheet5);
-  f->PageControl1->blockSignals(false);
-  f->RichEdit4->setPlainText("aucun rapport ici");
-  f->FindDialog1->BoutonSuivant->click();
-  EXPECT_EQ(f->RichEdit4->selectionStart(), 3);
+  ui.PageControl1->blockSignals(true);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet5);
+  ui.PageControl1->blockSignals(false);
+  ui.RichEdit4->setPlainText("aucun rapport ici");
+  ui.FindDialog1->BoutonSuivant->click();
+  EXPECT_EQ(ui.RichEdit4->selectionStart(), 3);
   EXPECT_EQ(Debut(), 8);
 }

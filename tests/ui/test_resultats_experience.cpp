@@ -491,17 +491,17 @@ TEST_F(FenetreResultatsTest, ImagesEnregistreesEnPngEtSvg) {
 
 // The button of the "Graphiques" tab asks for a CSV and opens its window.
 TEST_F(FenetreTest, OngletGraphiquesOuvreDesResultats) {
-  auto* bouton = f->TabSheet7->findChild<QToolButton*>("BoutonResultats");
+  auto* bouton = ui.TabSheet7->findChild<QToolButton*>("BoutonResultats");
   ASSERT_NE(bouton, nullptr);
   EXPECT_EQ(bouton->text(), "Ouvrir des résultats d'expérience…");
   const std::filesystem::path p = dossier / "grille.csv";
   std::ofstream(p, std::ios::binary) << Connu;
-  f->PageControl1->setCurrentWidget(f->TabSheet7);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
   Traiter();
   EXPECT_TRUE(bouton->isVisible());
   // Over the lower right corner of the curve, outside its picture.
-  EXPECT_FALSE(f->Chart1->isAncestorOf(bouton));
-  const QRect courbe(f->Chart1->mapTo(f->TabSheet7, QPoint(0, 0)), f->Chart1->size());
+  EXPECT_FALSE(ui.Chart1->isAncestorOf(bouton));
+  const QRect courbe(ui.Chart1->mapTo(ui.TabSheet7, QPoint(0, 0)), ui.Chart1->size());
   EXPECT_TRUE(courbe.contains(bouton->geometry())) << courbe.bottom() << " " << bouton->geometry().bottom();
   EXPECT_GT(bouton->geometry().left(), courbe.center().x());
   EXPECT_GT(bouton->geometry().top(), courbe.center().y());

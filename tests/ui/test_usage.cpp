@@ -22,7 +22,7 @@
 #include "ui/dialogue_recherche.h"
 #include "ui/dialogue_tri.h"
 #include "ui/graphiques.h"
-#include "ui/unit_intervalle.h"
+#include "ui/dialogue_intervalle.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
@@ -92,31 +92,31 @@ TEST_F(FenetreTest, EntreesPendantUnRunAbandonnees) {
   // The lines of the insertion are shown at the end of the run only: no
   // event is handled between the posting and the return of the run.
   f->DelaiLignes = 1'000'000;
-  f->PageControl1->setCurrentWidget(f->TabSheet6);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet6);
   Traiter();
   int runs = 0, peinturesPendant = 0, postes = 0;
   bool avant = false, dialogue = false;
-  CompteurPeintures peintures(f->BarreProgression);
+  CompteurPeintures peintures(ui.BarreProgression);
   Surveillance s([&] {
     const bool enCours = f->RunEnCours();
     if (enCours && !avant) ++runs;
     avant = enCours;
     if (enCours) peinturesPendant = peintures.N;
-    if (f->Form13->isVisible()) {
+    if (ui.Form13->isVisible()) {
       dialogue = true;
-      f->Form13->Button2->click();
+      ui.Form13->Button2->click();
     }
     return false;
   });
   const auto poster = [&] {
     ++postes;
-    PosterClic(f->BitBtn2, QEvent::MouseButtonDblClick);  // a double click on "&Exécuter"
-    PosterClic(f->BitBtn2);
-    PosterClic(f->BitBtn8);  // "Requête à intervalle", greyed when clicked
-    PosterClic(f->BitBtn7);
-    PosterClic(f->CheckBox1);
-    PosterTouche(f->Edit1, Qt::Key_Return);
-    PosterTouche(f->Edit1, Qt::Key_5);
+    PosterClic(ui.BitBtn2, QEvent::MouseButtonDblClick);  // a double click on "&Exécuter"
+    PosterClic(ui.BitBtn2);
+    PosterClic(ui.BitBtn8);  // "Requête à intervalle", greyed when clicked
+    PosterClic(ui.BitBtn7);
+    PosterClic(ui.CheckBox1);
+    PosterTouche(ui.Edit1, Qt::Key_Return);
+    PosterTouche(ui.Edit1, Qt::Key_5);
   };
   {
     ServicesAvecEntrees services(*f, poster);
@@ -126,85 +126,85 @@ TEST_F(FenetreTest, EntreesPendantUnRunAbandonnees) {
   ASSERT_EQ(postes, 1);
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(dialogue);
-  EXPECT_FALSE(f->CheckBox1->isChecked());
-  EXPECT_EQ(f->Edit1->text(), "30");
-  EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheet2);
+  EXPECT_FALSE(ui.CheckBox1->isChecked());
+  EXPECT_EQ(ui.Edit1->text(), "30");
+  EXPECT_EQ(ui.PageControl1->currentWidget(), ui.TabSheet2);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
   EXPECT_GT(peinturesPendant, 0);  // the window repainted during the run
   EXPECT_FALSE(f->RunEnCours());
 
   // Input that comes once the run has returned is carried out.
-  PosterClic(f->CheckBox1);
+  PosterClic(ui.CheckBox1);
   Traiter();
-  EXPECT_TRUE(f->CheckBox1->isChecked());
+  EXPECT_TRUE(ui.CheckBox1->isChecked());
 }
 
 // ---------------------------------------------------------------------------
 // The key count.
 
 TEST_F(FenetreTest, NombreRefuseSurUnAutreOngletMontreLeChamp) {
-  for (QWidget* onglet : {f->TabSheet1, f->TabSheet2, f->TabSheet7, f->TabSheet6}) {
-    f->PageControl1->setCurrentWidget(onglet);
+  for (QWidget* onglet : {ui.TabSheet1, ui.TabSheet2, ui.TabSheet7, ui.TabSheet6}) {
+    ui.PageControl1->setCurrentWidget(onglet);
     Traiter();
     for (const char* texte : {"abc", "3001"}) {
-      f->Edit1->setText(texte);
+      ui.Edit1->setText(texte);
       QWidget* vu = nullptr;
-      boites.Reaction = [&](const QString&) { vu = f->PageControl1->currentWidget(); };
+      boites.Reaction = [&](const QString&) { vu = ui.PageControl1->currentWidget(); };
       f->BitBtn2Click();
       Traiter();
-      EXPECT_EQ(vu, f->TabSheet6) << texte;  // the field is seen with the message
-      EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheet6);
-      EXPECT_TRUE(f->Edit1->hasFocus()) << texte;
-      EXPECT_EQ(f->Edit1->selectedText(), texte);
+      EXPECT_EQ(vu, ui.TabSheet6) << texte;  // the field is seen with the message
+      EXPECT_EQ(ui.PageControl1->currentWidget(), ui.TabSheet6);
+      EXPECT_TRUE(ui.Edit1->hasFocus()) << texte;
+      EXPECT_EQ(ui.Edit1->selectedText(), texte);
     }
   }
   EXPECT_EQ(boites.Messages.size(), 8) << boites.Messages.join("\n").toStdString();
-  EXPECT_FALSE(f->BitBtn6->isEnabled());  // nothing ran
+  EXPECT_FALSE(ui.BitBtn6->isEnabled());  // nothing ran
 }
 
 // ---------------------------------------------------------------------------
 // The keyboard.
 
 TEST_F(FenetreTest, ClavierChercherSuivantEtEntree) {
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
-  f->RichEdit1->setPlainText("un deux un trois un");
-  f->RichEdit1->setFocus();
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  ui.RichEdit1->setPlainText("un deux un trois un");
+  ui.RichEdit1->setFocus();
   Traiter();
 
   // F3 with nothing to find opens the dialog; Ctrl+F opens it too.
-  QTest::keyClick(f->RichEdit1, Qt::Key_F3);
-  EXPECT_TRUE(f->FindDialog1->isVisible());
-  f->FindDialog1->close();
+  QTest::keyClick(ui.RichEdit1, Qt::Key_F3);
+  EXPECT_TRUE(ui.FindDialog1->isVisible());
+  ui.FindDialog1->close();
   f->activateWindow();
-  f->RichEdit1->setFocus();
+  ui.RichEdit1->setFocus();
   Traiter();
-  QTest::keyClick(f->RichEdit1, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_TRUE(f->FindDialog1->isVisible());
+  QTest::keyClick(ui.RichEdit1, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(ui.FindDialog1->isVisible());
 
   // F3 in the main window finds the next match each time.
-  f->FindDialog1->EditTexte->setText("un");
+  ui.FindDialog1->EditTexte->setText("un");
   f->activateWindow();
-  f->RichEdit1->setFocus();
+  ui.RichEdit1->setFocus();
   Traiter();
   for (int attendu : {0, 8, 17}) {
-    QTest::keyClick(f->RichEdit1, Qt::Key_F3);
-    EXPECT_EQ(f->RichEdit1->selectionStart(), attendu);
+    QTest::keyClick(ui.RichEdit1, Qt::Key_F3);
+    EXPECT_EQ(ui.RichEdit1->selectionStart(), attendu);
   }
   EXPECT_TRUE(boites.Messages.isEmpty());
 
   // Enter in the key count starts "&Exécuter"; a refused count is refused.
-  f->PageControl1->setCurrentWidget(f->TabSheet6);
-  f->Edit1->setText("25");
-  f->Edit1->setFocus();
-  QTest::keyClick(f->Edit1, Qt::Key_Return);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet6);
+  ui.Edit1->setText("25");
+  ui.Edit1->setFocus();
+  QTest::keyClick(ui.Edit1, Qt::Key_Return);
   Traiter();
-  EXPECT_EQ(f->Panneaux[1]->text(), "25");
-  EXPECT_TRUE(f->BitBtn6->isEnabled());
+  EXPECT_EQ(ui.Panneaux[1]->text(), "25");
+  EXPECT_TRUE(ui.BitBtn6->isEnabled());
   EXPECT_TRUE(boites.Messages.isEmpty());
-  f->PageControl1->setCurrentWidget(f->TabSheet6);
-  f->Edit1->setText("0");
-  f->Edit1->setFocus();
-  QTest::keyClick(f->Edit1, Qt::Key_Enter);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet6);
+  ui.Edit1->setText("0");
+  ui.Edit1->setFocus();
+  QTest::keyClick(ui.Edit1, Qt::Key_Enter);
   EXPECT_EQ(boites.Messages, QStringList("Donner une valeur dans l'intervalle [1, 3000]"));
 }
 
@@ -226,20 +226,20 @@ TEST_F(FenetreTest, ChercherDepuisLeCaret) {
       {"abc x abc", 0, 1, 6},   // a selection from the match start too
       {"xabc", 1, 0, 1},
   };
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
-  f->FindDialog1->EditTexte->setText("abc");
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  ui.FindDialog1->EditTexte->setText("abc");
   for (const Cas& c : cas) {
     boites.Messages.clear();
-    f->RichEdit1->setPlainText(c.texte);
-    f->RichEdit1->setCursorPosition(c.caret);
-    if (c.selection) f->RichEdit1->setSelection(c.caret, c.selection);
+    ui.RichEdit1->setPlainText(c.texte);
+    ui.RichEdit1->setCursorPosition(c.caret);
+    if (c.selection) ui.RichEdit1->setSelection(c.caret, c.selection);
     f->FindDialog1Find();
     if (c.attendu < 0) {
       EXPECT_EQ(boites.Messages.size(), 1) << c.texte << " " << c.caret;
     } else {
       EXPECT_TRUE(boites.Messages.isEmpty()) << c.texte << " " << c.caret;
-      EXPECT_EQ(f->RichEdit1->selectionStart(), c.attendu) << c.texte << " " << c.caret;
-      EXPECT_EQ(f->RichEdit1->selectedText(), "abc");
+      EXPECT_EQ(ui.RichEdit1->selectionStart(), c.attendu) << c.texte << " " << c.caret;
+      EXPECT_EQ(ui.RichEdit1->selectedText(), "abc");
     }
   }
 }
@@ -263,13 +263,13 @@ TEST_F(FenetreTest, DialoguesSurLaFenetre) {
 
     QRect requete, tri;
     Surveillance s([&] {
-      if (f->Form13->isVisible()) {
-        requete = f->Form13->frameGeometry();
-        f->Form13->Button2->click();
+      if (ui.Form13->isVisible()) {
+        requete = ui.Form13->frameGeometry();
+        ui.Form13->Button2->click();
       }
-      if (f->Form10->isVisible()) {
-        tri = f->Form10->frameGeometry();
-        f->Form10->Button1->click();
+      if (ui.Form10->isVisible()) {
+        tri = ui.Form10->frameGeometry();
+        ui.Form10->Button1->click();
       }
       return false;
     });
@@ -291,30 +291,30 @@ TEST_F(FenetreTest, DialoguesSurLaFenetre) {
 }
 
 TEST_F(FenetreTest, RechercheLaisseVoirLaCorrespondance) {
-  f->PageControl1->setCurrentWidget(f->TabSheet2);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
   QString texte;
   for (int i = 0; i < 40; ++i) texte += QStringLiteral("ligne %1\n").arg(i);
   texte += QStringLiteral("cible");
-  f->RichEdit1->setPlainText(texte);
-  f->FindDialog1->EditTexte->setText("cible");
+  ui.RichEdit1->setPlainText(texte);
+  ui.FindDialog1->EditTexte->setText("cible");
   for (int ligne : {0, 5, 12}) {
-    f->RichEdit1->setCursorPosition(0);
+    ui.RichEdit1->setCursorPosition(0);
     f->Chercher1Click();
     Traiter();
     // The dialog over the place where the match will be shown.
     f->FindDialog1Find();
-    const QRect correspondance(f->RichEdit1->viewport()->mapToGlobal(f->RichEdit1->PointDe(f->RichEdit1->selectionStart()).toPoint()),
-                               QSize(40, f->RichEdit1->HauteurLigne()));
-    QRect cadre = f->FindDialog1->frameGeometry();
+    const QRect correspondance(ui.RichEdit1->viewport()->mapToGlobal(ui.RichEdit1->PointDe(ui.RichEdit1->selectionStart()).toPoint()),
+                               QSize(40, ui.RichEdit1->HauteurLigne()));
+    QRect cadre = ui.FindDialog1->frameGeometry();
     cadre.moveCenter(correspondance.center() + QPoint(0, ligne));
-    f->FindDialog1->move(cadre.topLeft());
+    ui.FindDialog1->move(cadre.topLeft());
     Traiter();
-    f->RichEdit1->setCursorPosition(0);
+    ui.RichEdit1->setCursorPosition(0);
     f->FindDialog1Find();
     Traiter();
-    EXPECT_FALSE(f->FindDialog1->frameGeometry().intersects(correspondance)) << ligne;
-    EXPECT_TRUE(f->screen()->availableGeometry().contains(f->FindDialog1->frameGeometry())) << ligne;
-    EXPECT_EQ(f->RichEdit1->selectedText(), "cible");
+    EXPECT_FALSE(ui.FindDialog1->frameGeometry().intersects(correspondance)) << ligne;
+    EXPECT_TRUE(f->screen()->availableGeometry().contains(ui.FindDialog1->frameGeometry())) << ligne;
+    EXPECT_EQ(ui.RichEdit1->selectedText(), "cible");
   }
 }
 
@@ -324,7 +324,7 @@ TEST_F(FenetreTest, RechercheLaisseVoirLaCorrespondance) {
 TEST_F(FenetreTest, ArretFatalMontreLesDernieresLignes) {
   Executer(300);
   // The user reads the start of the lines; the search then stops fatally.
-  f->RichEdit1->setCursorPosition(0);
+  ui.RichEdit1->setCursorPosition(0);
   Traiter();
   TArbre& a = Etat.Clients[1];
   for (int i = 1; i <= 11; ++i) a.Noeuds[i] = NoeudDigit('a');
@@ -333,7 +333,7 @@ TEST_F(FenetreTest, ArretFatalMontreLesDernieresLignes) {
   bool derniereVue = false;
   qsizetype lignes = 0;
   boites.Reaction = [&](const QString&) {
-    BoiteTexte* b = f->RichEdit1;
+    BoiteTexte* b = ui.RichEdit1;
     lignes = b->NombreLignes();
     const qsizetype visibles = b->viewport()->height() / b->HauteurLigne();
     derniereVue = b->PremiereLigneVisible() + visibles >= lignes;
@@ -352,9 +352,9 @@ TEST_F(FenetreTest, OngletsEntiersALaPlusPetiteTaille) {
   f->resize(f->minimumSize());
   Traiter();
   ASSERT_EQ(f->size(), QSize(751, 300));
-  for (int i = 0; i < f->PageControl1->count(); ++i) {
-    QWidget* onglet = f->PageControl1->widget(i);
-    f->PageControl1->setCurrentIndex(i);
+  for (int i = 0; i < ui.PageControl1->count(); ++i) {
+    QWidget* onglet = ui.PageControl1->widget(i);
+    ui.PageControl1->setCurrentIndex(i);
     Traiter();
     const auto cadres = onglet->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly);
     if (cadres.isEmpty()) continue;  // a text box: it scrolls its own text
@@ -372,18 +372,18 @@ TEST_F(FenetreTest, OngletsEntiersALaPlusPetiteTaille) {
   }
   // The options need more height than the tab has at this size, and so do
   // the two charts.
-  for (QWidget* onglet : {f->TabSheet6, f->TabSheet7}) {
+  for (QWidget* onglet : {ui.TabSheet6, ui.TabSheet7}) {
     auto* cadre = onglet->findChild<QScrollArea*>();
     EXPECT_GT(cadre->verticalScrollBar()->maximum(), 0) << onglet->objectName().toStdString();
   }
-  EXPECT_GE(f->Chart1->height(), 150);
-  EXPECT_GE(f->PaintBox1->height(), f->PaintBox1->minimumSizeHint().height());
-  EXPECT_GE(f->StaticText2->parentWidget()->height(), f->StaticText2->geometry().bottom());
+  EXPECT_GE(ui.Chart1->height(), 150);
+  EXPECT_GE(ui.PaintBox1->height(), ui.PaintBox1->minimumSizeHint().height());
+  EXPECT_GE(ui.StaticText2->parentWidget()->height(), ui.StaticText2->geometry().bottom());
 }
 
 TEST_F(FenetreTest, AideDesOngletsQuiDessinent) {
-  EXPECT_EQ(TForm1::ContexteAide(f->Image1), 9);
-  EXPECT_EQ(TForm1::ContexteAide(f->Chart1), 10);
-  EXPECT_EQ(TForm1::ContexteAide(f->PaintBox1), 10);
-  EXPECT_EQ(TForm1::ContexteAide(f->Edit1), 8);
+  EXPECT_EQ(TForm1::ContexteAide(ui.Image1), 9);
+  EXPECT_EQ(TForm1::ContexteAide(ui.Chart1), 10);
+  EXPECT_EQ(TForm1::ContexteAide(ui.PaintBox1), 10);
+  EXPECT_EQ(TForm1::ContexteAide(ui.Edit1), 8);
 }

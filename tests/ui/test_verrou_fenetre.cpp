@@ -85,15 +85,15 @@ TEST_F(VerrouFenetre, DossierTenuAilleursRefuseSansRienEcrire) {
   };
   const Cas cas[] = {
       {"Exécuter", [this] { Executer(30); }},
-      {"Clients/serveurs", [this] { f->PageControl1->setCurrentWidget(f->TabSheet4); }},
+      {"Clients/serveurs", [this] { ui.PageControl1->setCurrentWidget(ui.TabSheet4); }},
   };
   Detenteur autre(dossier.Chemin());
   ASSERT_TRUE(autre.Tenu());
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     boites.Messages.clear();
-    f->PageControl1->setCurrentWidget(f->TabSheet1);
-    f->RichEdit1->setPlainText("avant");
+    ui.PageControl1->setCurrentWidget(ui.TabSheet1);
+    ui.RichEdit1->setPlainText("avant");
     c.geste();
     Traiter();
     ASSERT_EQ(boites.Messages.size(), 1);
@@ -101,8 +101,8 @@ TEST_F(VerrouFenetre, DossierTenuAilleursRefuseSansRienEcrire) {
     EXPECT_TRUE(boites.Messages[0].contains(QStringLiteral("déjà utilisé"))) << boites.Messages[0].toStdString();
     // No run: nothing written, the boxes and the buttons as they were.
     EXPECT_EQ(Noms(dossier.Chemin()), std::set<std::string>{NomFichierVerrou});
-    EXPECT_EQ(f->RichEdit1->toPlainText(), "avant");
-    EXPECT_FALSE(f->BitBtn6->isEnabled());
+    EXPECT_EQ(ui.RichEdit1->toPlainText(), "avant");
+    EXPECT_FALSE(ui.BitBtn6->isEnabled());
     EXPECT_FALSE(f->RunEnCours());
     EXPECT_TRUE(boites.Fins.empty());
   }
@@ -113,7 +113,7 @@ TEST_F(VerrouFenetre, DossierTenuAilleursRefuseSansRienEcrire) {
   Executer(30);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
   EXPECT_TRUE(fs::exists(dossier / NomDonnees));
-  EXPECT_TRUE(f->BitBtn6->isEnabled());
+  EXPECT_TRUE(ui.BitBtn6->isEnabled());
 }
 
 TEST_F(VerrouFenetre, LaFenetreGardeSonDossierJusquASaFermeture) {

@@ -1,4 +1,4 @@
-#include "ui/unit_intervalle.h"
+#include "ui/dialogue_intervalle.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -18,6 +18,7 @@ class QRadioButton;
 
 namespace balsorine {
 
+// The range-query dialog.
 class TForm13 : public QDialog {
  public:
   explicit TForm13(QWidget* parent = nullptr);

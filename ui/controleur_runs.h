@@ -1,0 +1,50 @@
+// The decisions of the main window about its runs, without a widget: which
+// follow-up buttons are enabled, whether a handler may start a run, and a
+// tab shown during a run, loaded once the run has returned.
+//
+// Invariants: one run at a time; after a fatal stop nothing starts again;
+// the follow-up buttons are only ever enabled by a run that completed, and
+// only "&Exécuter" takes away the range query (a new file is coming) and
+// sets "&Trace complète" to the trace switch it reads.
+#pragma once
+
+namespace balsorine {
+
+// The follow-up buttons: "&Vérifier", "&Trace complète", "Convergence",
+// "Requête à intervalle".
+struct BoutonsSuivants {
+  bool Verifier = false, Trace = false, Convergence = false, Requete = false;
+  bool operator==(const BoutonsSuivants&) const = default;
+};
+
+class ControleurRuns {
+ public:
+  const BoutonsSuivants& Boutons() const { return boutons_; }
+  // "&Exécuter" is starting a run with this trace switch.
+  void DebutExecution(bool trace);
+  // The execution run (the convergence run) has built its file; trace is
+  // the switch of the last execution.
+  void ApresExecution(bool trace);
+  void ApresConvergence(bool trace);
+
+  // Is a run under way, or has a fatal stop ended the program?
+  bool Occupe() const { return enCours_ || arrete_; }
+  bool EnCours() const { return enCours_; }
+  bool Arrete() const { return arrete_; }
+  void CommencerRun() { enCours_ = true; }
+  // The run has returned; true when a tab shown meanwhile is to be loaded.
+  bool FinirRun();
+  // A fatal stop: no run, no tab loading, ever again.
+  void Arreter() { arrete_ = true; }
+  // A tab that loads a file is shown: true when it may load now; during a
+  // run it is loaded once the run has returned.
+  bool OngletMontre();
+
+ private:
+  BoutonsSuivants boutons_;
+  bool enCours_ = false;
+  bool arrete_ = false;
+  bool ongletDiffere_ = false;
+};
+
+}  // namespace balsorine
