@@ -211,11 +211,7 @@ void TForm1::MontrerConvergence(bool runAbouti) {
     Chart1->Vider(QStringLiteral("La dernière convergence n'a pas abouti : pas de courbe à montrer."));
     return;
   }
-  try {
-    Chart1->Montrer(LignesConvergence(LireFichier(NomNotes)), Etat.NbClesInserees);
-  } catch (const std::exception& e) {
-    Chart1->Vider(QStringLiteral("Les lignes de convergence n'ont pas pu être lues : %1").arg(Texte(e.what())));
-  }
+  Chart1->Montrer(Etat.PointsConvergence, Etat.NbClesInserees);
 }
 
 void TForm1::ViderLignes(bool repeindre) {

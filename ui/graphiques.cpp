@@ -15,9 +15,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <charconv>
 
-#include "engine/codage.h"
 #include "engine/etat.h"
 #include "ui/boites.h"
 
@@ -34,14 +32,6 @@ QFont Police(int pixels, bool gras = false) {
   f.setPixelSize(pixels);
   f.setBold(gras);
   return f;
-}
-
-// Reads a decimal integer at the start of s and moves s past it.
-bool LireEntier(std::string_view& s, int& n) {
-  const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (erreur != std::errc() || fin == s.data()) return false;
-  s.remove_prefix(static_cast<size_t>(fin - s.data()));
-  return true;
 }
 
 QString Chemin(const char* nom) { return QString::fromStdString(CheminDe(nom).string()); }
@@ -75,26 +65,6 @@ QMenu* MenuEnregistrer(QWidget* w, const std::function<void()>& enregistrerSous)
 QString Borne(const std::string& b) { return QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size())); }
 
 }  // namespace
-
-std::vector<PointConvergence> LignesConvergence(std::string_view notes) {
-  static const std::string cles = VersCp1252("Nombre de clés insérées :");
-  static const std::string noeuds = VersCp1252("Nombre de noeuds dans l'arbre : ");
-  std::vector<PointConvergence> points;
-  while (!notes.empty()) {
-    const size_t fin = notes.find('\n');
-    std::string_view ligne = notes.substr(0, fin);
-    notes.remove_prefix(fin == std::string_view::npos ? notes.size() : fin + 1);
-    if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
-    if (!ligne.starts_with(cles)) continue;
-    ligne.remove_prefix(cles.size());
-    PointConvergence p;
-    if (!LireEntier(ligne, p.Cles) || !ligne.starts_with(noeuds)) continue;
-    ligne.remove_prefix(noeuds.size());
-    if (!LireEntier(ligne, p.Noeuds) || !ligne.empty()) continue;
-    points.push_back(p);
-  }
-  return points;
-}
 
 bool EnregistrerImage(QWidget* w, const QString& chemin) {
   // Drawn again at twice the size of the screen, sharp enough to be printed.

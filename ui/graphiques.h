@@ -1,8 +1,9 @@
 // The "Graphiques" tab: the convergence curve of the last convergence run
 // (the nodes of client 5's image against the keys read, one point per
-// convergence line of "d_notes.pas"), and the partition of the key space
-// over the servers after the last execution run, read from the block file
-// (or, under the time slider, after a line of that run).
+// convergence line the run wrote, as the state keeps them), and the
+// partition of the key space over the servers after the last execution
+// run, read from the block file (or, under the time slider, after a line
+// of that run).
 //
 // Both pictures can be saved as PNG from their context menu.
 #pragma once
@@ -11,9 +12,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <string_view>
 #include <vector>
 
+#include "engine/etat.h"
 #include "ui/presentation.h"
 
 class QGraphicsSimpleTextItem;
@@ -23,16 +24,8 @@ class QValueAxis;
 
 namespace balsorine {
 
-// One convergence line: the data lines read so far, and the nodes of client
-// 5's image after its transformation.
-struct PointConvergence {
-  int Cles = 0;
-  int Noeuds = 0;
-  bool operator==(const PointConvergence&) const = default;
-};
-
-// The convergence lines of a notes file (its Windows-1252 bytes), in order.
-std::vector<PointConvergence> LignesConvergence(std::string_view notes);
+// One convergence line, as the convergence run keeps it in the state.
+using PointConvergence = TPointConvergence;
 
 // Saves the picture of a widget as PNG, at twice its size on the screen;
 // false when it cannot be written.

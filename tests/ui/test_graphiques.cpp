@@ -49,33 +49,6 @@ int NombreLignesConvergence(const std::filesystem::path& notes) {
 // ---------------------------------------------------------------------------
 // Without the window.
 
-TEST(Graphiques, LignesDeConvergenceDesNotes) {
-  struct Cas {
-    const char* nom;
-    std::string notes;
-    std::vector<PointConvergence> points;
-  };
-  const std::string cles = VersCp1252("Nombre de clés insérées :");
-  const std::string noeuds = VersCp1252("Nombre de noeuds dans l'arbre : ");
-  const Cas cas[] = {
-      {"aucune", "Convergence\r\nNombre de multicast :3\r\n", {}},
-      {"deux, CR LF", "Convergence\r\n" + cles + "7" + noeuds + "4\r\n" + cles + "12" + noeuds + "9\r\nfin\r\n",
-       {{7, 4}, {12, 9}}},
-      {"sans fin de ligne", cles + "1" + noeuds + "2", {{1, 2}}},
-      {"LF seul", cles + "3" + noeuds + "6\n" + cles + "40" + noeuds + "81\n", {{3, 6}, {40, 81}}},
-      {"formes voisines écartées",
-       cles + noeuds + "4\r\n" + cles + "5\r\n" + cles + "5" + noeuds + "\r\n" + cles + "5" + noeuds + "6x\r\n" +
-           cles + "5 " + noeuds + "6\r\n" + " " + cles + "5" + noeuds + "6\r\n" +
-           "Nombre de clés insérées :5" + VersCp1252("Nombre de noeuds dans l'arbre : ") + "6\r\n" + cles + "8" +
-           noeuds + "10\r\n",
-       {{8, 10}}},
-  };
-  for (const Cas& c : cas) {
-    SCOPED_TRACE(c.nom);
-    EXPECT_EQ(LignesConvergence(c.notes), c.points);
-  }
-}
-
 TEST(Graphiques, DessinDeLaPartition) {
   const std::vector<SegmentPartition> segments = SegmentsDe(TroisServeurs());
   const QRectF zone(10, 10, 560, 120);
