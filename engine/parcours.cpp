@@ -51,7 +51,7 @@ inline bool InferieurOuEgal(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf) {
   // The walk keeps the current path beside the stack, so that each leaf's
   // bound (the path followed by '|') is compared without building a string.
@@ -96,6 +96,101 @@ void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& 
     Depiler(P, E);
     ++i;
   }
+}
+
+namespace {
+
+// The walk for a key whose bytes all sort below '|' (every key the runs
+// make), over a trie with no fault on the way to its leaf. It gives what
+// the step-by-step walk gives, without comparing a bound at every leaf:
+//
+// While the digits on the stack spell the key's first d characters, the
+// next digit c decides:
+//  - c below the key's character d: every bound of the subtree rooted at c
+//    is below the key, so the subtree is passed by counting its depth
+//    alone, down to the leaf that pops c; that leaf's bound, the key's
+//    first d characters, c and '|', is the one passed last;
+//  - c equal to it: one more character matched;
+//  - c above it, or the key used up: the first leaf below is the one
+//    (its bound is above the key, or the key is a prefix of it).
+// A leaf met while the stack spells the key's start is the one too: its
+// bound is that start followed by '|', above the key's next character.
+//
+// False, with Etat.Pile and the results untouched, on what the
+// step-by-step walk must handle itself: a path of more than MaxPile digits
+// (its fatal stop), a leaf with an empty stack, a walk past MaxNoeuds.
+bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                    std::string& CheminInf) {
+  TElementPile pile[MaxPile + 1];  // pile[1..d]: the digits pushed and kept
+  int d = 0;
+  // The leaf passed last: the key's first dInf characters, digitInf, '|'.
+  int dInf = -1;
+  char digitInf = 0;
+  const auto n = static_cast<int>(Cle.size());
+  int i = 1;
+  bool trouve = false;  // the first leaf from here is the one
+  for (;;) {
+    if (i > MaxNoeuds) return false;
+    const TNoeud& noeud = Noeuds[i];
+    if (noeud.Feuille != 0) {
+      if (d == 0) return false;
+      break;
+    }
+    if (d == MaxPile) return false;
+    const char c = noeud.Digit;
+    pile[++d] = TElementPile{c, i};
+    ++i;
+    if (trouve || d > n) {
+      trouve = true;
+      continue;
+    }
+    const auto x = static_cast<unsigned char>(c), y = static_cast<unsigned char>(Cle[d - 1]);
+    if (x == y) continue;
+    if (x > y) {
+      trouve = true;
+      continue;
+    }
+    // Pass the subtree rooted at c: its nodes up to the leaf that closes c.
+    int profondeur = d;
+    while (profondeur >= d) {
+      if (i > MaxNoeuds) return false;
+      const bool feuille = Noeuds[i].Feuille != 0;
+      profondeur += feuille ? -1 : 1;
+      if (profondeur > MaxPile) return false;
+      ++i;
+    }
+    --d;
+    dInf = d;
+    digitInf = c;
+  }
+  IndM = i;
+  IndD = pile[1].Indice;
+  TPile& P = Etat.Pile;
+  P.Sommet = d;
+  CheminSup.resize(static_cast<size_t>(d) + 1);
+  for (int k = 1; k <= d; ++k) {
+    P.Elements[k] = pile[k];
+    CheminSup[static_cast<size_t>(k - 1)] = pile[k].Digit;
+  }
+  CheminSup[static_cast<size_t>(d)] = Barre;
+  if (dInf < 0) {
+    CheminInf.assign(1, Souligne);
+  } else {
+    CheminInf.assign(Cle.substr(0, static_cast<size_t>(dInf)));
+    CheminInf.push_back(digitInf);
+    CheminInf.push_back(Barre);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                   std::string& CheminInf) {
+  bool lettres = true;
+  for (const char c : Cle) lettres &= static_cast<unsigned char>(c) < static_cast<unsigned char>(Barre);
+  if (lettres && ParcoursRapide(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf)) return;
+  ParcoursArbrePasAPas(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
 }
 
 namespace {
