@@ -367,6 +367,25 @@ void EcrireBloc(int Numero, const TBloc& B) {
   c.version = ++derniereVersion;
 }
 
+int IntervalleEnCopie(int Numero, std::string_view Cle) {
+  using namespace disque;
+  const TFichierBlocs& F = Etat.FichierBlocs;
+  if (F.fd < 0 || Numero < 0 || Numero >= F.nbRecords || static_cast<size_t>(Numero) >= F.copie.size()) return -1;
+  const TCopieBloc& c = F.copie[static_cast<size_t>(Numero)];
+  if (!c.charge) return -1;
+  // The bounds as DecoderEntete would give them: the length byte, at most
+  // LongueurCle, then the characters.
+  auto borne = [&](size_t offset) {
+    const uint8_t* p = c.tete + offset;
+    return std::string_view(reinterpret_cast<const char*>(p + 1), p[0] <= LongueurCle ? p[0] : LongueurCle);
+  };
+  const int32_t nb = LireEntier(c.tete + OffsetNbIntervalles);
+  int trouve = 0;
+  for (int k = 1; k <= nb && k <= MaxIntervalles; ++k)
+    if (borne(OffsetIntervalle(k)) < Cle && Cle <= borne(OffsetIntervalle(k) + TailleCle)) trouve = k;
+  return trouve;
+}
+
 void OuvrirSessionBlocs() {
   TFichierBlocs& F = Etat.FichierBlocs;
   VerifierOuvert();

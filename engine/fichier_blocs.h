@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/types.h"
@@ -117,6 +118,11 @@ int NouveauServeur();
 void LireBloc(int Numero, TBloc& B);
 // Writes B as record Numero.
 void EcrireBloc(int Numero, const TBloc& B);
+// The index of the last interval of record Numero that holds the key (0
+// when none does), from the in-memory copy, without decoding the record:
+// what IntervalleDe would find after LireBloc. -1 when the record is not
+// in the copy: the caller reads it with LireBloc, which reports its faults.
+int IntervalleEnCopie(int Numero, std::string_view Cle);
 // Start of a run on an existing file: drops the in-memory copy and checks
 // that the file still holds DernierServeur + 1 records.
 void OuvrirSessionBlocs();
