@@ -379,10 +379,22 @@ int IntervalleEnCopie(int Numero, std::string_view Cle) {
     const uint8_t* p = c.tete + offset;
     return std::string_view(reinterpret_cast<const char*>(p + 1), p[0] <= LongueurCle ? p[0] : LongueurCle);
   };
+  // a < b byte by byte, a proper prefix first, as string_view compares;
+  // written out because a multicast asks hundreds of servers and most
+  // comparisons end at the first byte.
+  auto inferieur = [](std::string_view a, std::string_view b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  };
   const int32_t nb = LireEntier(c.tete + OffsetNbIntervalles);
   int trouve = 0;
   for (int k = 1; k <= nb && k <= MaxIntervalles; ++k)
-    if (borne(OffsetIntervalle(k)) < Cle && Cle <= borne(OffsetIntervalle(k) + TailleCle)) trouve = k;
+    if (inferieur(borne(OffsetIntervalle(k)), Cle) && !inferieur(borne(OffsetIntervalle(k) + TailleCle), Cle))
+      trouve = k;
   return trouve;
 }
 
