@@ -282,6 +282,23 @@ void RestituerCopie(const TCopieBloc& c, TBloc& B) {
   B.Arbre.NbNoeuds = n;
 }
 
+// EncoderBloc of B (n its node count within 0..MaxNoeuds) into a buffer of
+// this module, without clearing the 16 KB of each record: the buffer's
+// nodes beyond the last ones encoded are kept zero, so that only the nodes
+// a larger record left need clearing.
+const uint8_t* EncoderDansTampon(const TBloc& B, int n) {
+  using namespace disque;
+  static uint8_t record[TailleBloc] = {};
+  static int sales = 0;  // nodes 1..sales may be non-zero
+  std::memset(record, 0, OffsetNoeuds);
+  EncoderEntete(B, record);
+  for (int i = 1; i <= n; ++i) PoserNoeud(record + OffsetNoeud(i), B.Arbre.Noeuds[i]);
+  if (sales > n) std::memset(record + OffsetNoeud(n + 1), 0, static_cast<size_t>(sales - n) * TailleNoeud);
+  sales = n;
+  PoserEntier(record + OffsetNbNoeuds, B.Arbre.NbNoeuds);
+  return record;
+}
+
 bool MemeNoeud(const TNoeud& a, const TNoeud& b) {
   // Only the bytes the file keeps: kind, digit, address.
   return a.Feuille == b.Feuille && a.Digit == b.Digit && a.Adresse == b.Adresse;
@@ -329,10 +346,9 @@ void EcrireBloc(int Numero, const TBloc& B) {
 
   if (Numero == F.nbRecords || !c.charge) {
     // A new record (or one this session has not read) is written in full.
-    uint8_t record[disque::TailleBloc];
-    EncoderBloc(B, record);
+    const uint8_t* record = EncoderDansTampon(B, n);
     c.charge = false;
-    EcrireOctets(F.fd, base, record, sizeof record);
+    EcrireOctets(F.fd, base, record, disque::TailleBloc);
     if (Numero == F.nbRecords) F.nbRecords = Numero + 1;
   } else {
     // An existing record: the changed head, the nodes from the first one

@@ -83,13 +83,15 @@ std::string DefautEnregistrement(const uint8_t* record, int nbServeurs);
 void CopierBloc(TBloc& dest, const TBloc& src);
 
 // The meaningful part of a record, as the in-memory copy keeps it.
+// The two fields a reader asks about every record come first, on one
+// cache line: the partition walk asks them for every server it passes.
 struct TCopieBloc {
   bool charge = false;
-  uint8_t tete[disque::OffsetNoeuds];  // bytes 0..199 as encoded
-  std::vector<TNoeud> noeuds;          // nodes 1..NbNoeuds
   // Changes whenever the copy does, never given twice in a process: a
   // reader may keep what it derived from a record while this stays the same.
   uint64_t version = 0;
+  uint8_t tete[disque::OffsetNoeuds];  // bytes 0..199 as encoded
+  std::vector<TNoeud> noeuds;          // nodes 1..NbNoeuds
 };
 
 // The open block file and its in-memory copy.
