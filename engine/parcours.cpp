@@ -151,14 +151,33 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
       continue;
     }
     // Pass the subtree rooted at c: its nodes up to the leaf that closes c.
-    int profondeur = d;
-    while (profondeur >= d) {
-      if (i > MaxNoeuds) return false;
-      const bool feuille = Noeuds[i].Feuille != 0;
-      profondeur += feuille ? -1 : 1;
-      if (profondeur > MaxPile) return false;
-      ++i;
+    // r is the depth below c's parent, 1..lim inside the subtree: 0 when
+    // the leaf closing c is passed, lim + 1 when a path would exceed
+    // MaxPile digits; one unsigned comparison tells both apart from inside.
+    const TNoeud* p = &Noeuds[i];
+    const TNoeud* const fin = &Noeuds[MaxNoeuds] + 1;
+    const unsigned lim = static_cast<unsigned>(MaxPile - d + 1);
+    unsigned r = 1;
+    // One node: false when it ends the pass (closes c or saturates).
+    auto dedans = [&](const TNoeud& nd) {
+      r += nd.Feuille != 0 ? ~0u : 1u;
+      return r - 1 < lim;
+    };
+    // Four nodes at a time while four are left, then one at a time.
+    for (;;) {
+      if (fin - p >= 4) {
+        if (!dedans(p[0])) { p += 1; break; }
+        if (!dedans(p[1])) { p += 2; break; }
+        if (!dedans(p[2])) { p += 3; break; }
+        if (!dedans(p[3])) { p += 4; break; }
+        p += 4;
+        continue;
+      }
+      if (p == fin) return false;
+      if (!dedans(*p++)) break;
     }
+    if (r != 0) return false;
+    i = static_cast<int>(p - &Noeuds[1]) + 1;
     --d;
     dInf = d;
     digitInf = c;

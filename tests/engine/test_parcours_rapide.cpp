@@ -143,3 +143,22 @@ TEST(ParcoursRapide, CommeLePasAPasSurLesArbresParticuliers) {
     for (const char* c : cles) Comparer(T.Noeuds, c, a);
   }
 }
+
+TEST(ParcoursRapide, CommeLePasAPasJusquAuDernierNoeud) {
+  // Tries that fill the 2000 nodes, the subtrees passed reaching the last
+  // nodes of the array whatever their alignment.
+  test::DossierTemporaire d;
+  Etat.FichierTrace.Creer(d / "d_fres.pas");
+  struct {
+    std::string motif, fin;
+  } genres[] = {{"a 0 ", "| 1"}, {"a b 0 1 ", "| a 0 1"}, {"a b 0 1 ", "| a b 0 1 2"}, {"a 0 ", "| a b c 0 1 2 3"}};
+  for (const auto& g : genres) {
+    const int nMotif = static_cast<int>(ArbreDe(g.motif).NbNoeuds), nFin = static_cast<int>(ArbreDe(g.fin).NbNoeuds);
+    std::string texte;
+    for (int k = 0; k < (MaxNoeuds - nFin) / nMotif; ++k) texte += g.motif;
+    texte += g.fin;
+    const TArbre T = ArbreDe(texte);
+    ASSERT_GT(T.NbNoeuds, MaxNoeuds - nMotif);
+    for (const char* c : {"", "a", "ab", "b", "zz", "|", "|a", "|b", "}"}) Comparer(T.Noeuds, c, g.motif + "... " + g.fin);
+  }
+}
