@@ -27,17 +27,28 @@ int IntervalleDe(const TBloc& B, std::string_view Cle) {
 // key (possible only for a key outside the letters), nothing is changed and
 // the call ends with ErreurCle: answering anyway would send the key to a
 // server that is not responsible for it.
+//
+// A server already in the block file's in-memory copy is asked there
+// without being decoded; Bloc2 receives the one that answers (or the last
+// one asked), as if each had been read in turn.
 void Multicast(std::string_view Cle, int& Serveur, int& NumIntervalle) {
+  int lu = Nil;  // the server Bloc2 holds
   for (int s = 0; s <= Etat.DernierServeur; ++s) {
-    LireBloc(s, Etat.Bloc2);
-    const int k = IntervalleDe(Etat.Bloc2, Cle);
+    int k = IntervalleEnCopie(s, Cle);
+    if (k < 0) {
+      LireBloc(s, Etat.Bloc2);
+      lu = s;
+      k = IntervalleDe(Etat.Bloc2, Cle);
+    }
     if (k != 0) {
+      if (lu != s) LireBloc(s, Etat.Bloc2);
       CopierBloc(Etat.Bloc, Etat.Bloc2);
       Serveur = s;
       NumIntervalle = k;
       return;
     }
   }
+  if (Etat.DernierServeur >= 0 && lu != Etat.DernierServeur) LireBloc(Etat.DernierServeur, Etat.Bloc2);
   throw ErreurCle("Aucun serveur n'est responsable de la clé « " + std::string(Cle) +
                   " » : elle est hors de l'espace des clés (lettres a à z).");
 }

@@ -281,6 +281,23 @@ void RestituerCopie(const TCopieBloc& c, TBloc& B) {
   B.Arbre.NbNoeuds = n;
 }
 
+// EncoderBloc of B (n its node count within 0..MaxNoeuds) into a buffer of
+// this module, without clearing the 16 KB of each record: the buffer's
+// nodes beyond the last ones encoded are kept zero, so that only the nodes
+// a larger record left need clearing.
+const uint8_t* EncoderDansTampon(const TBloc& B, int n) {
+  using namespace disque;
+  static uint8_t record[TailleBloc] = {};
+  static int sales = 0;  // nodes 1..sales may be non-zero
+  std::memset(record, 0, OffsetNoeuds);
+  EncoderEntete(B, record);
+  for (int i = 1; i <= n; ++i) PoserNoeud(record + OffsetNoeud(i), B.Arbre.Noeuds[i]);
+  if (sales > n) std::memset(record + OffsetNoeud(n + 1), 0, static_cast<size_t>(sales - n) * TailleNoeud);
+  sales = n;
+  PoserEntier(record + OffsetNbNoeuds, B.Arbre.NbNoeuds);
+  return record;
+}
+
 bool MemeNoeud(const TNoeud& a, const TNoeud& b) {
   // Only the bytes the file keeps: kind, digit, address.
   return a.Feuille == b.Feuille && a.Digit == b.Digit && a.Adresse == b.Adresse;
@@ -328,10 +345,9 @@ void EcrireBloc(int Numero, const TBloc& B) {
 
   if (Numero == F.nbRecords || !c.charge) {
     // A new record (or one this session has not read) is written in full.
-    uint8_t record[disque::TailleBloc];
-    EncoderBloc(B, record);
+    const uint8_t* record = EncoderDansTampon(B, n);
     c.charge = false;
-    EcrireOctets(F.fd, base, record, sizeof record);
+    EcrireOctets(F.fd, base, record, disque::TailleBloc);
     if (Numero == F.nbRecords) F.nbRecords = Numero + 1;
   } else {
     // An existing record: the changed head, the nodes from the first one
@@ -364,6 +380,37 @@ void EcrireBloc(int Numero, const TBloc& B) {
   c.noeuds.assign(&B.Arbre.Noeuds[1], &B.Arbre.Noeuds[1] + n);
   c.charge = true;
   c.version = ++Etat.DerniereVersionBloc;
+}
+
+int IntervalleEnCopie(int Numero, std::string_view Cle) {
+  using namespace disque;
+  const TFichierBlocs& F = Etat.FichierBlocs;
+  if (F.fd < 0 || Numero < 0 || Numero >= F.nbRecords || static_cast<size_t>(Numero) >= F.copie.size()) return -1;
+  const TCopieBloc& c = F.copie[static_cast<size_t>(Numero)];
+  if (!c.charge) return -1;
+  // The bounds as DecoderEntete would give them: the length byte, at most
+  // LongueurCle, then the characters.
+  auto borne = [&](size_t offset) {
+    const uint8_t* p = c.tete + offset;
+    return std::string_view(reinterpret_cast<const char*>(p + 1), p[0] <= LongueurCle ? p[0] : LongueurCle);
+  };
+  // a < b byte by byte, a proper prefix first, as string_view compares;
+  // written out because a multicast asks hundreds of servers and most
+  // comparisons end at the first byte.
+  auto inferieur = [](std::string_view a, std::string_view b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  };
+  const int32_t nb = LireEntier(c.tete + OffsetNbIntervalles);
+  int trouve = 0;
+  for (int k = 1; k <= nb && k <= MaxIntervalles; ++k)
+    if (inferieur(borne(OffsetIntervalle(k)), Cle) && !inferieur(borne(OffsetIntervalle(k) + TailleCle), Cle))
+      trouve = k;
+  return trouve;
 }
 
 void OuvrirSessionBlocs() {

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/types.h"
@@ -82,13 +83,15 @@ std::string DefautEnregistrement(const uint8_t* record, int nbServeurs);
 void CopierBloc(TBloc& dest, const TBloc& src);
 
 // The meaningful part of a record, as the in-memory copy keeps it.
+// The two fields a reader asks about every record come first, on one
+// cache line: the partition walk asks them for every server it passes.
 struct TCopieBloc {
   bool charge = false;
-  uint8_t tete[disque::OffsetNoeuds];  // bytes 0..199 as encoded
-  std::vector<TNoeud> noeuds;          // nodes 1..NbNoeuds
   // Changes whenever the copy does, never given twice in a process: a
   // reader may keep what it derived from a record while this stays the same.
   uint64_t version = 0;
+  uint8_t tete[disque::OffsetNoeuds];  // bytes 0..199 as encoded
+  std::vector<TNoeud> noeuds;          // nodes 1..NbNoeuds
 };
 
 // The open block file and its in-memory copy.
@@ -117,6 +120,11 @@ int NouveauServeur();
 void LireBloc(int Numero, TBloc& B);
 // Writes B as record Numero.
 void EcrireBloc(int Numero, const TBloc& B);
+// The index of the last interval of record Numero that holds the key (0
+// when none does), from the in-memory copy, without decoding the record:
+// what IntervalleDe would find after LireBloc. -1 when the record is not
+// in the copy: the caller reads it with LireBloc, which reports its faults.
+int IntervalleEnCopie(int Numero, std::string_view Cle);
 // Start of a run on an existing file: drops the in-memory copy and checks
 // that the file still holds DernierServeur + 1 records.
 void OuvrirSessionBlocs();

@@ -49,7 +49,7 @@ inline bool InferieurOuEgal(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf) {
   // The walk keeps the current path beside the stack, so that each leaf's
   // bound (the path followed by '|') is compared without building a string.
@@ -94,6 +94,120 @@ void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& 
     Depiler(P, E);
     ++i;
   }
+}
+
+namespace {
+
+// The walk for a key whose bytes all sort below '|' (every key the runs
+// make), over a trie with no fault on the way to its leaf. It gives what
+// the step-by-step walk gives, without comparing a bound at every leaf:
+//
+// While the digits on the stack spell the key's first d characters, the
+// next digit c decides:
+//  - c below the key's character d: every bound of the subtree rooted at c
+//    is below the key, so the subtree is passed by counting its depth
+//    alone, down to the leaf that pops c; that leaf's bound, the key's
+//    first d characters, c and '|', is the one passed last;
+//  - c equal to it: one more character matched;
+//  - c above it, or the key used up: the first leaf below is the one
+//    (its bound is above the key, or the key is a prefix of it).
+// A leaf met while the stack spells the key's start is the one too: its
+// bound is that start followed by '|', above the key's next character.
+//
+// False, with Etat.Pile and the results untouched, on what the
+// step-by-step walk must handle itself: a path of more than MaxPile digits
+// (its fatal stop), a leaf with an empty stack, a walk past MaxNoeuds.
+bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                    std::string& CheminInf) {
+  TElementPile pile[MaxPile + 1];  // pile[1..d]: the digits pushed and kept
+  int d = 0;
+  // The leaf passed last: the key's first dInf characters, digitInf, '|'.
+  int dInf = -1;
+  char digitInf = 0;
+  const auto n = static_cast<int>(Cle.size());
+  int i = 1;
+  bool trouve = false;  // the first leaf from here is the one
+  for (;;) {
+    if (i > MaxNoeuds) return false;
+    const TNoeud& noeud = Noeuds[i];
+    if (noeud.Feuille != 0) {
+      if (d == 0) return false;
+      break;
+    }
+    if (d == MaxPile) return false;
+    const char c = noeud.Digit;
+    pile[++d] = TElementPile{c, i};
+    ++i;
+    if (trouve || d > n) {
+      trouve = true;
+      continue;
+    }
+    const auto x = static_cast<unsigned char>(c), y = static_cast<unsigned char>(Cle[d - 1]);
+    if (x == y) continue;
+    if (x > y) {
+      trouve = true;
+      continue;
+    }
+    // Pass the subtree rooted at c: its nodes up to the leaf that closes c.
+    // r is the depth below c's parent, 1..lim inside the subtree: 0 when
+    // the leaf closing c is passed, lim + 1 when a path would exceed
+    // MaxPile digits; one unsigned comparison tells both apart from inside.
+    const TNoeud* p = &Noeuds[i];
+    const TNoeud* const fin = &Noeuds[MaxNoeuds] + 1;
+    const unsigned lim = static_cast<unsigned>(MaxPile - d + 1);
+    unsigned r = 1;
+    // One node: false when it ends the pass (closes c or saturates).
+    auto dedans = [&](const TNoeud& nd) {
+      r += nd.Feuille != 0 ? ~0u : 1u;
+      return r - 1 < lim;
+    };
+    // Four nodes at a time while four are left, then one at a time.
+    for (;;) {
+      if (fin - p >= 4) {
+        if (!dedans(p[0])) { p += 1; break; }
+        if (!dedans(p[1])) { p += 2; break; }
+        if (!dedans(p[2])) { p += 3; break; }
+        if (!dedans(p[3])) { p += 4; break; }
+        p += 4;
+        continue;
+      }
+      if (p == fin) return false;
+      if (!dedans(*p++)) break;
+    }
+    if (r != 0) return false;
+    i = static_cast<int>(p - &Noeuds[1]) + 1;
+    --d;
+    dInf = d;
+    digitInf = c;
+  }
+  IndM = i;
+  IndD = pile[1].Indice;
+  TPile& P = Etat.Pile;
+  P.Sommet = d;
+  CheminSup.resize(static_cast<size_t>(d) + 1);
+  for (int k = 1; k <= d; ++k) {
+    P.Elements[k] = pile[k];
+    CheminSup[static_cast<size_t>(k - 1)] = pile[k].Digit;
+  }
+  CheminSup[static_cast<size_t>(d)] = Barre;
+  if (dInf < 0) {
+    CheminInf.assign(1, Souligne);
+  } else {
+    CheminInf.assign(Cle.substr(0, static_cast<size_t>(dInf)));
+    CheminInf.push_back(digitInf);
+    CheminInf.push_back(Barre);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                   std::string& CheminInf) {
+  bool lettres = true;
+  for (const char c : Cle) lettres &= static_cast<unsigned char>(c) < static_cast<unsigned char>(Barre);
+  if (lettres && ParcoursRapide(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf)) return;
+  ParcoursArbrePasAPas(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
 }
 
 namespace {

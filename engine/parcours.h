@@ -34,6 +34,14 @@ std::string Chemin(const TPile& P);
 
 void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf);
+// The same walk, one node and one bound comparison at a time, as the
+// results above are defined. ParcoursArbre passes whole subtrees below the
+// key without comparing their bounds and falls back on this one for keys
+// holding a byte at or above '|' and for the faults of a trie (a path of
+// more than 10 digits, a leaf with an empty stack), so that those end as
+// they always did. Both leave the same stack: Sommet and Elements[1..Sommet].
+void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM,
+                          std::string& CheminSup, std::string& CheminInf);
 
 // S without its last character against C: number of leading equal positions.
 void PrefixeCommun(std::string_view S, std::string_view C, int& N);

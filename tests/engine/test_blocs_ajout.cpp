@@ -1,0 +1,63 @@
+// Records written in full (appended, or rewritten before this session read
+// them) hold exactly EncoderBloc's bytes, whatever size the record written
+// before them had: zeros beyond the keys, intervals and nodes in use.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
+#include "tests_commun.h"
+
+using namespace balsorine;
+
+namespace {
+
+TBloc BlocAuHasard(std::mt19937& g, int nbNoeuds) {
+  TBloc B;
+  B.NbCles = static_cast<int32_t>(g() % 5);
+  for (int k = 1; k <= B.NbCles; ++k) B.Cles[k].Affecter(std::string(1 + g() % 7, static_cast<char>('a' + k)));
+  B.NbIntervalles = static_cast<int32_t>(1 + g() % 10);
+  for (int k = 1; k <= B.NbIntervalles; ++k) {
+    B.intervalle[k].inf.Affecter(std::string(g() % 8, 'b'));
+    B.intervalle[k].sup.Affecter(std::string(g() % 8, 'y'));
+  }
+  B.Arbre.NbNoeuds = nbNoeuds;
+  for (int i = 1; i <= nbNoeuds; ++i)
+    B.Arbre.Noeuds[i] = g() % 2 ? NoeudFeuille(static_cast<int32_t>(g() % 9) - 1) : NoeudDigit(static_cast<char>('a' + g() % 26));
+  return B;
+}
+
+}  // namespace
+
+TEST(BlocsEcritsEnEntier, LesOctetsDEncoderBlocQuelleQueSoitLaTailleDuPrecedent) {
+  test::DossierTemporaire d;
+  std::mt19937 g(5);
+  CreerFichierBlocs();
+  std::vector<TBloc> blocs = {Etat.Bloc};
+  // Large, small, full, the smallest, growing again: each record follows
+  // one of another size.
+  for (const int n : {1200, 3, MaxNoeuds, 2, 7, 640, 2, 1999}) {
+    blocs.push_back(BlocAuHasard(g, n));
+    EcrireBloc(NouveauServeur(), blocs.back());
+  }
+  // Rewritten before this session reads it: written in full too, after a
+  // record larger than it.
+  OuvrirSessionBlocs();
+  blocs.back() = BlocAuHasard(g, 1998);
+  EcrireBloc(Etat.DernierServeur, blocs.back());
+  blocs[2] = BlocAuHasard(g, 4);
+  EcrireBloc(2, blocs[2]);
+
+  const std::string fichier = test::LireOctets(d / NomFichierBlocs);
+  ASSERT_EQ(fichier.size(), blocs.size() * disque::TailleBloc);
+  for (size_t s = 0; s < blocs.size(); ++s) {
+    std::vector<uint8_t> attendu(disque::TailleBloc);
+    EncoderBloc(blocs[s], attendu.data());
+    EXPECT_EQ(fichier.substr(s * disque::TailleBloc, disque::TailleBloc), std::string(attendu.begin(), attendu.end()))
+        << "record " << s;
+  }
+}

@@ -1,0 +1,74 @@
+// Every client trie met during runs in the three orders is walked alike by
+// the walk that passes whole subtrees and by the walk one node at a time,
+// for the key about to be inserted and for keys around the trie's bounds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/parcours.h"
+#include "outils_runs.h"
+
+using namespace balsorine;
+using namespace balsorine::test;
+
+namespace {
+
+int Differences(const TNoeuds& N, const std::string& cle) {
+  const TPile avant = Etat.Pile;
+  int IndD1 = 0, IndM1 = 0, IndD2 = 0, IndM2 = 0;
+  std::string Sup1, Inf1, Sup2, Inf2;
+  ParcoursArbrePasAPas(N, cle, IndD1, IndM1, Sup1, Inf1);
+  const TPile pas = Etat.Pile;
+  ParcoursArbre(N, cle, IndD2, IndM2, Sup2, Inf2);
+  bool memePile = pas.Sommet == Etat.Pile.Sommet;
+  for (int k = 1; memePile && k <= pas.Sommet; ++k)
+    memePile = pas.Elements[k].Digit == Etat.Pile.Elements[k].Digit &&
+               pas.Elements[k].Indice == Etat.Pile.Elements[k].Indice;
+  Etat.Pile = avant;  // the run goes on with its own stack
+  const bool pareil = memePile && IndD1 == IndD2 && IndM1 == IndM2 && Sup1 == Sup2 && Inf1 == Inf2;
+  EXPECT_TRUE(pareil) << "clé « " << cle << " »";
+  return pareil ? 0 : 1;
+}
+
+}  // namespace
+
+TEST(ParcoursRapide, CommeLePasAPasSurLesArbresDesRuns) {
+  for (int ordre = 0; ordre <= 2; ++ordre) {
+    Session s;
+    int marches = 0, ecarts = 0;
+    Etat.Signaler = [&](const std::string& ligne) {
+      const size_t b = ligne.find("  ");
+      if (b == std::string::npos || ecarts > 0) return;
+      const std::string cle = ligne.substr(b + 2);
+      for (int c = 1; c <= NbClientsExecution; ++c) {
+        const TNoeuds& N = Etat.Clients[c].Noeuds;
+        // The key, keys just around it, and every bound of the trie with a
+        // letter before and after its final '|'.
+        for (const std::string& k : {cle, cle + "a", cle.substr(0, cle.size() - 1), cle.substr(0, 1)}) {
+          ecarts += Differences(N, k);
+          ++marches;
+        }
+        if (Etat.Clients[c].NbNoeuds < 200 || ligne[0] == '1') {
+          TPile p{};
+          for (int i = 1; i <= Etat.Clients[c].NbNoeuds; ++i) {
+            if (!N[i].EstFeuille()) {
+              p.Elements[++p.Sommet].Digit = N[i].Digit;
+              continue;
+            }
+            std::string borne;
+            for (int j = 1; j <= p.Sommet; ++j) borne.push_back(p.Elements[j].Digit);
+            for (const std::string& k : {borne, borne + "a", borne + "z", borne.substr(0, borne.size() - 1) + "a"}) {
+              ecarts += Differences(N, k);
+              ++marches;
+            }
+            --p.Sommet;
+          }
+        }
+      }
+    };
+    s.Executer({1500, ordre, false, false, 2026});
+    Etat.Signaler = nullptr;
+    EXPECT_EQ(ecarts, 0) << "ordre " << ordre;
+    EXPECT_GT(marches, 20000) << "ordre " << ordre;
+  }
+}
