@@ -100,16 +100,16 @@ void OrdonnerCinq(std::string_view Cle, std::string& Milieu, std::string& C) {
 
 void RepartirCles(std::string_view C) {
   const std::string U = Borne(C);
-  int n1 = 0, n2 = 0;
+  int N1 = 0, N2 = 0;
   for (int i = 1; i <= 5; ++i) {
     const std::string& K = Etat.CinqCles[i];
     if (K <= U)
-      Etat.Bloc.Cles[++n1].Affecter(K);
+      Etat.Bloc.Cles[++N1].Affecter(K);
     else
-      Etat.Bloc2.Cles[++n2].Affecter(K);
+      Etat.Bloc2.Cles[++N2].Affecter(K);
   }
-  Etat.Bloc.NbCles = n1;
-  Etat.Bloc2.NbCles = n2;
+  Etat.Bloc.NbCles = N1;
+  Etat.Bloc2.NbCles = N2;
 }
 
 std::string MinChaine(std::string_view A, std::string_view B) { return std::string(A < B ? A : B); }

@@ -57,13 +57,12 @@ std::optional<EtatPresente> SimulerPresentation(uint32_t graine, int nbServeurs)
     EtatPresente e;
     // The key generator of the execution run, one data line at a time.
     while (Etat.DernierServeur + 1 < nbServeurs && e.NbClesInserees < MaxClesGenerees) {
-      const int longueur = 3 + static_cast<int>(g.Tirer(5));
-      std::string cle;
-      for (int i = 0; i < longueur; ++i) cle += static_cast<char>('a' + g.Tirer(26));
-      const int client = 1 + static_cast<int>(g.Tirer(4));
+      int client = 0, longueur = 0;
+      char cle[LongueurCle];
+      g.TirerLigne(client, cle, longueur);
       Etat.NbLectures = 0;
       Etat.NbEcritures = 0;
-      InsererCle(client, cle);
+      InsererCle(client, std::string_view(cle, static_cast<size_t>(longueur)));
       ++e.NbClesInserees;
     }
     if (Etat.DernierServeur + 1 == nbServeurs) {

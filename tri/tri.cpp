@@ -1,11 +1,10 @@
 #include "tri/tri.h"
 
-#include <cstdint>
-#include <vector>
-
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
@@ -14,7 +13,6 @@
 namespace balsorine {
 
 namespace {
-
 
 // Bounds of the merge's search: "_" sorts below every letter, "|" above.
 // Generated lines are plain ASCII, so comparing the program's text compares
@@ -81,13 +79,13 @@ uint64_t Prefixe(const std::string& s) {
 
 // Exchange sort of entries 1..n of the run table. Pass i carries the
 // smallest (ascending) or largest (descending) of entries i..n down to
-// entry i; equal entries are never exchanged. The passes move the prefixes and indices
-// of the lines, not the strings; the run table is put in order once at the
-// end. Within a pass the entry carried down is the smallest (ascending) or
-// largest (descending) met so far: each comparison either exchanges it
-// with the entry below or leaves that one to be carried on, and the two
-// outcomes are chosen without a branch, as the outcome of a comparison of
-// random lines cannot be guessed.
+// entry i; equal entries are never exchanged. The passes move the prefixes
+// and indices of the lines, not the strings; the run table is put in order
+// once at the end. Within a pass the entry carried down is the smallest
+// (ascending) or largest (descending) met so far: each comparison either
+// exchanges it with the entry below or leaves that one to be carried on,
+// and the two outcomes are chosen without a branch, as the outcome of a
+// comparison of random lines cannot be guessed.
 void TrierMonotonie(int n) {
   auto& t = Etat.Tri.Monotonie;
   const bool croissant = Croissant();

@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "ui/texte_modele.h"
-#include "ui/texte_octets.h"  // TexteDeFichier too, for those who show files
+#include "ui/texte_octets.h"
 
 class QPrinter;
 

@@ -1,16 +1,12 @@
 #include "ui/chemin_vue.h"
 
 #include <QComboBox>
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
+#include <memory>
 
 #include "engine/etat.h"
 #include "runs/chemin.h"
@@ -32,43 +28,6 @@
 namespace balsorine {
 
 namespace {
-
-const QColor Encre(30, 40, 60);
-const QColor Avenir(190, 196, 208);  // the steps still to come
-const QColor Courant(37, 96, 216);   // the current step
-const QColor Ajoute(40, 170, 80);
-const QColor Modifie(230, 126, 34);
-const QColor Disparu(200, 60, 70);
-
-QFont Police(double pixels, bool gras = false) {
-  QFont f(QStringLiteral("DejaVu Sans"));
-  f.setPixelSize(std::max(6, static_cast<int>(pixels)));
-  f.setBold(gras);
-  return f;
-}
-
-// The chart: the lane headers, then one row per step.
-constexpr double Marge = 12, HautEntete = 26, DebutEtapes = 48, HauteurEtape = 30;
-constexpr double PasMin = 120, PasMax = 260;
-// The tree: leaf slots, levels, node radius.
-constexpr double PasFeuille = 24, PasNiveau = 36, Rayon = 9, HautTitre = 26, MargeArbre = 14;
-
-QString Q(const std::string& s) { return Texte(s); }
-
-void Pointe(QPainter& p, QPointF bout, double sens, const QColor& c) {
-  QPainterPath t;
-  t.moveTo(bout);
-  t.lineTo(bout + QPointF(-8 * sens, -4));
-  t.lineTo(bout + QPointF(-8 * sens, 4));
-  t.closeSubpath();
-  p.fillPath(t, c);
-}
-
-void PhraseAuCentre(QPainter& p, const QRect& r, const QString& phrase) {
-  p.setPen(QColor(90, 100, 120));
-  p.setFont(Police(12));
-  p.drawText(r.adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, Insecables(phrase));
-}
 
 // The sentence of the step: wrapped on its two lines of fixed height, and
 // so of no height for width (which would make the page scroll at any size).
@@ -82,294 +41,11 @@ QString TexteIntervalles(const TServeurLu& s) {
   QStringList l;
   for (size_t i = 0; i < s.Intervalles.size(); ++i)
     l << QStringLiteral("]%1, %2]%3")
-             .arg(Q(s.Intervalles[i].inf), Q(s.Intervalles[i].sup), i == 0 ? QString() : QStringLiteral(" (gardé)"));
+             .arg(Texte(s.Intervalles[i].inf), Texte(s.Intervalles[i].sup), i == 0 ? QString() : QStringLiteral(" (gardé)"));
   return l.join(QStringLiteral("  "));
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// The message chart.
-
-VueDiagrammeChemin::VueDiagrammeChemin(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("DiagrammeChemin"));
-  setFocusPolicy(Qt::StrongFocus);
-  menu_ = MenuPngSvg(this, [this](const QString& format) {
-    const QString chemin = DemanderFichierImage(this, Dossier, QStringLiteral("chemin"), format);
-    if (!chemin.isEmpty()) Enregistrer(chemin);
-  });
-}
-
-bool VueDiagrammeChemin::Enregistrer(const QString& chemin) {
-  entier_ = true;
-  const bool fait = EnregistrerPngOuSvg(this, chemin, QStringLiteral("Chemin d'une clé"));
-  entier_ = false;
-  return fait;
-}
-
-double VueDiagrammeChemin::Haut() const {
-  return entier_ ? 0 : std::max(0, visibleRegion().boundingRect().top());
-}
-
-void VueDiagrammeChemin::Montrer(TDiagrammeChemin d) {
-  d_ = std::move(d);
-  phrase_.clear();
-  etape_ = d_.Etapes.empty() ? 0 : 1;
-  // Lanes wide enough for the labels of the arrows between them.
-  const QFontMetricsF m(Police(11));
-  pas_ = PasMin;
-  for (const TEtapeChemin& e : d_.Etapes) {
-    const int ecart = std::max(1, std::abs(e.Vers - e.De));
-    pas_ = std::max(pas_, (m.horizontalAdvance(Q(e.Libelle)) + (e.EstFleche() ? 28 : 48)) / ecart);
-  }
-  const QFontMetricsF titres(Police(11, true));
-  for (const TCouloir& c : d_.Couloirs) pas_ = std::max(pas_, titres.horizontalAdvance(Q(c.Titre)) + 24);
-  pas_ = std::min(pas_, PasMax);
-  updateGeometry();
-  adjustSize();
-  update();
-}
-
-void VueDiagrammeChemin::Vider(const QString& phrase) {
-  d_ = {};
-  etape_ = 0;
-  phrase_ = phrase;
-  updateGeometry();
-  adjustSize();
-  update();
-}
-
-void VueDiagrammeChemin::FixerEtape(int etape) {
-  etape_ = std::clamp(etape, 0, static_cast<int>(d_.Etapes.size()));
-  update();
-}
-
-double VueDiagrammeChemin::XCouloir(int i) const { return Marge + pas_ / 2 + i * pas_; }
-double VueDiagrammeChemin::YEtape(int n) const { return DebutEtapes + (n - 0.5) * HauteurEtape; }
-
-QSize VueDiagrammeChemin::sizeHint() const {
-  if (d_.Couloirs.empty()) return QSize(300, 160);
-  return QSize(static_cast<int>(2 * Marge + pas_ * static_cast<double>(d_.Couloirs.size())),
-               static_cast<int>(DebutEtapes + HauteurEtape * static_cast<double>(d_.Etapes.size()) + Marge));
-}
-
-void VueDiagrammeChemin::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && !d_.Etapes.empty() && e->position().y() >= DebutEtapes) {
-    const int n = static_cast<int>((e->position().y() - DebutEtapes) / HauteurEtape) + 1;
-    if (n >= 1 && n <= static_cast<int>(d_.Etapes.size()) && SurEtape) SurEtape(n);
-  }
-  setFocus(Qt::MouseFocusReason);
-  QWidget::mousePressEvent(e);
-}
-
-void VueDiagrammeChemin::keyPressEvent(QKeyEvent* e) {
-  const int n = static_cast<int>(d_.Etapes.size());
-  int vers = 0;
-  switch (e->key()) {
-    case Qt::Key_Left: vers = etape_ - 1; break;
-    case Qt::Key_Right: vers = etape_ + 1; break;
-    case Qt::Key_Home: vers = 1; break;
-    case Qt::Key_End: vers = n; break;
-    default: QWidget::keyPressEvent(e); return;
-  }
-  if (n > 0 && SurEtape) SurEtape(std::clamp(vers, 1, n));
-}
-
-void VueDiagrammeChemin::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), Qt::white);
-  if (d_.Couloirs.empty()) {
-    PhraseAuCentre(p, rect(), phrase_);
-    return;
-  }
-  p.setRenderHint(QPainter::Antialiasing);
-  const double bas = height() - Marge / 2;
-
-  // The lanes: a dashed life line under a header that stays in view.
-  const double haut = Haut();
-  for (size_t i = 0; i < d_.Couloirs.size(); ++i) {
-    p.setPen(QPen(Avenir, 1, Qt::DashLine));
-    p.drawLine(QPointF(XCouloir(static_cast<int>(i)), 8 + HautEntete), QPointF(XCouloir(static_cast<int>(i)), bas));
-  }
-  PeindreEtapes(p);
-  p.fillRect(QRectF(0, haut, width(), DebutEtapes - 6), Qt::white);
-  for (size_t i = 0; i < d_.Couloirs.size(); ++i) {
-    const TCouloir& c = d_.Couloirs[i];
-    const double x = XCouloir(static_cast<int>(i));
-    const QColor fond = c.Genre == TGenreCouloir::Client    ? QColor(40, 60, 110)
-                        : c.Genre == TGenreCouloir::Serveur ? CouleurServeur(c.Numero).darker(115)
-                                                            : QColor(110, 116, 128);
-    const QRectF tete(x - pas_ / 2 + 6, haut + 8, pas_ - 12, HautEntete);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fond);
-    p.drawRoundedRect(tete, 5, 5);
-    p.setPen(Qt::white);
-    p.setFont(Police(11, true));
-    p.drawText(tete, Qt::AlignCenter,
-               QFontMetricsF(p.font()).elidedText(Q(c.Titre), Qt::ElideRight, tete.width() - 6));
-  }
-}
-
-void VueDiagrammeChemin::PeindreEtapes(QPainter& p) {
-  // The steps: done in ink, the current one in colour, the others in grey.
-  for (const TEtapeChemin& e : d_.Etapes) {
-    const QColor c = e.Numero == etape_ ? Courant : e.Numero < etape_ ? Encre : Avenir;
-    const double y = YEtape(e.Numero);
-    const double x1 = XCouloir(e.De), x2 = XCouloir(e.Vers);
-    const QString libelle = Q(e.Libelle);
-    p.setFont(Police(11, e.Numero == etape_));
-    const QFontMetricsF m(p.font());
-    if (e.Numero == etape_) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(37, 96, 216, 22));
-      p.drawRect(QRectF(0, y - HauteurEtape / 2, width(), HauteurEtape));
-    }
-    // The number at the left end of the row's drawing: before the arrow's
-    // start, or before the note.
-    const double largeurNote = std::min(pas_ - 34, m.horizontalAdvance(libelle) + 14);
-    const double gauche = e.EstFleche() ? std::min(x1, x2) - 14 : x1 - largeurNote / 2 - 12;
-    const QRectF rond(gauche - 9, y - 9, 18, 18);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(rond);
-    p.setPen(Qt::white);
-    p.setFont(Police(10, true));
-    p.drawText(rond, Qt::AlignCenter, QString::number(e.Numero));
-    p.setFont(Police(11, e.Numero == etape_));
-
-    if (!e.EstFleche()) {
-      const QRectF note(x1 - largeurNote / 2, y - 10, largeurNote, 20);
-      p.setPen(QPen(c, 1));
-      p.setBrush(e.Numero > etape_ ? QColor(250, 250, 250) : QColor(255, 246, 210));
-      p.drawRoundedRect(note, 4, 4);
-      p.setPen(e.Numero > etape_ ? Avenir : Encre);
-      p.drawText(note, Qt::AlignCenter, m.elidedText(libelle, Qt::ElideRight, note.width() - 6));
-      continue;
-    }
-    const double sens = x2 > x1 ? 1 : -1;
-    const bool retour = e.Genre == TGenreEtape::ReponseA || e.Genre == TGenreEtape::Reponse ||
-                        e.Genre == TGenreEtape::AlgoB;
-    p.setPen(QPen(c, e.Numero == etape_ ? 2 : 1.3, retour ? Qt::DashLine : Qt::SolidLine));
-    p.drawLine(QPointF(x1, y + 4), QPointF(x2 - 2 * sens, y + 4));
-    Pointe(p, QPointF(x2, y + 4), sens, c);
-    if (e.Genre == TGenreEtape::Diffusion) {
-      // The message reaches every server: a head at each server lane too.
-      for (size_t i = 0; i < d_.Couloirs.size(); ++i)
-        if (d_.Couloirs[i].Genre == TGenreCouloir::Serveur) Pointe(p, QPointF(XCouloir(static_cast<int>(i)), y + 4), sens, c);
-    }
-    const double l = std::abs(x2 - x1) - 10;
-    p.setPen(c == Avenir ? Avenir : Encre);
-    p.drawText(QRectF(std::min(x1, x2) + 5, y - 13, l, 15), Qt::AlignCenter, m.elidedText(libelle, Qt::ElideRight, l));
-  }
-}
-
-// ---------------------------------------------------------------------------
-// The image as a tree.
-
-VueArbreChemin::VueArbreChemin(QWidget* parent) : QWidget(parent) {}
-
-void VueArbreChemin::Montrer(TArbrePlace arbre, const QString& titre) {
-  arbre_ = std::move(arbre);
-  titre_ = titre;
-  updateGeometry();
-  adjustSize();
-  update();
-}
-
-void VueArbreChemin::Vider(const QString& phrase) {
-  arbre_ = {};
-  titre_ = phrase;
-  updateGeometry();
-  adjustSize();
-  update();
-}
-
-bool VueArbreChemin::Enregistrer(const QString& chemin) {
-  entier_ = true;
-  const bool fait = EnregistrerPngOuSvg(this, chemin, titre_);
-  entier_ = false;
-  return fait;
-}
-
-QPointF VueArbreChemin::Centre(const TNoeudPlace& n) const {
-  return QPointF(MargeArbre + PasFeuille * (n.X + 0.5), HautTitre + Rayon + 2 + PasNiveau * n.Profondeur);
-}
-
-QSize VueArbreChemin::sizeHint() const {
-  const double titre = QFontMetricsF(Police(11, true)).horizontalAdvance(titre_) + 2 * MargeArbre;
-  if (arbre_.Noeuds.empty()) return QSize(std::max(200, static_cast<int>(titre)), 60);
-  return QSize(static_cast<int>(std::max(titre, 2 * MargeArbre + PasFeuille * std::max(1, arbre_.NbFeuilles))),
-               static_cast<int>(HautTitre + 2 * Rayon + 6 + PasNiveau * arbre_.Profondeur + 16));
-}
-
-void VueArbreChemin::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), Qt::white);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Encre);
-  p.setFont(Police(11, true));
-  if (arbre_.Noeuds.empty()) {
-    p.drawText(QRectF(MargeArbre / 2, 4, width() - MargeArbre, HautTitre - 6), Qt::AlignLeft | Qt::AlignVCenter, titre_);
-    return;
-  }
-
-  p.setPen(QPen(QColor(120, 135, 160), 1));
-  for (const TNoeudPlace& n : arbre_.Noeuds)
-    if (n.Parent >= 0) p.drawLine(Centre(arbre_.Noeuds[static_cast<size_t>(n.Parent)]), Centre(n));
-
-  for (const TNoeudPlace& n : arbre_.Noeuds) {
-    const QPointF c = Centre(n);
-    if (n.Parent < 0) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(Encre);
-      p.drawEllipse(c, 3, 3);
-      continue;
-    }
-    // The mark: a ring around the node.
-    if (n.Marque != TMarque::Aucune) {
-      const QColor m = n.Marque == TMarque::Ajoute ? Ajoute : n.Marque == TMarque::Modifie ? Modifie : Disparu;
-      p.setPen(QPen(m, 3, n.Marque == TMarque::Disparu ? Qt::DotLine : Qt::SolidLine));
-      p.setBrush(Qt::NoBrush);
-      p.drawEllipse(c, Rayon + 4, Rayon + 4);
-    }
-    if (n.Feuille) {
-      const QRectF boite(c.x() - Rayon, c.y() - Rayon * 0.8, 2 * Rayon, 1.6 * Rayon);
-      p.setPen(n.Cle ? QPen(Courant, 2) : QPen(Encre.lighter(130), 0.8));
-      p.setBrush(CouleurServeur(n.Adresse));
-      p.drawRoundedRect(boite, 3, 3);
-      p.setFont(Police(n.Adresse < 0 ? 9 : 11, true));
-      p.setPen(n.Adresse < 0 ? QColor(110, 110, 110) : QColor(Qt::white));
-      p.drawText(boite, Qt::AlignCenter, n.Adresse < 0 ? QStringLiteral("nil") : QString::number(n.Adresse));
-      if (n.Cle) {
-        // The key's leaf: a pointer below it.
-        QPainterPath t;
-        t.moveTo(c + QPointF(0, Rayon + 2));
-        t.lineTo(c + QPointF(-5, Rayon + 10));
-        t.lineTo(c + QPointF(5, Rayon + 10));
-        t.closeSubpath();
-        p.fillPath(t, Courant);
-      }
-    } else {
-      p.setPen(QPen(Encre, 0.8));
-      p.setBrush(QColor(255, 246, 210));
-      p.drawEllipse(c, Rayon, Rayon);
-      p.setFont(Police(12, true));
-      p.setPen(Encre);
-      p.drawText(QRectF(c.x() - Rayon, c.y() - Rayon - 0.5, 2 * Rayon, 2 * Rayon), Qt::AlignCenter,
-                 QString(QLatin1Char(n.Digit)));
-    }
-  }
-  // The title, over the tree, stays in view when the frame scrolls.
-  const QRect vu = entier_ ? rect() : visibleRegion().boundingRect();
-  const QRectF bande(vu.left(), vu.top(), vu.width(), HautTitre - 4);
-  p.fillRect(bande, QColor(255, 255, 255, 225));
-  p.setPen(Encre);
-  p.setFont(Police(11, true));
-  p.drawText(bande.adjusted(MargeArbre / 2, 0, -MargeArbre / 2, 0), Qt::AlignLeft | Qt::AlignVCenter, titre_);
-}
-
-// ---------------------------------------------------------------------------
-// The tab.
 
 OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("OngletChemin"));
@@ -577,7 +253,7 @@ void OngletChemin::ActiverApresExecution() {
   clients_ = NbClientsExecution;
   for (int c = 1; c <= clients_; ++c) Clients->addItem(QString::number(c), c);
   try {
-    for (const std::string& k : ClesDuFichierDonnees()) Cle->addItem(Q(k));
+    for (const std::string& k : ClesDuFichierDonnees()) Cle->addItem(Texte(k));
   } catch (const std::exception&) {
     // The keys can still be typed.
   }
@@ -649,7 +325,7 @@ void OngletChemin::Suivre() {
   const int responsable = chemin.Evenements.empty() ? -1 : chemin.Evenements.back().Serveur;
   for (const TServeurLu& s : lus) {
     QStringList cles;
-    for (const std::string& k : s.Cles) cles << Q(k);
+    for (const std::string& k : s.Cles) cles << Texte(k);
     auto* ligne = new QTreeWidgetItem(Serveurs, {QString::number(s.Numero), TexteIntervalles(s), cles.join(QStringLiteral(", "))});
     ligne->setToolTip(1, TexteIntervalles(s));
     if (s.Numero == responsable) {
@@ -669,7 +345,7 @@ void OngletChemin::AllerA(int etape) {
   etape_ = std::clamp(etape, 1, n);
   Diagramme->FixerEtape(etape_);
   const TEtapeChemin& e = Diagramme->Diagramme().Etapes[static_cast<size_t>(etape_ - 1)];
-  Phrase->setText(Insecables(Q(e.Phrase)));
+  Phrase->setText(Insecables(Texte(e.Phrase)));
   NumeroEtape->setText(QStringLiteral("Étape %1 / %2").arg(etape_).arg(n));
   const double x = (Diagramme->XCouloir(e.De) + Diagramme->XCouloir(e.Vers)) / 2;
   CadreDiagramme->ensureVisible(static_cast<int>(x), static_cast<int>(Diagramme->YEtape(etape_)), 60, 40);

@@ -21,94 +21,20 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 #include "engine/types.h"
+#include "ui/chemin_arbre.h"
+#include "ui/chemin_diagramme.h"
 #include "ui/chemin_modele.h"
 
 class QComboBox;
-class QPainter;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QTreeWidget;
 
 namespace balsorine {
-
-// The message chart.
-class VueDiagrammeChemin : public QWidget {
- public:
-  explicit VueDiagrammeChemin(QWidget* parent = nullptr);
-
-  void Montrer(TDiagrammeChemin d);
-  void Vider(const QString& phrase);
-  // 1..steps; the steps after it are drawn in grey.
-  void FixerEtape(int etape);
-
-  const TDiagrammeChemin& Diagramme() const { return d_; }
-  int Etape() const { return etape_; }
-  const QString& Phrase() const { return phrase_; }
-  QMenu* MenuImage() const { return menu_; }
-  // Where lane i and step n are drawn.
-  double XCouloir(int i) const;
-  double YEtape(int n) const;
-
-  // A click on a step's row; the keys Left, Right, Home and End ask for
-  // the step before, after, the first and the last.
-  std::function<void(int)> SurEtape;
-  // The folder the file dialog starts in.
-  QString Dossier;
-
-  // Saves the whole picture (the lane titles at its top, not where the
-  // frame has scrolled), as SVG when the name ends in ".svg", else as PNG.
-  bool Enregistrer(const QString& chemin);
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
- private:
-  // The top of the part in view: the lane titles stay there.
-  double Haut() const;
-  void PeindreEtapes(QPainter& p);
-  bool entier_ = false;
-  TDiagrammeChemin d_;
-  int etape_ = 0;
-  double pas_ = 130;
-  QString phrase_;
-  QMenu* menu_;
-};
-
-// A client's image as a tree.
-class VueArbreChemin : public QWidget {
- public:
-  explicit VueArbreChemin(QWidget* parent = nullptr);
-
-  void Montrer(TArbrePlace arbre, const QString& titre);
-  void Vider(const QString& phrase);
-  const TArbrePlace& Arbre() const { return arbre_; }
-  const QString& Titre() const { return titre_; }
-  bool Enregistrer(const QString& chemin);
-  // The centre of a node of Arbre().Noeuds.
-  QPointF Centre(const TNoeudPlace& n) const;
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  bool entier_ = false;
-  TArbrePlace arbre_;
-  QString titre_;
-};
 
 class OngletChemin : public QWidget {
  public:

@@ -288,12 +288,8 @@ void TForm1::BitBtn2Click() {
     return;
   }
   if (!VerrouillerDossier()) return;
-  Etat.NbClesGenerees = n;
-  Etat.OrdreInsertion = ItemsInsertion->checkedId();
-  Etat.Trace = CheckBox1->isChecked();
-  Etat.VerifArbres = CheckBox2->isChecked();
-  Etat.VerifPartition = CheckBox3->isChecked();
-  Etat.VerifDoubles = CheckBox4->isChecked();
+  AppliquerReglages({n, ItemsInsertion->checkedId(), CheckBox1->isChecked(), CheckBox2->isChecked(),
+                     CheckBox3->isChecked(), CheckBox4->isChecked()});
 
   controleur_.DebutExecution(Etat.Trace);
   MontrerBoutons();

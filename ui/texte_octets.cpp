@@ -63,16 +63,4 @@ bool MotifEnOctets(const QString& texte, bool respecterCasse, std::string& motif
   return true;
 }
 
-QString TexteDeFichier(std::string_view octets) {
-  SansDerniereFinLigne(octets);
-  const TablesOctets& t = Tables();
-  QString texte;
-  texte.reserve(static_cast<qsizetype>(octets.size()));
-  for (size_t i = 0; i < octets.size(); ++i) {
-    if (octets[i] == '\r' && i + 1 < octets.size() && octets[i + 1] == '\n') continue;
-    texte.append(QChar(t.unicode[Octet(octets[i])]));
-  }
-  return texte;
-}
-
 }  // namespace balsorine

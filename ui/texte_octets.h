@@ -47,8 +47,4 @@ QString Caracteres(std::string_view octets);
 // False when a character has no such byte (such a text is never found).
 bool MotifEnOctets(const QString& texte, bool respecterCasse, std::string& motif);
 
-// The text of a file of the runs (Windows-1252 bytes, CR LF line ends) as
-// a box shows it: one line per file line, no final line end.
-QString TexteDeFichier(std::string_view octets);
-
 }  // namespace balsorine

@@ -55,12 +55,8 @@ TEST(LectureFichier, ErreurNommantLOperationEtLeFichier) {
   const Cas cas[] = {{"absent.pas", "ouverture"}, {"dossier.pas", "lecture"}};
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    try {
-      LireOctetsFichier(dossier / c.nom, c.nom);
-      ADD_FAILURE() << "pas d'erreur";
-    } catch (const ErreurES& e) {
-      EXPECT_EQ(e.Operation, c.operation);
-      EXPECT_EQ(e.Fichier, c.nom);
-    }
+    const ErreurES e = ErreurESDe([&] { LireOctetsFichier(dossier / c.nom, c.nom); });
+    EXPECT_EQ(e.Operation, c.operation);
+    EXPECT_EQ(e.Fichier, c.nom);
   }
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,10 @@ class Surveillance {
 
 // The whole text of a box.
 inline QString TexteBoite(BoiteTexte* b) { return b->toPlainText(); }
+
+// The text of a file of the runs (Windows-1252 bytes, CR LF line ends) as
+// a box is to show it: one line per file line, no final line end.
+QString TexteDeFichier(std::string_view octets);
 
 // The controls of a main window, found by their object names (the names of
 // the form): the window keeps them to itself.

@@ -17,7 +17,7 @@
 using namespace balsorine;
 using namespace balsorine::test;
 
-TEST(TexteDeFichier, LignesEtWindows1252) {
+TEST(BoiteTexte, FichierLignesEtWindows1252) {
   const std::pair<std::string, QString> cas[] = {
       {"", ""},
       {"a\r\nb\r\n", "a\nb"},
@@ -28,7 +28,11 @@ TEST(TexteDeFichier, LignesEtWindows1252) {
       {"Cl\xE9 ins\xE9r\xE9" "e \x80 \x9C", QString::fromUtf8("Clé insérée € œ")},
       {"a\rb\r\n", "a\rb"},
   };
-  for (const auto& [octets, texte] : cas) EXPECT_EQ(TexteDeFichier(octets), texte) << octets;
+  BoiteTexte b;
+  for (const auto& [octets, texte] : cas) {
+    b.ChargerOctets(octets);
+    EXPECT_EQ(b.toPlainText(), texte) << octets;
+  }
 }
 
 namespace {
