@@ -36,7 +36,8 @@ const char* NomRun(TRun r) {
 void TEnregistreur::Recevoir(const TEvenement& e) {
   Compte[static_cast<int>(e.Type)] += 1;
   if (e.Type == TTypeEvenement::Eclatement || e.Type == TTypeEvenement::NouveauServeur) {
-    TEtapeCroissance c;
+    // Made in place: a step is written once, at the end of the list.
+    TEtapeCroissance& c = Croissance.emplace_back();
     c.Ligne = e.Ligne;
     c.Eclatement = e.Type == TTypeEvenement::Eclatement;
     c.Ancien = e.Serveur;
@@ -48,7 +49,6 @@ void TEnregistreur::Recevoir(const TEvenement& e) {
     } else {
       c.IntervalleNouveau = e.Intervalle;
     }
-    Croissance.push_back(std::move(c));
   }
   if (!SeulementCroissance) Evenements.push_back(e);
   if (Suivant && (Suivant->Types() & TypeSeul(e.Type))) Suivant->Recevoir(e);

@@ -102,6 +102,7 @@ void Eclater(int Client, std::string_view Cle, int Serveur) {
     e.Chemin = C;
     e.Intervalle = Bornes(Etat.Bloc.intervalle[1]);
     e.IntervalleNouveau = Bornes(Etat.Bloc2.intervalle[1]);
+    e.ClesDeplacees.reserve(static_cast<size_t>(Etat.Bloc2.NbCles));
     for (int k = 1; k <= Etat.Bloc2.NbCles; ++k) e.ClesDeplacees.push_back(Etat.Bloc2.Cles[k].Chaine());
     for (int k = intervallesAvant + 1; k <= Etat.Bloc.NbIntervalles; ++k)
       e.IntervallesPartages.push_back(Bornes(Etat.Bloc.intervalle[k]));
