@@ -1,12 +1,17 @@
 // Timing of the growth slider of the window: the execution run of 3000
 // random keys (trace and checks on, then off) with the recorder of the
-// growth steps installed against the same run without it, alternated, and the
-// cost of the partition at a line, over every line of that run.
+// growth steps installed against the same run without it, in pairs whose
+// order alternates, and the cost of the partition at a line, over every line
+// of that run. A listener of every kind that drops them all is timed beside,
+// to show what building every event would cost.
 //
 // The whole "&Exécuter" of the window is timed too, to set the cost of the
 // recorder beside what the user waits for.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_croissance
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_croissance [pairs]
+//   build/bench/bench_croissance --une sans|avec|tous legere|lourde
+// The second form makes one run only, for an instruction count under
+// callgrind.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -14,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "cli/services_console.h"
@@ -35,7 +42,14 @@ T* Controle(TForm1& f, const char* nom) {
 
 constexpr uint32_t Graine = 4242;
 constexpr int Cles = 3000;
-constexpr int Tours = 7;
+
+// Every kind asked, every event dropped.
+class TMuet : public TEcouteur {
+ public:
+  void Recevoir(const TEvenement&) override {}
+};
+
+enum class TEcoute { Sans, Avec, Tous };
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
@@ -45,7 +59,8 @@ double Mediane(std::vector<double> v) {
 }
 
 // One execution run in a fresh folder; the growth steps kept when asked.
-double Execution(bool lourde, bool enregistrer, std::vector<TEtapeCroissance>* etapes, std::vector<std::string>* cles) {
+double Execution(bool lourde, TEcoute ecoute, std::vector<TEtapeCroissance>* etapes = nullptr,
+                 std::vector<std::string>* cles = nullptr) {
   QTemporaryDir d;
   Etat.Dossier = d.path().toStdString();
   ReinitialiserEtat();
@@ -57,12 +72,12 @@ double Execution(bool lourde, bool enregistrer, std::vector<TEtapeCroissance>* e
   FixerGraine(Graine);
   TEnregistreur r;
   r.SeulementCroissance = true;
+  TMuet muet;
+  TEcouteur* e = ecoute == TEcoute::Avec ? &r : ecoute == TEcoute::Tous ? static_cast<TEcouteur*>(&muet) : nullptr;
   QElapsedTimer t;
   t.start();
-  if (enregistrer) {
-    TEcouteurTemporaire ecoute(&r);
-    Executer();
-  } else {
+  {
+    TEcouteurTemporaire en_place(e);
     Executer();
   }
   const double ms = Ms(t);
@@ -96,19 +111,41 @@ double ExecutionFenetre() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--une") == 0) {
+    const TEcoute e = std::strcmp(argv[2], "avec") == 0  ? TEcoute::Avec
+                      : std::strcmp(argv[2], "tous") == 0 ? TEcoute::Tous
+                                                          : TEcoute::Sans;
+    Execution(std::strcmp(argv[3], "lourde") == 0, e);
+    return 0;
+  }
   QApplication application(argc, argv);
+  const int paires = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
   std::vector<TEtapeCroissance> etapes;
   std::vector<std::string> cles;
-  for (bool lourde : {true, false}) {
-    std::vector<double> sans, avec;
-    Execution(lourde, false, nullptr, nullptr);  // warm the caches
-    for (int i = 0; i < Tours; ++i) {
-      sans.push_back(Execution(lourde, false, nullptr, nullptr));
-      avec.push_back(Execution(lourde, true, &etapes, &cles));
+  for (bool lourde : {false, true}) {
+    std::vector<double> sans, avec, tous, rapports;
+    Execution(lourde, TEcoute::Sans);  // warm the caches
+    for (int i = 0; i < paires; ++i) {
+      // The order within a pair alternates, so that neither side always
+      // runs first.
+      double s = 0, a = 0;
+      if (i % 2 == 0) {
+        s = Execution(lourde, TEcoute::Sans);
+        a = Execution(lourde, TEcoute::Avec, &etapes, &cles);
+      } else {
+        a = Execution(lourde, TEcoute::Avec, &etapes, &cles);
+        s = Execution(lourde, TEcoute::Sans);
+      }
+      sans.push_back(s);
+      avec.push_back(a);
+      rapports.push_back(a / s);
+      tous.push_back(Execution(lourde, TEcoute::Tous));
     }
-    std::printf("Exécution de %d clés (%s) : sans enregistreur %.1f ms, avec %.1f ms (médianes de %d), rapport %.3f\n",
-                Cles, lourde ? "trace et vérifications" : "sans trace ni vérification", Mediane(sans), Mediane(avec),
-                Tours, Mediane(avec) / Mediane(sans));
+    std::printf(
+        "Exécution de %d clés (%s), %d paires : sans écouteur %.2f ms, avec l'enregistreur %.2f ms, "
+        "écart %+.2f ms, rapport apparié %.3f ; écouteur de tous les types %.2f ms\n",
+        Cles, lourde ? "trace, arbres, doubles et partition" : "sans trace ni vérification", paires, Mediane(sans),
+        Mediane(avec), Mediane(avec) - Mediane(sans), Mediane(rapports), Mediane(tous));
   }
   std::printf("Étapes de croissance enregistrées : %zu\n", etapes.size());
 

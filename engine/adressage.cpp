@@ -55,7 +55,7 @@ void Multicast(std::string_view Cle, int& Serveur, int& NumIntervalle) {
 
 TBornes Bornes(const TIntervalle& I) { return TBornes{I.inf.Chaine(), I.sup.Chaine()}; }
 
-// The events of the addressing, built only when a listener is set.
+// The events of the addressing, built only when a listener wants their kind.
 void EvenementImage(int Client, int IndM, const std::string& CheminSup) {
   TEvenement e = NouvelEvenement(TTypeEvenement::Image);
   e.Serveur = Etat.Clients[Client].Noeuds[IndM].Adresse;
@@ -94,8 +94,7 @@ void LignesMulticast(const char* cause) {
 void MulticastNil(int Client, std::string_view Cle, int IndM, int& Serveur, int& NumIntervalle) {
   Etat.NbNils += 1;
   Etat.NbMulticast += 1;
-  const bool ecoute = Etat.Evenements.Ecouteur != nullptr;
-  if (ecoute) {
+  if (Etat.Evenements.Veut(TTypeEvenement::Nil)) {
     TEvenement e = NouvelEvenement(TTypeEvenement::Nil);
     e.Feuille = IndM;
     Emettre(e);
@@ -104,7 +103,7 @@ void MulticastNil(int Client, std::string_view Cle, int IndM, int& Serveur, int&
   Etat.NbLectures += 1;
   Multicast(Cle, Serveur, NumIntervalle);
   if (NumIntervalle == 1) Etat.Clients[Client].Noeuds[IndM].Adresse = Serveur;
-  if (ecoute) EvenementMulticast("nil", Serveur, NumIntervalle, NumIntervalle == 1 ? IndM : 0);
+  if (Etat.Evenements.Veut(TTypeEvenement::Multicast)) EvenementMulticast("nil", Serveur, NumIntervalle, NumIntervalle == 1 ? IndM : 0);
 }
 
 void DumpClient(const char* etiquette, int Client) {
@@ -143,8 +142,8 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   TArbre& A = Etat.Clients[Client];
   TBloc& Bloc = Etat.Bloc;
   std::string CheminSup;
-  const bool ecoute = Etat.Evenements.Ecouteur != nullptr;
-  if (ecoute) {
+  const TContexteEvenements& ecoute = Etat.Evenements;
+  if (ecoute.Ecoute()) {
     Etat.Evenements.Client = Client;
     Etat.Evenements.Cle.assign(Cle);
   }
@@ -155,7 +154,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   NumIntervalle = 1;
   Serveur = A.Noeuds[IndM].Adresse;
   bool impasse = false;
-  if (ecoute) EvenementImage(Client, IndM, CheminSup);
+  if (ecoute.Veut(TTypeEvenement::Image)) EvenementImage(Client, IndM, CheminSup);
   if (trace) {
     T.Ligne("Ind_d =", IndD, "  Ind_m=", IndM, "  Serveur = ", Serveur);
     if (Serveur == Nil)
@@ -179,7 +178,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   bool nil = false;
   Etat.NbLectures += 1;
   LireBloc(Serveur, Bloc);
-  if (ecoute) EvenementAller(Serveur, Cle);
+  if (ecoute.Veut(TTypeEvenement::Aller)) EvenementAller(Serveur, Cle);
   while (!(DansIntervalle(Bloc.intervalle[1], Cle) || impasse || nil)) {
     if (Bloc.Arbre.NbNoeuds == 2 || Serveur == ServeurPrecedent || passes >= maxPasses) {
       // Impasse: the server cannot help; ask every server.
@@ -188,13 +187,13 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       Etat.NbLectures += 1;
       impasse = true;
       Etat.NbImpasses += 1;
-      if (ecoute) {
+      if (ecoute.Veut(TTypeEvenement::Impasse)) {
         TEvenement e = NouvelEvenement(TTypeEvenement::Impasse);
         e.Serveur = Serveur;
         Emettre(e);
       }
       Multicast(Cle, Serveur, NumIntervalle);
-      if (ecoute) EvenementMulticast("impasse", Serveur, NumIntervalle, 0);
+      if (ecoute.Veut(TTypeEvenement::Multicast)) EvenementMulticast("impasse", Serveur, NumIntervalle, 0);
       T.Ligne("Résultat du multicasting :", Serveur);
       continue;
     }
@@ -211,7 +210,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     bool Modifie = false;
     const int32_t transferesAvant = Etat.NbNoeudsTransferes, noeudsAvant = A.NbNoeuds;
     AlgorithmeA(Client, IndD, IndM, CheminSup, Modifie);
-    if (ecoute) {
+    if (ecoute.Veut(TTypeEvenement::AlgoA)) {
       TEvenement e = NouvelEvenement(TTypeEvenement::AlgoA);
       e.Serveur = Serveur;
       e.Oui = Modifie;
@@ -227,7 +226,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     T.Ligne("Vérification de la validité de l'arbre");
     ParcoursArbre(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
     Serveur = A.Noeuds[IndM].Adresse;
-    if (ecoute) EvenementImage(Client, IndM, CheminSup);
+    if (ecoute.Veut(TTypeEvenement::Image)) EvenementImage(Client, IndM, CheminSup);
     if (trace) {
       T.Ligne("Application de QXV sur le nouvel arbre du client  ", Client);
       T.Ligne("Ind_d =", IndD, "  Ind_m=", IndM);
@@ -237,7 +236,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       if (trace) T.Ligne("Aller au serveur ", Serveur);
       Etat.NbLectures += 1;
       LireBloc(Serveur, Bloc);
-      if (ecoute) EvenementAller(Serveur, Cle);
+      if (ecoute.Veut(TTypeEvenement::Aller)) EvenementAller(Serveur, Cle);
       continue;
     }
 
@@ -267,7 +266,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     Etat.NbAlgoB += 1;
     const int32_t transferesAvant = Etat.NbNoeudsTransferes, noeudsAvant = A.NbNoeuds;
     AlgorithmeB(Client, Serveur, CheminSup, IndM, sup);
-    if (ecoute) {
+    if (ecoute.Veut(TTypeEvenement::AlgoB)) {
       TEvenement e = NouvelEvenement(TTypeEvenement::AlgoB);
       e.Serveur = Serveur;
       // The path of the upper bound, as the algorithm inserts it.

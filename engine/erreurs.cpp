@@ -65,7 +65,7 @@ ErreurES::ErreurES(std::string_view operation, std::string_view fichier, int cau
 void Arreter(const TArret& arret) {
   if (!arret.Message.empty() && Etat.Signaler) Etat.Signaler(std::string(arret.Message));
   if (!arret.LigneTrace.empty()) Etat.FichierTrace.Ligne(arret.LigneTrace);
-  if (Etat.Evenements.Ecouteur) {
+  if (Etat.Evenements.Veut(TTypeEvenement::Arret)) {
     TEvenement e = NouvelEvenement(TTypeEvenement::Arret);
     e.Texte = arret.TexteBoite;
     Emettre(e);

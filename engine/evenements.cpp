@@ -36,7 +36,8 @@ const char* NomRun(TRun r) {
 void TEnregistreur::Recevoir(const TEvenement& e) {
   Compte[static_cast<int>(e.Type)] += 1;
   if (e.Type == TTypeEvenement::Eclatement || e.Type == TTypeEvenement::NouveauServeur) {
-    TEtapeCroissance c;
+    // Made in place: a step is written once, at the end of the list.
+    TEtapeCroissance& c = Croissance.emplace_back();
     c.Ligne = e.Ligne;
     c.Eclatement = e.Type == TTypeEvenement::Eclatement;
     c.Ancien = e.Serveur;
@@ -48,10 +49,14 @@ void TEnregistreur::Recevoir(const TEvenement& e) {
     } else {
       c.IntervalleNouveau = e.Intervalle;
     }
-    Croissance.push_back(std::move(c));
   }
   if (!SeulementCroissance) Evenements.push_back(e);
-  if (Suivant) Suivant->Recevoir(e);
+  if (Suivant && (Suivant->Types() & TypeSeul(e.Type))) Suivant->Recevoir(e);
+}
+
+TTypesEvenements TEnregistreur::Types() const {
+  if (!SeulementCroissance) return TousLesTypes;
+  return TypesCroissance | (Suivant ? Suivant->Types() : 0);
 }
 
 void TEnregistreur::Vider() {
@@ -63,6 +68,7 @@ void TEnregistreur::Vider() {
 TEcouteur* FixerEcouteur(TEcouteur* e) {
   TEcouteur* ancien = Etat.Evenements.Ecouteur;
   Etat.Evenements.Ecouteur = e;
+  Etat.Evenements.Types = e ? e->Types() & TousLesTypes : 0;
   return ancien;
 }
 
@@ -93,7 +99,7 @@ TEvenement NouvelEvenement(TTypeEvenement t) {
 }
 
 void Emettre(const TEvenement& e) {
-  if (Etat.Evenements.Ecouteur) Etat.Evenements.Ecouteur->Recevoir(e);
+  if (Etat.Evenements.Veut(e.Type)) Etat.Evenements.Ecouteur->Recevoir(e);
 }
 
 }  // namespace balsorine

@@ -3,10 +3,12 @@
 // image, the multicasts, the insertions, the splits, the fatal stops),
 // for the event log of the console and the views of the window.
 //
-// A listener (TEcouteur) is set on the state in Etat.Evenements.Ecouteur.
-// When none is set, each emission point costs one test of that pointer and
-// nothing is built. The emission points never change the state, the trace
-// or any file.
+// A listener (TEcouteur) is set on the state in Etat.Evenements.Ecouteur,
+// with the kinds it wants (Types, a bit per kind, read from the listener
+// when it is set). Each emission point tests the bit of its kind before
+// building anything: with no listener the mask is empty, so that test is
+// the whole cost, and a listener of two kinds pays for those two only. The
+// emission points never change the state, the trace or any file.
 //
 // Every event carries the run that made it, the number of the data line
 // being handled (0 when none: a range query, the road of one key), and the
@@ -37,6 +39,14 @@ enum class TTypeEvenement : uint8_t {
   Arret,           // a fatal stop
 };
 constexpr int NbTypesEvenements = 12;
+
+// A set of kinds, one bit per kind.
+using TTypesEvenements = uint32_t;
+constexpr TTypesEvenements TypeSeul(TTypeEvenement t) { return TTypesEvenements{1} << static_cast<int>(t); }
+constexpr TTypesEvenements TousLesTypes = (TTypesEvenements{1} << NbTypesEvenements) - 1;
+// The kinds a slider over the growth of the file replays.
+constexpr TTypesEvenements TypesCroissance =
+    TypeSeul(TTypeEvenement::Eclatement) | TypeSeul(TTypeEvenement::NouveauServeur);
 
 // Names used by the event log and the texts ("image", "algo_a", ...).
 const char* NomType(TTypeEvenement t);
@@ -99,16 +109,26 @@ class TEcouteur {
  public:
   virtual ~TEcouteur() = default;
   virtual void Recevoir(const TEvenement& e) = 0;
+  // The kinds this listener wants; it receives no other. Read once, when
+  // the listener is set.
+  virtual TTypesEvenements Types() const { return TousLesTypes; }
 };
 
 // Where events go, and the context they are stamped with. Set by the runs
-// (Run, Ligne) and the addressing (Client, Cle) only when Ecouteur is set.
+// (Run, Ligne) and the addressing (Client, Cle) only when some kind is
+// wanted. Types is empty whenever Ecouteur is null.
 struct TContexteEvenements {
   TEcouteur* Ecouteur = nullptr;
+  TTypesEvenements Types = 0;
   TRun Run = TRun::Execution;
   int32_t Ligne = 0;
   int32_t Client = 0;
   std::string Cle;
+
+  // Some listener wants events of kind t.
+  bool Veut(TTypeEvenement t) const { return (Types & TypeSeul(t)) != 0; }
+  // Some listener wants events of some kind.
+  bool Ecoute() const { return Types != 0; }
 };
 
 // One step of the growth of the file: a split or a new server for a kept
@@ -125,11 +145,15 @@ struct TEtapeCroissance {
 };
 
 // Keeps the events of a run in memory (and the growth steps apart, for a
-// slider over the lines), and passes each one on to Suivant when set.
+// slider over the lines), and passes on to Suivant, when set, the events of
+// the kinds Suivant wants. With SeulementCroissance it wants the growth's
+// kinds and those of Suivant only, and counts what it receives; set it before the
+// recorder is installed.
 class TEnregistreur : public TEcouteur {
  public:
   explicit TEnregistreur(TEcouteur* suivant = nullptr) : Suivant(suivant) {}
   void Recevoir(const TEvenement& e) override;
+  TTypesEvenements Types() const override;
   void Vider();
   int Nombre(TTypeEvenement t) const { return Compte[static_cast<int>(t)]; }
 
@@ -143,7 +167,8 @@ class TEnregistreur : public TEcouteur {
   int Compte[NbTypesEvenements] = {};
 };
 
-// Sets the listener and returns the one it replaces.
+// Sets the listener and the kinds it wants (e->Types()), and returns the one
+// it replaces.
 TEcouteur* FixerEcouteur(TEcouteur* e);
 
 // Sets the run and line 0 (the start of a run or of one client's search).
@@ -153,7 +178,8 @@ void LigneEvenements();
 // The lines of a run are done: later events have no line, client or key.
 void FinLignesEvenements();
 
-// A record of the given kind stamped with the context.
+// A record of the given kind stamped with the context. Emettre hands it to
+// the listener when the listener wants its kind.
 TEvenement NouvelEvenement(TTypeEvenement t);
 void Emettre(const TEvenement& e);
 

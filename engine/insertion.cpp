@@ -18,9 +18,12 @@ TBornes Bornes(const TIntervalle& I) { return TBornes{I.inf.Chaine(), I.sup.Chai
 
 // The key stored in (or found in) the bucket of a server. A search run
 // finding the key reports a search; anything else reports an insertion.
+// Nothing is built when that kind is not wanted.
 void EvenementCase(int Serveur, bool Existe) {
   const bool recherche = Existe && Etat.Evenements.Run == TRun::Recherche;
-  TEvenement e = NouvelEvenement(recherche ? TTypeEvenement::Recherche : TTypeEvenement::Insertion);
+  const TTypeEvenement type = recherche ? TTypeEvenement::Recherche : TTypeEvenement::Insertion;
+  if (!Etat.Evenements.Veut(type)) return;
+  TEvenement e = NouvelEvenement(type);
   e.Serveur = Serveur;
   e.Oui = Existe;
   Emettre(e);
@@ -62,14 +65,14 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   EcrireBloc(Serveur, Bloc);
 
   Etat.Clients[Client].Noeuds[IndM].Adresse = Nouveau;
-  if (Etat.Evenements.Ecouteur) {
+  if (Etat.Evenements.Veut(TTypeEvenement::NouveauServeur)) {
     TEvenement e = NouvelEvenement(TTypeEvenement::NouveauServeur);
     e.Serveur = Serveur;
     e.Nouveau = Nouveau;
     e.Intervalle = Bornes(Bloc2.intervalle[1]);
     Emettre(e);
-    EvenementCase(Nouveau, false);
   }
+  if (Etat.Evenements.Veut(TTypeEvenement::Insertion)) EvenementCase(Nouveau, false);
 }
 
 // The split of the full server Serveur (in Bloc) by a fifth key.
@@ -92,21 +95,23 @@ void Eclater(int Client, std::string_view Cle, int Serveur) {
   Etat.NbEcritures += 2;
   EcrireBloc(Serveur, Etat.Bloc);
   EcrireBloc(Nouveau, Etat.Bloc2);
-  if (Etat.Evenements.Ecouteur) {
+  if (Etat.Evenements.Veut(TTypeEvenement::Eclatement)) {
     TEvenement e = NouvelEvenement(TTypeEvenement::Eclatement);
     e.Serveur = Serveur;
     e.Nouveau = Nouveau;
     e.Chemin = C;
     e.Intervalle = Bornes(Etat.Bloc.intervalle[1]);
     e.IntervalleNouveau = Bornes(Etat.Bloc2.intervalle[1]);
-    bool deplacee = false;
-    for (int k = 1; k <= Etat.Bloc2.NbCles; ++k) {
-      e.ClesDeplacees.push_back(Etat.Bloc2.Cles[k].Chaine());
-      deplacee = deplacee || Etat.Bloc2.Cles[k].Texte() == Cle;
-    }
+    e.ClesDeplacees.reserve(static_cast<size_t>(Etat.Bloc2.NbCles));
+    for (int k = 1; k <= Etat.Bloc2.NbCles; ++k) e.ClesDeplacees.push_back(Etat.Bloc2.Cles[k].Chaine());
     for (int k = intervallesAvant + 1; k <= Etat.Bloc.NbIntervalles; ++k)
       e.IntervallesPartages.push_back(Bornes(Etat.Bloc.intervalle[k]));
     Emettre(e);
+  }
+  if (Etat.Evenements.Veut(TTypeEvenement::Insertion)) {
+    // The new key is stored where it went: with the keys that moved or not.
+    bool deplacee = false;
+    for (int k = 1; k <= Etat.Bloc2.NbCles; ++k) deplacee = deplacee || Etat.Bloc2.Cles[k].Texte() == Cle;
     EvenementCase(deplacee ? Nouveau : Serveur, false);
   }
   Etat.NbClesListees = 0;
@@ -144,7 +149,7 @@ void InsererCle(int Client, std::string_view CleLue) {
   if (Existe) {
     T.Ligne("La cle ", Cle, " existe dans le serveur ", Serveur);
     Etat.NbClesExistantes += 1;
-    if (Etat.Evenements.Ecouteur) EvenementCase(Serveur, true);
+    if (Etat.Evenements.Ecoute()) EvenementCase(Serveur, true);
     return;
   }
   if (Bloc.NbCles < CapaciteCase) {
@@ -152,7 +157,7 @@ void InsererCle(int Client, std::string_view CleLue) {
     InsererDansCase(Bloc, Cle, Position);
     Etat.NbEcritures += 1;
     EcrireBloc(Serveur, Bloc);
-    if (Etat.Evenements.Ecouteur) EvenementCase(Serveur, false);
+    if (Etat.Evenements.Veut(TTypeEvenement::Insertion)) EvenementCase(Serveur, false);
     return;
   }
   Eclater(Client, Cle, Serveur);

@@ -146,7 +146,8 @@ TEST(EvenementsCroissance, EtapeDUnEclatement) {
   ASSERT_EQ(c.IntervallesPartages.size(), 1u);
   EXPECT_EQ(test::Bornes(c.IntervallesPartages[0]), "(n|,|]");
   EXPECT_EQ(r.Nombre(TTypeEvenement::Eclatement), 1);
-  EXPECT_EQ(r.Nombre(TTypeEvenement::Insertion), 1);
+  // The growth's kinds only reach it: the key's insertion is not built.
+  EXPECT_EQ(r.Nombre(TTypeEvenement::Insertion), 0);
 }
 
 // A fatal stop reaches the listener with its box text.
