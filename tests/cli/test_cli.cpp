@@ -12,6 +12,7 @@
 #include "engine/codage.h"
 #include "engine/noms_fichiers.h"
 #include "runs/options.h"
+#include "cli/console.h"
 #include "tests_commun.h"
 
 using namespace balsorine;
@@ -19,16 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Resultat {
-  int statut = -1;
-  std::string sortie, erreur;
-};
-
-std::string Quoter(const std::string& a) {
-  std::string q = "'";
-  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test::Contenu;
+using test::Quoter;
+using test::Resultat;
 
 std::vector<std::string> Lignes(const std::string& t) {
   std::vector<std::string> l;
@@ -74,13 +68,6 @@ std::string Apres(const std::vector<std::string>& lignes, const std::string& eti
   return "";
 }
 
-// Every file of a folder and its bytes.
-std::map<std::string, std::string> Contenu(const fs::path& d) {
-  std::map<std::string, std::string> m;
-  for (const auto& e : fs::directory_iterator(d)) m[e.path().filename().string()] = test::LireOctets(e.path());
-  return m;
-}
-
 // The exact message, or (when none is given) some message.
 void VerifierMessage(const std::string& erreur, const std::string& message) {
   if (message.empty()) {
@@ -98,17 +85,7 @@ class Cli : public ::testing::Test {
 
   // Runs the program in the test's folder, standard input closed.
   Resultat Lancer(const std::vector<std::string>& args, const std::string& environnement = "") {
-    std::string cmd = "cd " + Quoter(racine.Chemin().string()) + " && " + environnement + " " + Quoter(BALSORINE_CLI);
-    for (const std::string& a : args) cmd += " " + Quoter(a);
-    cmd += " >" + Quoter(Dans(".sortie").string()) + " 2>" + Quoter(Dans(".erreur").string()) + " </dev/null";
-    const int st = std::system(cmd.c_str());
-    Resultat r;
-    r.statut = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.sortie = test::LireOctets(Dans(".sortie"));
-    r.erreur = test::LireOctets(Dans(".erreur"));
-    fs::remove(Dans(".sortie"));
-    fs::remove(Dans(".erreur"));
-    return r;
+    return test::LancerConsole(racine.Chemin(), args, environnement);
   }
 
   // A normal-mode command in the folder "travail".

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "tests_commun.h"
 #include "engine/noms_fichiers.h"
 
@@ -21,16 +22,9 @@ using Lignes = std::vector<std::string>;
 
 namespace {
 
-struct Resultat {
-  int statut = -1;
-  std::string sortie, erreur;
-};
-
-std::string Quoter(const std::string& a) {
-  std::string q = "'";
-  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test::Contenu;
+using test::Quoter;
+using test::Resultat;
 
 Lignes Decouper(const std::string& t) {
   Lignes l;
@@ -39,29 +33,13 @@ Lignes Decouper(const std::string& t) {
   return l;
 }
 
-std::map<std::string, std::string> Contenu(const fs::path& d) {
-  std::map<std::string, std::string> m;
-  for (const auto& e : fs::directory_iterator(d)) m[e.path().filename().string()] = test::LireOctets(e.path());
-  return m;
-}
-
 class Evenements : public ::testing::Test {
  protected:
   test::DossierTemporaire racine;
   fs::path Dans(const std::string& nom) const { return racine.Chemin() / nom; }
 
   Resultat Lancer(const std::vector<std::string>& args) {
-    std::string cmd = "cd " + Quoter(racine.Chemin().string()) + " && " + Quoter(BALSORINE_CLI);
-    for (const std::string& a : args) cmd += " " + Quoter(a);
-    cmd += " >" + Quoter(Dans(".sortie").string()) + " 2>" + Quoter(Dans(".erreur").string()) + " </dev/null";
-    const int st = std::system(cmd.c_str());
-    Resultat r;
-    r.statut = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.sortie = test::LireOctets(Dans(".sortie"));
-    r.erreur = test::LireOctets(Dans(".erreur"));
-    fs::remove(Dans(".sortie"));
-    fs::remove(Dans(".erreur"));
-    return r;
+    return test::LancerConsole(racine.Chemin(), args);
   }
 
   // The log parsed back, its first line checked and taken away.

@@ -20,6 +20,7 @@
 
 #include "engine/noms_fichiers.h"
 #include "runs/verrou.h"
+#include "cli/console.h"
 #include "tests_commun.h"
 
 using namespace balsorine;
@@ -27,11 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoter(const std::string& a) {
-  std::string q = "'";
-  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test::Contenu;
+using test::Quoter;
+using test::Resultat;
 
 size_t NbLignes(const std::string& t) { return size_t(std::count(t.begin(), t.end(), '\n')); }
 
@@ -42,11 +41,6 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 void Ecrire(const fs::path& p, const std::string& octets) { std::ofstream(p, std::ios::binary) << octets; }
 
-struct Resultat {
-  int statut = -1;
-  std::string sortie, erreur;
-};
-
 class Experience : public ::testing::Test {
  protected:
   test::DossierTemporaire racine;
@@ -56,17 +50,7 @@ class Experience : public ::testing::Test {
   // Runs the program through the shell in the test's folder; environnement
   // is put before the command (e.g. "TMPDIR=...").
   Resultat Lancer(const std::vector<std::string>& args, const std::string& environnement = "") {
-    std::string cmd = "cd " + Quoter(racine.Chemin().string()) + " && umask 022 && " + environnement + " " + Quoter(BALSORINE_CLI);
-    for (const std::string& a : args) cmd += " " + Quoter(a);
-    cmd += " >" + Quoter(Dans(".sortie").string()) + " 2>" + Quoter(Dans(".erreur").string()) + " </dev/null";
-    const int st = std::system(cmd.c_str());
-    Resultat r;
-    r.statut = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.sortie = test::LireOctets(Dans(".sortie"));
-    r.erreur = test::LireOctets(Dans(".erreur"));
-    fs::remove(Dans(".sortie"));
-    fs::remove(Dans(".erreur"));
-    return r;
+    return test::LancerConsole(racine.Chemin(), args, "umask 022 && " + environnement);
   }
 
   // The names in the test's folder: nothing stray is left beside the files.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "tests_commun.h"
 #include "engine/noms_fichiers.h"
 
@@ -21,10 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Issue {
-  int statut = -1;
-  std::string sortie, erreur;
-};
+using test::Contenu;
+using test::Quoter;
+using test::Resultat;
 
 // A started balsorine-cli whose standard output is a pipe of one page that
 // the test reads only when it chooses: past its first page of lines the
@@ -95,19 +95,6 @@ class ProcessusRetenu {
   std::string sortie_;
 };
 
-std::string Quoter(const std::string& a) {
-  std::string q = "'";
-  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Every file of a folder and its bytes.
-std::map<std::string, std::string> Contenu(const fs::path& d) {
-  std::map<std::string, std::string> m;
-  for (const auto& e : fs::directory_iterator(d)) m[e.path().filename().string()] = test::LireOctets(e.path());
-  return m;
-}
-
 std::string Texte(const std::vector<std::string>& args) {
   std::string t;
   for (const std::string& a : args) t += "[" + a + "] ";
@@ -121,18 +108,8 @@ class LigneEtVerrou : public ::testing::Test {
   fs::path Dans(const std::string& nom) const { return racine.Chemin() / nom; }
 
   // Runs the program in the test's folder, standard input closed.
-  Issue Lancer(const std::vector<std::string>& args) {
-    std::string cmd = "cd " + Quoter(racine.Chemin().string()) + " && " + Quoter(BALSORINE_CLI);
-    for (const std::string& a : args) cmd += " " + Quoter(a);
-    cmd += " >" + Quoter(Dans(".sortie").string()) + " 2>" + Quoter(Dans(".erreur").string()) + " </dev/null";
-    const int st = std::system(cmd.c_str());
-    Issue r;
-    r.statut = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.sortie = test::LireOctets(Dans(".sortie"));
-    r.erreur = test::LireOctets(Dans(".erreur"));
-    fs::remove(Dans(".sortie"));
-    fs::remove(Dans(".erreur"));
-    return r;
+  Resultat Lancer(const std::vector<std::string>& args) {
+    return test::LancerConsole(racine.Chemin(), args);
   }
 
   // Nothing was made in the test's folder.
@@ -172,7 +149,7 @@ TEST_F(LigneEtVerrou, AideOuQuElleSoitSansRienLancer) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(Texte(c.args));
-    const Issue r = Lancer(c.args);
+    const Resultat r = Lancer(c.args);
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.erreur, "");
     EXPECT_TRUE(r.sortie == (c.experience ? aideExperience : aide)) << r.sortie.substr(0, 200);
@@ -182,7 +159,7 @@ TEST_F(LigneEtVerrou, AideOuQuElleSoitSansRienLancer) {
 
 TEST_F(LigneEtVerrou, ApresDeuxTiretsAideEstUnTexte) {
   // After "--" the words are texts: "--aide" is a range text, the command runs.
-  const Issue r = Lancer({"--dossier", Dans("travail").string(), "--cles", "60", "--graine", "2", "--silencieux",
+  const Resultat r = Lancer({"--dossier", Dans("travail").string(), "--cles", "60", "--graine", "2", "--silencieux",
                           "executer", "--", "intervalle", "1", "--aide"});
   EXPECT_EQ(r.statut, 0) << r.erreur;
   EXPECT_EQ(r.sortie, "");
@@ -213,7 +190,7 @@ TEST_F(LigneEtVerrou, ValeurVideRefuseePourChaqueOption) {
     std::vector<std::string> args = c.args;
     // The folder option given first is the one under test when it is given again.
     if (c.args.front() != "experience") args.insert(args.begin(), {"--dossier", travail});
-    const Issue r = Lancer(args);
+    const Resultat r = Lancer(args);
     EXPECT_EQ(r.statut, 1);
     EXPECT_EQ(r.erreur.rfind("Valeur vide pour l'option " + c.option + " : ", 0), 0u) << r.erreur;
     EXPECT_EQ(r.sortie, "");
@@ -247,7 +224,7 @@ TEST_F(LigneEtVerrou, SecondProcessusRefuseEtPremierIntact) {
   };
   for (const auto& s : seconds) {
     SCOPED_TRACE(Texte(s));
-    const Issue r = Lancer(s);
+    const Resultat r = Lancer(s);
     EXPECT_EQ(r.statut, 1);
     EXPECT_NE(r.erreur.find(nomme), std::string::npos) << r.erreur;
     EXPECT_NE(r.erreur.find("déjà utilisé"), std::string::npos) << r.erreur;
@@ -258,7 +235,7 @@ TEST_F(LigneEtVerrou, SecondProcessusRefuseEtPremierIntact) {
   ASSERT_EQ(p.Finir(), 0) << test::LireOctets(Dans("premier.erreur"));
   EXPECT_EQ(test::LireOctets(Dans("premier.erreur")), "");
   // The first one's files and lines are those of the same command run alone.
-  const Issue seul = Lancer(dans(Dans("seul"), premier));
+  const Resultat seul = Lancer(dans(Dans("seul"), premier));
   ASSERT_EQ(seul.statut, 0) << seul.erreur;
   EXPECT_TRUE(p.Sortie() == seul.sortie);
   const auto fichiers = Contenu(travail);
@@ -278,7 +255,7 @@ TEST_F(LigneEtVerrou, UnProcessusTueNeGardePasLeDossier) {
     ASSERT_EQ(Lancer({"--dossier", travail.string(), "executer"}).statut, 1);
     p.Tuer();
   }
-  const Issue r = Lancer({"--dossier", travail.string(), "--graine", "3", "--silencieux", "executer", "rapport"});
+  const Resultat r = Lancer({"--dossier", travail.string(), "--graine", "3", "--silencieux", "executer", "rapport"});
   EXPECT_EQ(r.statut, 0) << r.erreur;
   EXPECT_EQ(r.erreur, "");
 }
