@@ -1,10 +1,14 @@
 #include "engine/fichier_blocs.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/erreurs.h"
@@ -235,13 +239,133 @@ void CopierBloc(TBloc& dest, const TBloc& src) {
   dest.Arbre.NbNoeuds = n;
 }
 
+namespace {
+
+// Held records are sent by this many at a time: 64 KB of bytes, the
+// record buffer of the writes, stays in the cache.
+constexpr int RecordsParEnvoi = 4;
+
+// The held record whose bytes lie at offset, or nullptr.
+TRecordTenu* Tenu(TFichierBlocs& F, int64_t offset) {
+  const TEcrituresTenues& t = F.tenues;
+  const int64_t numero = offset / static_cast<int64_t>(disque::TailleBloc);
+  if (numero < t.premier || numero - t.premier >= static_cast<int64_t>(t.records.size())) return nullptr;
+  return &F.tenues.records[static_cast<size_t>(numero - t.premier)];
+}
+
+// Writes bytes of one record: into memory for a held record, else to the
+// file. The bytes lie within the nodes' end or are the node count.
+void Envoyer(TFichierBlocs& F, int64_t offset, const uint8_t* p, size_t n) {
+  TRecordTenu* r = Tenu(F, offset);
+  if (r == nullptr) return EcrireOctets(F.fd, offset, p, n);
+  const auto dans = static_cast<size_t>(offset % static_cast<int64_t>(disque::TailleBloc));
+  if (dans >= disque::OffsetNbNoeuds) {
+    std::memcpy(r->compte + (dans - disque::OffsetNbNoeuds), p, n);
+    return;
+  }
+  if (r->octets.size() < dans + n) r->octets.resize(dans + n);
+  std::memcpy(r->octets.data() + dans, p, n);
+}
+
+// Writes the held records to the file, a few at a time through a buffer
+// kept zero beyond what each record holds.
+void Verser(TFichierBlocs& F) {
+  using namespace disque;
+  TEcrituresTenues& t = F.tenues;
+  std::vector<TRecordTenu> records;
+  records.swap(t.records);
+  const int premier = t.premier;
+  t.premier = F.nbRecords;
+  static uint8_t tampon[RecordsParEnvoi * TailleBloc] = {};
+  static size_t sales[RecordsParEnvoi] = {};  // bytes of each place that may be non-zero
+  const auto nb = static_cast<int>(records.size());
+  for (int debut = 0; debut < nb; debut += RecordsParEnvoi) {
+    const int fin = std::min(nb, debut + RecordsParEnvoi);
+    for (int i = debut; i < fin; ++i) {
+      const std::vector<uint8_t>& o = records[static_cast<size_t>(i)].octets;
+      uint8_t* place = tampon + static_cast<size_t>(i - debut) * TailleBloc;
+      size_t& sale = sales[i - debut];
+      std::memcpy(place, o.data(), o.size());
+      if (sale > o.size()) std::memset(place + o.size(), 0, sale - o.size());
+      sale = o.size();
+      std::memcpy(place + OffsetNbNoeuds, records[static_cast<size_t>(i)].compte, 4);
+    }
+    EcrireOctets(F.fd, OffsetRecord(premier + debut), tampon, static_cast<size_t>(fin - debut) * TailleBloc);
+  }
+}
+
+// The held record appended now as Numero; nullptr when it is written to
+// the file instead. A record held must find its room when it is sent: one
+// that would pass the size limit of the process, or the share of the free
+// space left to holding, ends the holding (the held records are sent) and
+// is written as it comes, which meets the failure at the same byte as a
+// run that holds nothing.
+TRecordTenu* PlaceTenue(TFichierBlocs& F, int Numero) {
+  TEcrituresTenues& t = F.tenues;
+  if (!t.actif) return nullptr;
+  if (disque::OffsetRecord(Numero + 1) > t.limite) {
+    t.actif = false;
+    Verser(F);
+    return nullptr;
+  }
+  if (t.premier + static_cast<int>(t.records.size()) != Numero) {
+    Verser(F);
+    t.premier = Numero;
+  }
+  return &t.records.emplace_back();
+}
+
+// A held record given the bytes of B in full (n its node count within
+// 0..MaxNoeuds, tete its encoded head).
+void TenirEnEntier(TRecordTenu& r, const TBloc& B, int n, const uint8_t* tete) {
+  using namespace disque;
+  r.octets.resize(OffsetNoeud(n + 1));
+  std::memcpy(r.octets.data(), tete, OffsetNoeuds);
+  for (int i = 1; i <= n; ++i) PoserNoeud(r.octets.data() + OffsetNoeud(i), B.Arbre.Noeuds[i]);
+  PoserEntier(r.compte, B.Arbre.NbNoeuds);
+}
+
+}  // namespace
+
 TFichierBlocs::~TFichierBlocs() { Fermer(); }
 
 void TFichierBlocs::Fermer() noexcept {
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) {
+    try {
+      Verser(*this);
+    } catch (...) {
+    }
+    ::close(fd);
+  }
+  tenues = TEcrituresTenues{};
   fd = -1;
   nbRecords = 0;
   copie.clear();
+}
+
+void TenirEcrituresBlocs() {
+  TFichierBlocs& F = Etat.FichierBlocs;
+  TEcrituresTenues& t = F.tenues;
+  if (F.fd < 0) return;
+  // The file may grow, while held, up to the size limit of the process
+  // and by a quarter of the free space: the text files of the run and the
+  // other writers of the disk keep the rest.
+  struct statfs place {};
+  if (::fstatfs(F.fd, &place) != 0) return;
+  const auto libre = static_cast<unsigned long long>(place.f_bavail) * static_cast<unsigned long long>(place.f_bsize);
+  const auto quart = static_cast<int64_t>(std::min<unsigned long long>(libre / 4, INT64_MAX / 2));
+  t.limite = disque::OffsetRecord(F.nbRecords) + quart;
+  struct rlimit taille {};
+  if (::getrlimit(RLIMIT_FSIZE, &taille) == 0 && taille.rlim_cur != RLIM_INFINITY)
+    t.limite = std::min<int64_t>(t.limite, static_cast<int64_t>(std::min<rlim_t>(taille.rlim_cur, INT64_MAX / 2)));
+  t.premier = F.nbRecords;
+  t.actif = true;
+}
+
+void VerserEcrituresBlocs() {
+  TFichierBlocs& F = Etat.FichierBlocs;
+  F.tenues.actif = false;
+  if (F.fd >= 0) Verser(F);
 }
 
 void CreerFichierBlocs() {
@@ -345,9 +469,13 @@ void EcrireBloc(int Numero, const TBloc& B) {
 
   if (Numero == F.nbRecords || !c.charge) {
     // A new record (or one this session has not read) is written in full.
-    const uint8_t* record = EncoderDansTampon(B, n);
     c.charge = false;
-    EcrireOctets(F.fd, base, record, disque::TailleBloc);
+    TRecordTenu* tenu = Numero == F.nbRecords ? PlaceTenue(F, Numero) : Tenu(F, base);
+    if (tenu != nullptr) {
+      TenirEnEntier(*tenu, B, n, tete);
+    } else {
+      EcrireOctets(F.fd, base, EncoderDansTampon(B, n), disque::TailleBloc);
+    }
     if (Numero == F.nbRecords) F.nbRecords = Numero + 1;
   } else {
     // An existing record: the changed head, the nodes from the first one
@@ -369,11 +497,11 @@ void EcrireBloc(int Numero, const TBloc& B) {
     if (noeudsChanges)
       for (int k = depuis; k <= n; ++k) PoserNoeud(zone + disque::OffsetNoeud(k), B.Arbre.Noeuds[k]);
     const size_t fin = noeudsChanges ? disque::OffsetNoeud(n + 1) : disque::OffsetNoeuds;
-    if (fin > debut) EcrireOctets(F.fd, base + static_cast<int64_t>(debut), zone + debut, fin - debut);
+    if (fin > debut) Envoyer(F, base + static_cast<int64_t>(debut), zone + debut, fin - debut);
     if (n != ancien) {
       uint8_t compte[4];
       PoserEntier(compte, B.Arbre.NbNoeuds);
-      EcrireOctets(F.fd, base + static_cast<int64_t>(disque::OffsetNbNoeuds), compte, 4);
+      Envoyer(F, base + static_cast<int64_t>(disque::OffsetNbNoeuds), compte, 4);
     }
   }
   std::memcpy(c.tete, tete, sizeof tete);
@@ -416,6 +544,7 @@ int IntervalleEnCopie(int Numero, std::string_view Cle) {
 void OuvrirSessionBlocs() {
   TFichierBlocs& F = Etat.FichierBlocs;
   VerifierOuvert();
+  Verser(F);
   F.copie.clear();
   struct stat st {};
   if (fstat(F.fd, &st) != 0) throw ErreurES("lecture", NomFichierBlocs, errno);

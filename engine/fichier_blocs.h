@@ -24,6 +24,14 @@
 // the start of each run (OuvrirSessionBlocs), so that a file changed or
 // truncated between runs is read again and its faults are reported.
 //
+// A run that appends its records may hold them (TenirEcrituresBlocs): the
+// records appended from then on are kept in memory in the file's layout,
+// later writes of them change that memory, and VerserEcrituresBlocs sends
+// them all in one write. Holding ends before the file would pass the size
+// limit of the process or a quarter of the disk's free space: from there
+// the records are written as they come, and a full disk or a size limit
+// stops the run at the same record, with the same bytes in the file.
+//
 // LireBloc and EcrireBloc move no counter: the callers count.
 #pragma once
 
@@ -94,17 +102,35 @@ struct TCopieBloc {
   std::vector<TNoeud> noeuds;          // nodes 1..NbNoeuds
 };
 
+// A record held in memory: its bytes as the file would hold them, up to the
+// last one written (zeros beyond), and the node count of its last 4 bytes.
+struct TRecordTenu {
+  std::vector<uint8_t> octets;
+  uint8_t compte[4] = {};
+};
+
+// Records premier .. premier + records.size() - 1, held in memory.
+struct TEcrituresTenues {
+  bool actif = false;
+  int64_t limite = 0;  // the file's size, held records included, stays within it
+  int premier = 0;
+  std::vector<TRecordTenu> records;
+};
+
 // The open block file and its in-memory copy.
 struct TFichierBlocs {
   int fd = -1;
   std::filesystem::path chemin;
-  int nbRecords = 0;               // records in the file
+  int nbRecords = 0;               // records in the file, held ones included
   std::vector<TCopieBloc> copie;   // copie[i]: server i
+  TEcrituresTenues tenues;
 
   TFichierBlocs() = default;
   TFichierBlocs(const TFichierBlocs&) = delete;
   TFichierBlocs& operator=(const TFichierBlocs&) = delete;
   ~TFichierBlocs();
+  // Sends the held records (a failure is not reported: the runs send them
+  // themselves first) and closes the file.
   void Fermer() noexcept;
 };
 
@@ -125,8 +151,14 @@ void EcrireBloc(int Numero, const TBloc& B);
 // what IntervalleDe would find after LireBloc. -1 when the record is not
 // in the copy: the caller reads it with LireBloc, which reports its faults.
 int IntervalleEnCopie(int Numero, std::string_view Cle);
-// Start of a run on an existing file: drops the in-memory copy and checks
-// that the file still holds DernierServeur + 1 records.
+// Start of a run on an existing file: sends the held records, drops the
+// in-memory copy and checks that the file still holds DernierServeur + 1
+// records.
 void OuvrirSessionBlocs();
+// The records appended from now on are held until VerserEcrituresBlocs.
+void TenirEcrituresBlocs();
+// Writes the held records to the file; the records appended after it are
+// written as they come.
+void VerserEcrituresBlocs();
 
 }  // namespace balsorine

@@ -165,6 +165,9 @@ void Executer() {
 
     Etat.DernierServeur = 0;
     CreerFichierBlocs();
+    // Nothing reads the block file's bytes until the run ends: its records
+    // are written once, at the end, rather than once per change.
+    TenirEcrituresBlocs();
 
     Etat.NbClesExistantes = 0;
     RemettreCompteurs();
@@ -191,12 +194,19 @@ void Executer() {
     VerifierPartition(0, Max);
     trace.Ligne("Nombre de clés listés : ", Etat.NbClesListees);
 
+    VerserEcrituresBlocs();
     if (Etat.Signaler) Etat.Signaler("Fin avec succès");
     Services().ActiverApresExecution();
 
     TerminerFichiersRun();
   } catch (...) {
     FermerFichiersRun();
+    try {
+      // A run stopped by an error leaves the records it wrote, as when each
+      // was written as it came.
+      VerserEcrituresBlocs();
+    } catch (...) {
+    }
     throw;
   }
 }

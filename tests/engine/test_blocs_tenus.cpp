@@ -1,0 +1,113 @@
+// Records held in memory during a run reach the file with the bytes they
+// would have had written as they came: appends, rewrites that grow and
+// shrink a trie (the nodes beyond a smaller trie stay as the larger one left
+// them), new heads; and a size limit stops the writes at the same record
+// with the same bytes in the file.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/erreurs.h"
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
+#include "pannes.h"
+#include "tests_commun.h"
+
+using namespace balsorine;
+
+namespace {
+
+// One write: a new record (numero -1) or a rewrite of one, its trie kept up
+// to node garde, then filled with new nodes up to nbNoeuds; a new head too
+// when tete.
+struct Ecriture {
+  int numero;
+  int garde;
+  int nbNoeuds;
+  bool tete;
+};
+
+const Ecriture Ecritures[] = {
+    {-1, 0, 1200, true}, {-1, 0, 3, true},    {1, 1200, 1500, false}, {1, 2, 5, false},  {-1, 0, MaxNoeuds, true},
+    {2, 0, 2, true},     {3, 1500, 1500, true}, {-1, 0, 640, true},    {2, 1, 1999, false}, {0, 2, 2, false},
+    {-1, 0, 7, true},    {5, 300, 900, false},  {-1, 0, 2, true},      {1, 5, 4, true},
+};
+
+void Remplir(std::mt19937& g, TBloc& B, const Ecriture& e) {
+  if (e.tete) {
+    B.NbCles = static_cast<int32_t>(g() % 5);
+    for (int k = 1; k <= B.NbCles; ++k) B.Cles[k].Affecter(std::string(1 + g() % 7, static_cast<char>('a' + g() % 26)));
+    B.NbIntervalles = static_cast<int32_t>(1 + g() % 10);
+    for (int k = 1; k <= B.NbIntervalles; ++k) {
+      B.intervalle[k].inf.Affecter(std::string(g() % 8, 'b'));
+      B.intervalle[k].sup.Affecter(std::string(g() % 8, 'y'));
+    }
+  }
+  for (int i = std::min(e.garde, B.Arbre.NbNoeuds) + 1; i <= e.nbNoeuds; ++i)
+    B.Arbre.Noeuds[i] = g() % 2 ? NoeudFeuille(static_cast<int32_t>(g() % 9) - 1) : NoeudDigit(static_cast<char>('a' + g() % 26));
+  B.Arbre.NbNoeuds = e.nbNoeuds;
+}
+
+struct Issue {
+  std::string octets;
+  int echec = -1;  // the write that failed
+};
+
+// The writes above on a fresh file, held or not, ended as a run ends.
+Issue Rejouer(bool tenir) {
+  test::DossierTemporaire d;
+  std::mt19937 g(11);
+  CreerFichierBlocs();
+  if (tenir) TenirEcrituresBlocs();
+  std::vector<TBloc> blocs = {Etat.Bloc};
+  Issue r;
+  for (int k = 0; k < static_cast<int>(std::size(Ecritures)) && r.echec < 0; ++k) {
+    const Ecriture& e = Ecritures[k];
+    const int numero = e.numero < 0 ? Etat.DernierServeur + 1 : e.numero;
+    if (e.numero < 0) blocs.emplace_back();
+    Remplir(g, blocs[static_cast<size_t>(numero)], e);
+    try {
+      EcrireBloc(numero, blocs[static_cast<size_t>(numero)]);
+      if (e.numero < 0) NouveauServeur();
+    } catch (const ErreurES& x) {
+      EXPECT_EQ(x.Cause, EFBIG);
+      r.echec = k;
+    }
+  }
+  try {
+    VerserEcrituresBlocs();
+  } catch (const ErreurES&) {
+    ADD_FAILURE() << "les records tenus ne passent pas";
+  }
+  r.octets = test::LireOctets(d / NomFichierBlocs);
+  return r;
+}
+
+}  // namespace
+
+TEST(BlocsTenus, LesOctetsDesEcrituresUneAUne) {
+  const Issue direct = Rejouer(false), tenu = Rejouer(true);
+  EXPECT_EQ(direct.echec, -1);
+  EXPECT_EQ(tenu.echec, -1);
+  ASSERT_EQ(tenu.octets.size(), direct.octets.size());
+  EXPECT_TRUE(tenu.octets == direct.octets);
+}
+
+TEST(BlocsTenus, UneLimiteDeTailleArreteAuMemeRecord) {
+  // Within the first record appended, within a later one, on a record's end.
+  for (const rlim_t limite : {rlim_t{16204 + 9000}, rlim_t{16204 * 3 + 5000}, rlim_t{16204 * 5}}) {
+    SCOPED_TRACE(limite);
+    Issue direct, tenu;
+    {
+      test::LimiteTailleFichiers l(limite);
+      direct = Rejouer(false);
+      tenu = Rejouer(true);
+    }
+    EXPECT_GE(direct.echec, 0);
+    EXPECT_EQ(tenu.echec, direct.echec);
+    EXPECT_TRUE(tenu.octets == direct.octets) << tenu.octets.size() << " octets au lieu de " << direct.octets.size();
+  }
+}
