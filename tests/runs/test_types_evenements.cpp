@@ -56,7 +56,7 @@ std::string Etapes(const std::vector<TEtapeCroissance>& v) {
   for (const TEtapeCroissance& c : v) {
     s += std::to_string(c.Ligne) + (c.Eclatement ? " e " : " n ") + std::to_string(c.Ancien) + ">" +
          std::to_string(c.Nouveau) + " " + Bornes(c.IntervalleAncien) + Bornes(c.IntervalleNouveau) + " +";
-    for (const TBornes& b : c.IntervallesPartages) s += Bornes(b);
+    for (const TIntervalle& b : c.IntervallesPartages) s += Bornes(b);
     s += "\n";
   }
   return s;
