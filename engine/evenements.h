@@ -10,6 +10,11 @@
 // the whole cost, and a listener of two kinds pays for those two only. The
 // emission points never change the state, the trace or any file.
 //
+// A split and a new server are handed over as views into the blocks
+// (TEclatementVu, TNouveauServeurVu); the whole event is built from them
+// only for a listener that reads it, so that the slider's recorder copies
+// what its replay needs and nothing more.
+//
 // Every event carries the run that made it, the number of the data line
 // being handled (0 when none: a range query, the road of one key), and the
 // client and key where they apply (0 and empty otherwise).
@@ -152,8 +157,8 @@ class TEcouteur {
 };
 
 // Where events go, and the context they are stamped with. Set by the runs
-// (Run, Ligne) and the addressing (Client, Cle) only when some kind is
-// wanted. Types is empty whenever Ecouteur is null.
+// (Run, Ligne) and the addressing (Client, Cle, only when some whole event
+// is read). Types and Complets are empty whenever Ecouteur is null.
 struct TContexteEvenements {
   TEcouteur* Ecouteur = nullptr;
   TTypesEvenements Types = 0;
