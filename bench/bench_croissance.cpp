@@ -72,6 +72,7 @@ double Execution(bool lourde, TEcoute ecoute, std::vector<TEtapeCroissance>* eta
   FixerGraine(Graine);
   TEnregistreur r;
   r.SeulementCroissance = true;
+  r.Croissance.reserve(Cles);  // as the window does
   TMuet muet;
   TEcouteur* e = ecoute == TEcoute::Avec ? &r : ecoute == TEcoute::Tous ? static_cast<TEcouteur*>(&muet) : nullptr;
   QElapsedTimer t;

@@ -143,7 +143,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   TBloc& Bloc = Etat.Bloc;
   std::string CheminSup;
   const TContexteEvenements& ecoute = Etat.Evenements;
-  if (ecoute.Ecoute()) {
+  if (ecoute.VeutContexte()) {
     Etat.Evenements.Client = Client;
     Etat.Evenements.Cle.assign(Cle);
   }

@@ -33,30 +33,92 @@ const char* NomRun(TRun r) {
   return "";
 }
 
+TIntervalle IntervalleDeBornes(std::string_view inf, std::string_view sup) {
+  TIntervalle I;
+  I.inf.Affecter(inf);
+  I.sup.Affecter(sup);
+  return I;
+}
+
+TEvenement EvenementDe(const TEclatementVu& v) {
+  TEvenement e = NouvelEvenement(TTypeEvenement::Eclatement);
+  e.Serveur = v.Serveur;
+  e.Nouveau = v.Nouveau;
+  e.Chemin = v.Chemin;
+  e.Intervalle = BornesTexte(v.Intervalle);
+  e.IntervalleNouveau = BornesTexte(v.IntervalleNouveau);
+  e.ClesDeplacees.reserve(v.ClesDeplacees.size());
+  for (const TCle& c : v.ClesDeplacees) e.ClesDeplacees.push_back(c.Chaine());
+  for (const TIntervalle& I : v.IntervallesPartages) e.IntervallesPartages.push_back(BornesTexte(I));
+  return e;
+}
+
+TEvenement EvenementDe(const TNouveauServeurVu& v) {
+  TEvenement e = NouvelEvenement(TTypeEvenement::NouveauServeur);
+  e.Serveur = v.Serveur;
+  e.Nouveau = v.Nouveau;
+  e.Intervalle = BornesTexte(v.Intervalle);
+  return e;
+}
+
 void TEnregistreur::Recevoir(const TEvenement& e) {
   Compte[static_cast<int>(e.Type)] += 1;
   if (e.Type == TTypeEvenement::Eclatement || e.Type == TTypeEvenement::NouveauServeur) {
-    // Made in place: a step is written once, at the end of the list.
+    // A whole event of the growth handed over directly: its step from its
+    // text.
     TEtapeCroissance& c = Croissance.emplace_back();
     c.Ligne = e.Ligne;
     c.Eclatement = e.Type == TTypeEvenement::Eclatement;
     c.Ancien = e.Serveur;
     c.Nouveau = e.Nouveau;
     if (c.Eclatement) {
-      c.IntervalleAncien = e.Intervalle;
-      c.IntervalleNouveau = e.IntervalleNouveau;
-      c.IntervallesPartages = e.IntervallesPartages;
+      c.IntervalleAncien = IntervalleDeBornes(e.Intervalle);
+      c.IntervalleNouveau = IntervalleDeBornes(e.IntervalleNouveau);
+      for (const TBornes& b : e.IntervallesPartages) c.IntervallesPartages.push_back(IntervalleDeBornes(b));
     } else {
-      c.IntervalleNouveau = e.Intervalle;
+      c.IntervalleNouveau = IntervalleDeBornes(e.Intervalle);
     }
   }
   if (!SeulementCroissance) Evenements.push_back(e);
   if (Suivant && (Suivant->Types() & TypeSeul(e.Type))) Suivant->Recevoir(e);
 }
 
+// The growth's steps are copied from the engine's blocks; the whole event is
+// built only for the list of events, and the views go on to Suivant.
+void TEnregistreur::RecevoirEclatement(const TEclatementVu& v) {
+  Compte[static_cast<int>(TTypeEvenement::Eclatement)] += 1;
+  TEtapeCroissance& c = Croissance.emplace_back();
+  c.Ligne = Etat.Evenements.Ligne;
+  c.Eclatement = true;
+  c.Ancien = v.Serveur;
+  c.Nouveau = v.Nouveau;
+  c.IntervalleAncien = v.Intervalle;
+  c.IntervalleNouveau = v.IntervalleNouveau;
+  for (const TIntervalle& I : v.IntervallesPartages) c.IntervallesPartages.push_back(I);
+  if (!SeulementCroissance) Evenements.push_back(EvenementDe(v));
+  if (Suivant && (Suivant->Types() & TypeSeul(TTypeEvenement::Eclatement))) Suivant->RecevoirEclatement(v);
+}
+
+void TEnregistreur::RecevoirNouveauServeur(const TNouveauServeurVu& v) {
+  Compte[static_cast<int>(TTypeEvenement::NouveauServeur)] += 1;
+  TEtapeCroissance& c = Croissance.emplace_back();
+  c.Ligne = Etat.Evenements.Ligne;
+  c.Eclatement = false;
+  c.Ancien = v.Serveur;
+  c.Nouveau = v.Nouveau;
+  c.IntervalleNouveau = v.Intervalle;
+  if (!SeulementCroissance) Evenements.push_back(EvenementDe(v));
+  if (Suivant && (Suivant->Types() & TypeSeul(TTypeEvenement::NouveauServeur))) Suivant->RecevoirNouveauServeur(v);
+}
+
 TTypesEvenements TEnregistreur::Types() const {
   if (!SeulementCroissance) return TousLesTypes;
   return TypesCroissance | (Suivant ? Suivant->Types() : 0);
+}
+
+TTypesEvenements TEnregistreur::TypesComplets() const {
+  if (!SeulementCroissance) return TousLesTypes;
+  return Suivant ? Suivant->TypesComplets() : 0;
 }
 
 void TEnregistreur::Vider() {
@@ -69,6 +131,7 @@ TEcouteur* FixerEcouteur(TEcouteur* e) {
   TEcouteur* ancien = Etat.Evenements.Ecouteur;
   Etat.Evenements.Ecouteur = e;
   Etat.Evenements.Types = e ? e->Types() & TousLesTypes : 0;
+  Etat.Evenements.Complets = e ? e->TypesComplets() & Etat.Evenements.Types : 0;
   return ancien;
 }
 
@@ -101,5 +164,9 @@ TEvenement NouvelEvenement(TTypeEvenement t) {
 void Emettre(const TEvenement& e) {
   if (Etat.Evenements.Veut(e.Type)) Etat.Evenements.Ecouteur->Recevoir(e);
 }
+
+void EmettreEclatement(const TEclatementVu& v) { Etat.Evenements.Ecouteur->RecevoirEclatement(v); }
+
+void EmettreNouveauServeur(const TNouveauServeurVu& v) { Etat.Evenements.Ecouteur->RecevoirNouveauServeur(v); }
 
 }  // namespace balsorine

@@ -10,15 +10,24 @@
 // the whole cost, and a listener of two kinds pays for those two only. The
 // emission points never change the state, the trace or any file.
 //
+// A split and a new server are handed over as views into the blocks
+// (TEclatementVu, TNouveauServeurVu); the whole event is built from them
+// only for a listener that reads it, so that the slider's recorder copies
+// what its replay needs and nothing more.
+//
 // Every event carries the run that made it, the number of the data line
 // being handled (0 when none: a range query, the road of one key), and the
 // client and key where they apply (0 and empty otherwise).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/types.h"
 
 namespace balsorine {
 
@@ -105,6 +114,29 @@ struct TEvenement {
   std::string Texte;
 };
 
+// What a split shows, as views into the engine's own blocks: valid during
+// the call that hands it over only.
+struct TEclatementVu {
+  int32_t Serveur = 0;  // the old server
+  int32_t Nouveau = 0;
+  std::string_view Chemin;  // the split string
+  TIntervalle Intervalle;   // interval 1 of the old server after the split
+  TIntervalle IntervalleNouveau;
+  std::span<const TCle> ClesDeplacees;
+  std::span<const TIntervalle> IntervallesPartages;  // kept by the old server
+};
+
+// A new server made for the range kept as a further interval of Serveur.
+struct TNouveauServeurVu {
+  int32_t Serveur = 0;
+  int32_t Nouveau = 0;
+  TIntervalle Intervalle;  // the new server's interval
+};
+
+// The whole event of a split or of a new server, stamped with the context.
+TEvenement EvenementDe(const TEclatementVu& v);
+TEvenement EvenementDe(const TNouveauServeurVu& v);
+
 class TEcouteur {
  public:
   virtual ~TEcouteur() = default;
@@ -112,14 +144,27 @@ class TEcouteur {
   // The kinds this listener wants; it receives no other. Read once, when
   // the listener is set.
   virtual TTypesEvenements Types() const { return TousLesTypes; }
+  // A split and a new server come through these. By default they build the
+  // whole event and hand it to Recevoir; a listener that needs less reads
+  // the views and builds nothing.
+  virtual void RecevoirEclatement(const TEclatementVu& v) { Recevoir(EvenementDe(v)); }
+  virtual void RecevoirNouveauServeur(const TNouveauServeurVu& v) { Recevoir(EvenementDe(v)); }
+  // The kinds this listener reads as whole events, which carry the client
+  // and the key: by default every kind it wants. When none is left (the
+  // growth's kinds read through the views only) the addressing does not
+  // stamp the client and the key of each line. Read once, when set.
+  virtual TTypesEvenements TypesComplets() const { return Types(); }
 };
 
 // Where events go, and the context they are stamped with. Set by the runs
-// (Run, Ligne) and the addressing (Client, Cle) only when some kind is
-// wanted. Types is empty whenever Ecouteur is null.
+// (Run, Ligne) and the addressing (Client, Cle, only when some whole event
+// is read). Types and Complets are empty whenever Ecouteur is null.
 struct TContexteEvenements {
   TEcouteur* Ecouteur = nullptr;
   TTypesEvenements Types = 0;
+  // The kinds wanted as whole events (within Types): Client and Cle are
+  // stamped only when some is.
+  TTypesEvenements Complets = 0;
   TRun Run = TRun::Execution;
   int32_t Ligne = 0;
   int32_t Client = 0;
@@ -129,19 +174,46 @@ struct TContexteEvenements {
   bool Veut(TTypeEvenement t) const { return (Types & TypeSeul(t)) != 0; }
   // Some listener wants events of some kind.
   bool Ecoute() const { return Types != 0; }
+  // Some listener reads whole events, with their client and key.
+  bool VeutContexte() const { return Complets != 0; }
+};
+
+// The interval of two bounds (at most 7 characters each, as a block keeps
+// them), and its bounds as text.
+TIntervalle IntervalleDeBornes(std::string_view inf, std::string_view sup);
+inline TIntervalle IntervalleDeBornes(const TBornes& b) { return IntervalleDeBornes(b.inf, b.sup); }
+inline TBornes BornesTexte(const TIntervalle& I) { return TBornes{I.inf.Chaine(), I.sup.Chaine()}; }
+
+// The intervals of one server, in place: a server has at most
+// MaxIntervalles. Indexed from 0, like a vector.
+struct TIntervallesServeur {
+  int32_t Nombre = 0;
+  TIntervalle Elements[MaxIntervalles];
+
+  size_t size() const { return static_cast<size_t>(Nombre); }
+  bool empty() const { return Nombre == 0; }
+  const TIntervalle* begin() const { return Elements; }
+  const TIntervalle* end() const { return Elements + Nombre; }
+  TIntervalle& operator[](size_t i) { return Elements[i]; }
+  const TIntervalle& operator[](size_t i) const { return Elements[i]; }
+  void push_back(const TIntervalle& I) {
+    assert(Nombre < MaxIntervalles);
+    Elements[Nombre++] = I;
+  }
 };
 
 // One step of the growth of the file: a split or a new server for a kept
 // range, at a data line. Replayed from server 0 covering every key, the
-// steps give the servers and their ranges after any line.
+// steps give the servers and their ranges after any line. A plain record,
+// bounds as the blocks hold them: recording a step allocates nothing.
 struct TEtapeCroissance {
   int32_t Ligne = 0;
   bool Eclatement = true;  // false: a new server for a kept range
   int32_t Ancien = 0;
   int32_t Nouveau = 0;
-  TBornes IntervalleAncien;  // eclatement: interval 1 of the old server after
-  TBornes IntervalleNouveau;
-  std::vector<TBornes> IntervallesPartages;  // eclatement: kept by the old server
+  TIntervalle IntervalleAncien;  // eclatement: interval 1 of the old server after
+  TIntervalle IntervalleNouveau;
+  TIntervallesServeur IntervallesPartages;  // eclatement: kept by the old server
 };
 
 // Keeps the events of a run in memory (and the growth steps apart, for a
@@ -153,7 +225,10 @@ class TEnregistreur : public TEcouteur {
  public:
   explicit TEnregistreur(TEcouteur* suivant = nullptr) : Suivant(suivant) {}
   void Recevoir(const TEvenement& e) override;
+  void RecevoirEclatement(const TEclatementVu& v) override;
+  void RecevoirNouveauServeur(const TNouveauServeurVu& v) override;
   TTypesEvenements Types() const override;
+  TTypesEvenements TypesComplets() const override;
   void Vider();
   int Nombre(TTypeEvenement t) const { return Compte[static_cast<int>(t)]; }
 
@@ -182,6 +257,10 @@ void FinLignesEvenements();
 // the listener when the listener wants its kind.
 TEvenement NouvelEvenement(TTypeEvenement t);
 void Emettre(const TEvenement& e);
+// A split and a new server, handed over as views; the caller has tested
+// that the kind is wanted.
+void EmettreEclatement(const TEclatementVu& v);
+void EmettreNouveauServeur(const TNouveauServeurVu& v);
 
 // Installs a listener for a scope and puts the former one back after it.
 class TEcouteurTemporaire {

@@ -14,8 +14,6 @@ namespace balsorine {
 
 namespace {
 
-TBornes Bornes(const TIntervalle& I) { return TBornes{I.inf.Chaine(), I.sup.Chaine()}; }
-
 // The key stored in (or found in) the bucket of a server. A search run
 // finding the key reports a search; anything else reports an insertion.
 // Nothing is built when that kind is not wanted.
@@ -38,6 +36,11 @@ void ControlerCle(std::string_view Cle) {
   if (!lettres)
     throw ErreurCle("Clé « " + std::string(Cle) +
                     " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
+}
+
+// The new server Nouveau, made for a range that Serveur kept (in Bloc2).
+[[gnu::noinline]] void EvenementNouveauServeur(int Serveur, int Nouveau) {
+  EmettreNouveauServeur(TNouveauServeurVu{Serveur, Nouveau, Etat.Bloc2.intervalle[1]});
 }
 
 // A new server for the further interval NumIntervalle of server Serveur
@@ -65,14 +68,22 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   EcrireBloc(Serveur, Bloc);
 
   Etat.Clients[Client].Noeuds[IndM].Adresse = Nouveau;
-  if (Etat.Evenements.Veut(TTypeEvenement::NouveauServeur)) {
-    TEvenement e = NouvelEvenement(TTypeEvenement::NouveauServeur);
-    e.Serveur = Serveur;
-    e.Nouveau = Nouveau;
-    e.Intervalle = Bornes(Bloc2.intervalle[1]);
-    Emettre(e);
-  }
+  if (Etat.Evenements.Veut(TTypeEvenement::NouveauServeur)) EvenementNouveauServeur(Serveur, Nouveau);
   if (Etat.Evenements.Veut(TTypeEvenement::Insertion)) EvenementCase(Nouveau, false);
+}
+
+// The split of Serveur into Nouveau on the string C, as views into the two
+// blocks: the keys of the new server, and the intervals after the
+// intervallesAvant that the old server had before. Out of line, so that the
+// insertion's own code is the same with or without a listener.
+[[gnu::noinline]] void EvenementEclatement(int Serveur, int Nouveau, std::string_view C, int intervallesAvant) {
+  const TBloc& B = Etat.Bloc;
+  const TBloc& B2 = Etat.Bloc2;
+  EmettreEclatement(TEclatementVu{
+      Serveur, Nouveau, C, B.intervalle[1], B2.intervalle[1],
+      std::span<const TCle>(B2.Cles.d, static_cast<size_t>(B2.NbCles)),
+      std::span<const TIntervalle>(B.intervalle.d + intervallesAvant,
+                                   static_cast<size_t>(B.NbIntervalles - intervallesAvant))});
 }
 
 // The split of the full server Serveur (in Bloc) by a fifth key.
@@ -95,19 +106,7 @@ void Eclater(int Client, std::string_view Cle, int Serveur) {
   Etat.NbEcritures += 2;
   EcrireBloc(Serveur, Etat.Bloc);
   EcrireBloc(Nouveau, Etat.Bloc2);
-  if (Etat.Evenements.Veut(TTypeEvenement::Eclatement)) {
-    TEvenement e = NouvelEvenement(TTypeEvenement::Eclatement);
-    e.Serveur = Serveur;
-    e.Nouveau = Nouveau;
-    e.Chemin = C;
-    e.Intervalle = Bornes(Etat.Bloc.intervalle[1]);
-    e.IntervalleNouveau = Bornes(Etat.Bloc2.intervalle[1]);
-    e.ClesDeplacees.reserve(static_cast<size_t>(Etat.Bloc2.NbCles));
-    for (int k = 1; k <= Etat.Bloc2.NbCles; ++k) e.ClesDeplacees.push_back(Etat.Bloc2.Cles[k].Chaine());
-    for (int k = intervallesAvant + 1; k <= Etat.Bloc.NbIntervalles; ++k)
-      e.IntervallesPartages.push_back(Bornes(Etat.Bloc.intervalle[k]));
-    Emettre(e);
-  }
+  if (Etat.Evenements.Veut(TTypeEvenement::Eclatement)) EvenementEclatement(Serveur, Nouveau, C, intervallesAvant);
   if (Etat.Evenements.Veut(TTypeEvenement::Insertion)) {
     // The new key is stored where it went: with the keys that moved or not.
     bool deplacee = false;

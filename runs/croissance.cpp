@@ -11,24 +11,37 @@
 namespace balsorine {
 
 std::vector<TServeurPartition> PartitionALaLigne(const std::vector<TEtapeCroissance>& etapes, int32_t ligne) {
-  std::vector<TServeurPartition> p(1);
-  p[0].Intervalles.push_back(TBornes{BorneBasse, BorneHaute});
+  // Replayed on the blocks' own bounds; the text is made once, at the end.
+  std::vector<TIntervallesServeur> serveurs(1);
+  serveurs[0].push_back(IntervalleDeBornes(BorneBasse, BorneHaute));
   for (const TEtapeCroissance& e : etapes) {
     if (e.Ligne > ligne) break;
-    if (static_cast<size_t>(e.Nouveau) >= p.size()) p.resize(static_cast<size_t>(e.Nouveau) + 1);
-    std::vector<TBornes>& ancien = p[static_cast<size_t>(e.Ancien)].Intervalles;
+    if (static_cast<size_t>(e.Nouveau) >= serveurs.size()) serveurs.resize(static_cast<size_t>(e.Nouveau) + 1);
+    TIntervallesServeur& ancien = serveurs[static_cast<size_t>(e.Ancien)];
     if (e.Eclatement) {
-      ancien.front() = e.IntervalleAncien;
-      ancien.insert(ancien.end(), e.IntervallesPartages.begin(), e.IntervallesPartages.end());
+      if (ancien.empty())
+        ancien.push_back(e.IntervalleAncien);
+      else
+        ancien[0] = e.IntervalleAncien;
+      for (const TIntervalle& I : e.IntervallesPartages) ancien.push_back(I);
     } else {
       // The kept range leaves the old server, the others keep their order.
-      for (auto it = ancien.begin() + 1; it != ancien.end(); ++it)
-        if (it->inf == e.IntervalleNouveau.inf && it->sup == e.IntervalleNouveau.sup) {
-          ancien.erase(it);
+      const TIntervalle& garde = e.IntervalleNouveau;
+      for (int32_t k = 1; k < ancien.Nombre; ++k)
+        if (ancien[k].inf.Texte() == garde.inf.Texte() && ancien[k].sup.Texte() == garde.sup.Texte()) {
+          for (int32_t j = k + 1; j < ancien.Nombre; ++j) ancien[j - 1] = ancien[j];
+          ancien.Nombre -= 1;
           break;
         }
     }
-    p[static_cast<size_t>(e.Nouveau)].Intervalles = {e.IntervalleNouveau};
+    TIntervallesServeur& neuf = serveurs[static_cast<size_t>(e.Nouveau)];
+    neuf.Nombre = 0;
+    neuf.push_back(e.IntervalleNouveau);
+  }
+  std::vector<TServeurPartition> p(serveurs.size());
+  for (size_t s = 0; s < serveurs.size(); ++s) {
+    p[s].Intervalles.reserve(serveurs[s].size());
+    for (const TIntervalle& I : serveurs[s]) p[s].Intervalles.push_back(BornesTexte(I));
   }
   return p;
 }

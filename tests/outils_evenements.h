@@ -18,6 +18,7 @@
 namespace balsorine::test {
 
 inline std::string Bornes(const TBornes& b) { return "(" + b.inf + "," + b.sup + "]"; }
+inline std::string Bornes(const TIntervalle& I) { return Bornes(BornesTexte(I)); }
 
 inline std::string Resume(const TEvenement& e) {
   const std::string s = std::to_string(e.Serveur);

@@ -309,6 +309,8 @@ void TForm1::BitBtn2Click() {
   // listener already set still hears every event.
   TEnregistreur croissance(Etat.Evenements.Ecouteur);
   croissance.SeulementCroissance = true;
+  // A data line makes one server at most: room for every step at once.
+  croissance.Croissance.reserve(static_cast<size_t>(n));
   const bool abouti = Proteger([this, &croissance] {
     GardeRun run(*this, true);
     TEcouteurTemporaire ecoute(&croissance);

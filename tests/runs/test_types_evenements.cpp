@@ -56,7 +56,7 @@ std::string Etapes(const std::vector<TEtapeCroissance>& v) {
   for (const TEtapeCroissance& c : v) {
     s += std::to_string(c.Ligne) + (c.Eclatement ? " e " : " n ") + std::to_string(c.Ancien) + ">" +
          std::to_string(c.Nouveau) + " " + Bornes(c.IntervalleAncien) + Bornes(c.IntervalleNouveau) + " +";
-    for (const TBornes& b : c.IntervallesPartages) s += Bornes(b);
+    for (const TIntervalle& b : c.IntervallesPartages) s += Bornes(b);
     s += "\n";
   }
   return s;
@@ -103,6 +103,8 @@ TEST(TypesEvenements, LeRunMontreChaqueTypeDemande) {
       EXPECT_GT(compte.Nombre(t), 0) << NomType(t);
     }
   }
+  // Steps made from the whole events' text are those made from the blocks.
+  EXPECT_EQ(Etapes(compte.Croissance), Etapes(Tous().etapes));
 }
 
 struct Cas {
@@ -151,6 +153,8 @@ TEST(TypesEvenements, EnregistreurDeCroissanceEtSuivant) {
     TEnregistreur croissance(suivant ? &apres : nullptr);
     croissance.SeulementCroissance = true;
     EXPECT_EQ(croissance.Types(), suivant ? TypesCroissance | suivantVeut : TypesCroissance);
+    // Alone it reads no whole event: the lines' client and key are not stamped.
+    EXPECT_EQ(croissance.TypesComplets(), suivant ? suivantVeut : 0u);
     {
       TEcouteurTemporaire ecoute(&croissance);
       s.Executer(RunAleatoire);
@@ -172,6 +176,7 @@ TEST(TypesEvenements, FixerEtRemettre) {
   {
     TEcouteurTemporaire ea(&a);
     EXPECT_TRUE(Etat.Evenements.Veut(TTypeEvenement::Aller));
+    EXPECT_EQ(Etat.Evenements.Complets, T(TTypeEvenement::Aller));
     {
       TEcouteurTemporaire eb(&b);
       EXPECT_FALSE(Etat.Evenements.Veut(TTypeEvenement::Aller));
@@ -182,6 +187,7 @@ TEST(TypesEvenements, FixerEtRemettre) {
     Emettre(NouvelEvenement(TTypeEvenement::Aller));
   }
   EXPECT_EQ(Etat.Evenements.Types, 0u);
+  EXPECT_EQ(Etat.Evenements.Complets, 0u);
   EXPECT_EQ(Resumes(a.recus), (std::vector<std::string>{"aller -1 non (,]"}));
   EXPECT_EQ(Resumes(b.recus), (std::vector<std::string>{"nil 0"}));
 }

@@ -72,7 +72,13 @@ std::vector<SegmentPartition> PartitionApresInsertions(const std::vector<Ligne>&
 }
 
 TEtapeCroissance Eclatement(int ligne, int ancien, int nouveau, TBornes a, TBornes n, std::vector<TBornes> partages = {}) {
-  return {ligne, true, ancien, nouveau, std::move(a), std::move(n), std::move(partages)};
+  TEtapeCroissance e{ligne, true, ancien, nouveau, IntervalleDeBornes(a), IntervalleDeBornes(n), {}};
+  for (const TBornes& b : partages) e.IntervallesPartages.push_back(IntervalleDeBornes(b));
+  return e;
+}
+
+TEtapeCroissance ServeurPourIntervalle(int ligne, int ancien, int nouveau, TBornes n) {
+  return {ligne, false, ancien, nouveau, {}, IntervalleDeBornes(n), {}};
 }
 
 }  // namespace
@@ -84,7 +90,7 @@ TEST(ModeleCroissance, FiguresEtSegmentsDEtapesConnues) {
   m.Charger({Eclatement(5, 0, 1, {BorneBasse, "m|"}, {"m|", BorneHaute}),
              Eclatement(8, 1, 2, {"m|", "p|"}, {"p|", "t|"}, {{"t|", BorneHaute}}),
              Eclatement(8, 0, 3, {BorneBasse, "d|"}, {"d|", "m|"}),
-             TEtapeCroissance{11, false, 1, 4, {}, {"t|", BorneHaute}, {}}},
+             ServeurPourIntervalle(11, 1, 4, {"t|", BorneHaute})},
             {"abc", "nop", "zed", "mmm", "qqq", "abc", "ddd", "eee", "pzz", "tab", "uuu", "nnn"});
   EXPECT_EQ(m.NbLignes(), 12);
   EXPECT_EQ(m.Marques(), (std::vector<int>{5, 8, 11}));
