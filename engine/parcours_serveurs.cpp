@@ -105,6 +105,7 @@ const TServeurParcouru& ServeurParcouru(int s) {
   if (m.valide) m.version = F.copie[i].version;
   m.liste.clear();
   ListeServeur(m.liste, s, B);
+  m.generation = ++P.DerniereGeneration;
   m.NbCles = B.NbCles;
   m.inf = B.intervalle[1].inf;
   m.sup = B.intervalle[1].sup;
@@ -159,12 +160,14 @@ void ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
         break;
       case TPasServeur::PileSaturee: {
         // The stack's own stop, with its trace line and box.
+        visite.AvantArret();
         TPile pile;
         pile.Sommet = MaxPile;
         Empiler(pile, TElementPile{});
         break;
       }
       case TPasServeur::PileVide: {
+        visite.AvantArret();
         TPile pile;
         InitialiserPile(pile);
         TElementPile e;

@@ -1,16 +1,20 @@
 #include "engine/verifications.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/fichier_blocs.h"
 #include "engine/parcours.h"
 #include "engine/parcours_serveurs.h"
 #include "engine/trace.h"
 
 namespace balsorine {
 
-void VerifierArbre(TArbre T, int N) {
+void VerifierArbre(const TArbre& T, int N) {
   TFichierEcriture& f = Etat.FichierTrace;
   f.Ecrire("Contenu d'un Arbre :");
   TPile P;
@@ -74,27 +78,120 @@ namespace {
 
 // The partition check at each server: its range begins where the one
 // before ended, its listing goes to the trace, and Max moves to its end.
+// The walk's listings are written together at its end, or before a fatal
+// stop writes its lines: nothing else writes to the trace during a walk.
+// A server's listing is taken where the last complete walk left it when
+// its generation is the same; between two walks few servers change, so
+// most listings follow each other in the arena and make long pieces.
 struct TVisitePartition : TVisiteServeurs {
+  // Pieces a walk may leave before the arena is rebuilt: a gathered write
+  // costs the kernel per piece about what copying a short listing costs.
+  static constexpr size_t MaxMorceaux = 64;
+
   std::string& Max;
   std::vector<bool> Vus;
-  explicit TVisitePartition(std::string& max) : Max(max) {}
+  TListageSuivi& L;
+  size_t total = 0;  // bytes of the walk's listings so far
+
+  TVisitePartition(std::string& max, TListageSuivi& listage) : Max(max), L(listage) {
+    // The kept listings the places point into move with the table of
+    // servers: the table is sized for every server the walk can meet (one
+    // it reads is below the block file's record count), and the places
+    // are dropped if it moved since.
+    TParcoursServeurs& P = Etat.ParcoursServeurs;
+    const auto records = static_cast<size_t>(std::max(Etat.FichierBlocs.nbRecords, 0));
+    if (P.Serveurs.size() < records) P.Serveurs.resize(records);
+    if (L.table != P.Serveurs.data()) {
+      L.table = P.Serveurs.data();
+      L.complet = 0;
+    }
+    ++L.dernier;
+    L.morceaux.clear();
+    L.vus.clear();
+  }
 
   bool Serveur(int s, const TServeurParcouru& m) override {
-    ControlerSuite(Etat.FichierTrace, Vus, s, s != 0, m.inf.Texte(), Max);
+    // ControlerSuite's check, with the listings gathered so far written
+    // before the broken partition's lines.
+    const auto k = static_cast<size_t>(s);
+    if (k >= Vus.size()) Vus.resize(k + 1, false);
+    if (Vus[k] || (s != 0 && m.inf.Texte() != Max)) {
+      Verser();
+      PartitionRompue(Etat.FichierTrace, s, Max, m.inf.Texte());
+    }
+    Vus[k] = true;
     Max.assign(m.sup.Texte());
-    Etat.FichierTrace.EcrireOctets(m.liste);
+    Garder(s, m);
     Etat.NbClesListees += m.NbCles;
     return true;
   }
   void NilBorne(std::string_view Borne) override { Max.assign(Borne); }
+  void AvantArret() override { Verser(); }
+
+  void Garder(int s, const TServeurParcouru& m) {
+    const auto k = static_cast<size_t>(s);
+    if (k >= L.places.size()) L.places.resize(k + 1);
+    const TListageSuivi::TPlace& p = L.places[k];
+    const bool garde = L.complet != 0 && p.parcours == L.complet && p.generation == m.generation;
+    const char* debut = garde ? p.debut : m.liste.data();
+    const size_t taille = m.liste.size();
+    std::string_view* dernier = L.morceaux.empty() ? nullptr : &L.morceaux.back();
+    if (dernier && dernier->data() + dernier->size() == debut)
+      *dernier = std::string_view(dernier->data(), dernier->size() + taille);
+    else
+      L.morceaux.emplace_back(debut, taille);
+    L.vus.push_back({s, m.generation, debut, taille});
+    total += taille;
+  }
+
+  // Writes what the walk gathered (a walk cut short: the places stay those
+  // of the last complete walk).
+  void Verser() {
+    Etat.FichierTrace.EcrireMorceaux(L.morceaux);
+    L.morceaux.clear();
+  }
+
+  // The walk complete: its listings written, and their places kept for the
+  // next walk, in a rebuilt arena when the pieces were many.
+  void Terminer() {
+    if (L.morceaux.size() <= MaxMorceaux) {
+      Verser();
+    } else {
+      L.nouvelleArene.clear();
+      L.nouvelleArene.reserve(total);
+      for (const std::string_view m : L.morceaux) L.nouvelleArene.insert(L.nouvelleArene.end(), m.begin(), m.end());
+      const char* base = L.nouvelleArene.data();
+      for (TListageSuivi::TVu& v : L.vus) {
+        v.debut = base;
+        base += v.taille;
+      }
+      L.morceaux.assign(1, std::string_view(L.nouvelleArene.data(), L.nouvelleArene.size()));
+      Verser();
+      L.arene.swap(L.nouvelleArene);  // the bytes stay where they are
+    }
+    for (const TListageSuivi::TVu& v : L.vus)
+      L.places[static_cast<size_t>(v.serveur)] = {L.dernier, v.generation, v.debut};
+    L.complet = L.dernier;
+  }
 };
 
 }  // namespace
 
 void VerifierPartition(int Serveur, std::string& Max) {
-  TVisitePartition visite(Max);
-  visite.Serveur(Serveur, ServeurParcouru(Serveur));
-  ParcourirServeurs(Serveur, visite);
+  TVisitePartition visite(Max, Etat.ParcoursServeurs.Listage);
+  try {
+    visite.Serveur(Serveur, ServeurParcouru(Serveur));
+    ParcourirServeurs(Serveur, visite);
+  } catch (...) {
+    // A record that cannot be read ends the walk: the listings before it
+    // stay in the trace, as if each had been written when met.
+    try {
+      visite.Verser();
+    } catch (...) {
+    }
+    throw;
+  }
+  visite.Terminer();
 }
 
 }  // namespace balsorine
