@@ -1,6 +1,8 @@
 #include "engine/verifications.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,17 +21,31 @@ void VerifierArbre(const TArbre& T, int N) {
   f.Ecrire("Contenu d'un Arbre :");
   TPile P;
   InitialiserPile(P);
-  // The stack's digits and '|', kept beside the stack: what Chemin(P)
-  // gives, without building it for every leaf.
-  char chemin[MaxPile + 1];
+  // The leaf's line "path-->address" built beside the stack: the stack's
+  // digits and '|' (what Chemin(P) gives), then the rest written after it
+  // for each leaf and sent at once. A path with a byte above ASCII goes
+  // through the text conversion, part by part as Ligne sends it.
+  constexpr size_t Fleche = 3;
+  char ligne[MaxPile + 1 + Fleche + 24 + 2];
   for (int i = 1; i <= N; ++i) {
     const TNoeud& n = T.Noeuds[i];
     if (!n.EstFeuille()) {
       Empiler(P, TElementPile{n.Digit, i});
-      chemin[P.Sommet - 1] = n.Digit;
+      ligne[P.Sommet - 1] = n.Digit;
     } else {
-      chemin[P.Sommet] = Barre;
-      f.Ligne(std::string_view(chemin, static_cast<size_t>(P.Sommet) + 1), "-->", n.Adresse);
+      const size_t l = static_cast<size_t>(P.Sommet) + 1;
+      ligne[l - 1] = Barre;
+      unsigned char ou = 0;
+      for (size_t k = 0; k + 1 < l; ++k) ou |= static_cast<unsigned char>(ligne[k]);
+      if (ou < 0x80) {
+        std::memcpy(ligne + l, "-->", Fleche);
+        char* fin = std::to_chars(ligne + l + Fleche, ligne + sizeof ligne - 2, n.Adresse).ptr;
+        *fin++ = '\r';
+        *fin++ = '\n';
+        f.EcrireOctets(std::string_view(ligne, static_cast<size_t>(fin - ligne)));
+      } else {
+        f.Ligne(std::string_view(ligne, l), "-->", n.Adresse);
+      }
       TElementPile E;
       Depiler(P, E);
     }
@@ -89,11 +105,15 @@ struct TVisitePartition : TVisiteServeurs {
   static constexpr size_t MaxMorceaux = 64;
 
   std::string& Max;
+  // Max as the walk moves it: the bound where it lies, in the walk's view
+  // of a server (the table of servers and their steps stay in place during
+  // a walk), copied into Max when the walk ends.
+  std::string_view maxCourant;
   std::vector<bool> Vus;
   TListageSuivi& L;
   size_t total = 0;  // bytes of the walk's listings so far
 
-  TVisitePartition(std::string& max, TListageSuivi& listage) : Max(max), L(listage) {
+  TVisitePartition(std::string& max, TListageSuivi& listage) : Max(max), maxCourant(Max), L(listage) {
     // The kept listings the places point into move with the table of
     // servers: the table is sized for every server the walk can meet (one
     // it reads is below the block file's record count), and the places
@@ -115,17 +135,17 @@ struct TVisitePartition : TVisiteServeurs {
     // before the broken partition's lines.
     const auto k = static_cast<size_t>(s);
     if (k >= Vus.size()) Vus.resize(k + 1, false);
-    if (Vus[k] || (s != 0 && m.inf.Texte() != Max)) {
+    if (Vus[k] || (s != 0 && m.inf.Texte() != maxCourant)) {
       Verser();
-      PartitionRompue(Etat.FichierTrace, s, Max, m.inf.Texte());
+      PartitionRompue(Etat.FichierTrace, s, maxCourant, m.inf.Texte());
     }
     Vus[k] = true;
-    Max.assign(m.sup.Texte());
+    maxCourant = m.sup.Texte();
     Garder(s, m);
     Etat.NbClesListees += m.NbCles;
     return true;
   }
-  void NilBorne(std::string_view Borne) override { Max.assign(Borne); }
+  void NilBorne(std::string_view Borne) override { maxCourant = Borne; }
   void AvantArret() override { Verser(); }
 
   void Garder(int s, const TServeurParcouru& m) {
@@ -145,8 +165,10 @@ struct TVisitePartition : TVisiteServeurs {
   }
 
   // Writes what the walk gathered (a walk cut short: the places stay those
-  // of the last complete walk).
+  // of the last complete walk), and gives Max its value.
   void Verser() {
+    Max.assign(maxCourant);
+    maxCourant = Max;
     Etat.FichierTrace.EcrireMorceaux(L.morceaux);
     L.morceaux.clear();
   }
