@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -109,7 +110,7 @@ struct TVisitePartition : TVisiteServeurs {
   // of a server (the table of servers and their steps stay in place during
   // a walk), copied into Max when the walk ends.
   std::string_view maxCourant;
-  std::vector<bool> Vus;
+  std::vector<uint8_t> Vus;  // Vus[s]: server s met
   TListageSuivi& L;
   size_t total = 0;  // bytes of the walk's listings so far
 
@@ -121,6 +122,7 @@ struct TVisitePartition : TVisiteServeurs {
     TParcoursServeurs& P = Etat.ParcoursServeurs;
     const auto records = static_cast<size_t>(std::max(Etat.FichierBlocs.nbRecords, 0));
     if (P.Serveurs.size() < records) P.Serveurs.resize(records);
+    Vus.assign(records, 0);
     if (L.table != P.Serveurs.data()) {
       L.table = P.Serveurs.data();
       L.complet = 0;
@@ -134,12 +136,12 @@ struct TVisitePartition : TVisiteServeurs {
     // ControlerSuite's check, with the listings gathered so far written
     // before the broken partition's lines.
     const auto k = static_cast<size_t>(s);
-    if (k >= Vus.size()) Vus.resize(k + 1, false);
+    if (k >= Vus.size()) Vus.resize(k + 1, 0);
     if (Vus[k] || (s != 0 && m.inf.Texte() != maxCourant)) {
       Verser();
       PartitionRompue(Etat.FichierTrace, s, maxCourant, m.inf.Texte());
     }
-    Vus[k] = true;
+    Vus[k] = 1;
     maxCourant = m.sup.Texte();
     Garder(s, m);
     Etat.NbClesListees += m.NbCles;
