@@ -95,6 +95,12 @@ const TServeurParcouru& ServeurParcouru(int s) {
   TFichierBlocs& F = Etat.FichierBlocs;
   const auto i = static_cast<size_t>(s);
   auto chargee = [&] { return F.fd >= 0 && s >= 0 && i < F.copie.size() && F.copie[i].charge; };
+  // The common case first, in a few tests: a walk asks every server it
+  // passes, and most have not changed since the walk before.
+  if (chargee() && i < P.Serveurs.size()) {
+    const TServeurParcouru& m = P.Serveurs[i];
+    if (m.valide && F.copie[i].version == m.version) return m;
+  }
   if (!chargee()) LireBloc(s, P.Tampon);
   if (i >= P.Serveurs.size()) P.Serveurs.resize(i + 1);
   TServeurParcouru& m = P.Serveurs[i];
