@@ -1,11 +1,5 @@
 #include "engine/parcours.h"
 
-#include <cstddef>
-#include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 
@@ -104,54 +98,6 @@ void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD
 
 namespace {
 
-// Eight nodes of a subtree pass at once: r, the depth below the passed
-// digit's parent (1..lim), moves up one at a digit and down one at a leaf.
-// True when the eight leave it inside 1..lim; false when one of them ends
-// the pass (r reaches 0, the leaf closing the digit, or lim + 1, a path too
-// long), with r its value there and passes the nodes up to that one
-// included. The same result as one node at a time: in the ascending runs a
-// key lands at the far end of a client trie of a thousand nodes and more,
-// and the walk crosses nearly all of it for every key.
-inline bool HuitNoeuds(const TNoeud* p, unsigned& r, unsigned lim, int& passes) {
-  static_assert(sizeof(TNoeud) == 8 && offsetof(TNoeud, Feuille) == 0);
-#if defined(__SSE2__)
-  // Each 16 bytes hold two nodes; their Feuille bytes (the other bytes
-  // masked off, padding included) packed into eight 16-bit lanes.
-  const __m128i masque = _mm_set_epi32(0, 0xFF, 0, 0xFF);
-  auto deux = [&](int k) { return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), masque); };
-  const __m128i f = _mm_packs_epi32(_mm_packs_epi32(deux(0), deux(2)), _mm_packs_epi32(deux(4), deux(6)));
-  // +1 at a digit, -1 at a leaf, then the running sums from r.
-  const __m128i digit = _mm_cmpeq_epi16(f, _mm_setzero_si128());
-  __m128i x = _mm_sub_epi16(_mm_and_si128(digit, _mm_set1_epi16(2)), _mm_set1_epi16(1));
-  x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
-  x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
-  x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
-  x = _mm_add_epi16(x, _mm_set1_epi16(static_cast<short>(r)));
-  const __m128i hors = _mm_or_si128(_mm_cmplt_epi16(x, _mm_set1_epi16(1)),
-                                    _mm_cmpgt_epi16(x, _mm_set1_epi16(static_cast<short>(lim))));
-  alignas(16) int16_t sommes[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(sommes), x);
-  const int bits = _mm_movemask_epi8(hors);
-  if (bits == 0) {
-    r = static_cast<unsigned>(sommes[7]);
-    return true;
-  }
-  const int k = __builtin_ctz(static_cast<unsigned>(bits)) / 2;
-  r = static_cast<unsigned>(sommes[k]);
-  passes = k + 1;
-  return false;
-#else
-  for (int k = 0; k < 8; ++k) {
-    r += p[k].Feuille != 0 ? ~0u : 1u;
-    if (r - 1 >= lim) {
-      passes = k + 1;
-      return false;
-    }
-  }
-  return true;
-#endif
-}
-
 // The walk for a key whose bytes all sort below '|' (every key the runs
 // make), over a trie with no fault on the way to its leaf. It gives what
 // the step-by-step walk gives, without comparing a bound at every leaf:
@@ -215,14 +161,14 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
       r += nd.Feuille != 0 ? ~0u : 1u;
       return r - 1 < lim;
     };
+    // Four nodes at a time while four are left, then one at a time.
     for (;;) {
-      if (fin - p >= 8) {
-        int passes = 0;
-        if (!HuitNoeuds(p, r, lim, passes)) {
-          p += passes;
-          break;
-        }
-        p += 8;
+      if (fin - p >= 4) {
+        if (!dedans(p[0])) { p += 1; break; }
+        if (!dedans(p[1])) { p += 2; break; }
+        if (!dedans(p[2])) { p += 3; break; }
+        if (!dedans(p[3])) { p += 4; break; }
+        p += 4;
         continue;
       }
       if (p == fin) return false;
