@@ -11,7 +11,7 @@
 // file), with the sort's renaming for the ordered run. Program and floor
 // alternate; the figures are medians over the pairs. With --avant, another
 // build of the program runs in each pair too, for before/after figures side
-// by side.
+// by side, the two builds going first in turn.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/statfs.h>
@@ -184,8 +184,12 @@ int main(int argc, char** argv) {
     for (const Fichier& f : fichiers) total += f.taille;
     std::vector<double> tp, tf, ta, rp, ra;
     for (int i = 0; i < paires; ++i) {
-      if (!avant.empty()) ta.push_back(Programme(avant, r, dossier));
+      // The two builds take turns at going first: with one order only, the
+      // second of two runs in a row was measured up to a fifth slower than
+      // the same build going first.
+      if (!avant.empty() && i % 2 == 0) ta.push_back(Programme(avant, r, dossier));
       tp.push_back(Programme(cli, r, dossier));
+      if (!avant.empty() && i % 2 == 1) ta.push_back(Programme(avant, r, dossier));
       tf.push_back(Plancher(r, dossier, fichiers));
       rp.push_back(tp.back() / tf.back());
       if (!avant.empty()) ra.push_back(ta.back() / tf.back());

@@ -1,10 +1,12 @@
 #include "engine/fichier_texte.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "engine/codage.h"
@@ -66,6 +68,54 @@ void TFichierEcriture::Envoyer(const char* p, size_t n) {
     p += w;
     n -= static_cast<size_t>(w);
   }
+}
+
+void TFichierEcriture::EnvoyerRassembles(iovec* v, int n) {
+  while (n > 0) {
+    errno = 0;
+    const ssize_t w = ::writev(fd_, v, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) throw ErreurES("écriture", NomFichier(chemin_), w < 0 && errno ? errno : EIO);
+    // A short write: the pieces sent are passed, the one it stopped in
+    // resumes where it stopped.
+    auto reste = static_cast<size_t>(w);
+    while (n > 0 && reste >= v->iov_len) {
+      reste -= v->iov_len;
+      ++v;
+      --n;
+    }
+    if (n > 0) {
+      v->iov_base = static_cast<char*>(v->iov_base) + reste;
+      v->iov_len -= reste;
+    }
+  }
+}
+
+void TFichierEcriture::EcrireMorceaux(std::span<const std::string_view> morceaux) {
+  if (fd_ < 0) return;
+  size_t total = 0;
+  for (const std::string_view m : morceaux) total += m.size();
+  if (total <= TailleTamponEcriture - plein_) {
+    for (const std::string_view m : morceaux) EcrireOctets(m);
+    return;
+  }
+  constexpr int MaxPieces = IOV_MAX;  // the most one writev takes
+  iovec v[MaxPieces];
+  int n = 0;
+  auto ajouter = [&](const char* p, size_t taille) {
+    if (taille == 0) return;
+    if (n == MaxPieces) {
+      EnvoyerRassembles(v, n);
+      n = 0;
+    }
+    v[n++] = iovec{const_cast<char*>(p), taille};
+  };
+  // The buffer's bytes first; nothing is written into it until they are
+  // sent. What could not be sent is dropped, as Vider drops it.
+  ajouter(tampon_.get(), plein_);
+  plein_ = 0;
+  for (const std::string_view m : morceaux) ajouter(m.data(), m.size());
+  EnvoyerRassembles(v, n);
 }
 
 void TFichierEcriture::Vider() {

@@ -16,9 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+struct iovec;  // <sys/uio.h>
 
 namespace balsorine {
 
@@ -79,6 +82,13 @@ class TFichierEcriture {
     }
   }
 
+  // Bytes already in Windows-1252, the pieces one after the other: the
+  // same file as EcrireOctets of each in turn. Pieces that do not fit in
+  // the buffer's room go to the file with the buffer before them in
+  // gathered writes, straight from where they lie: the partition check
+  // sends hundreds of kilobytes at each split, in a few long pieces.
+  void EcrireMorceaux(std::span<const std::string_view> morceaux);
+
   // Writes the parts one after the other, with nothing between them.
   template <typename... A>
   void Ecrire(const A&... parties) requires(sizeof...(A) > 1) {
@@ -102,6 +112,7 @@ class TFichierEcriture {
   void EcrireConverti(std::string_view texte);
   void EcrireLong(std::string_view octets);
   void Envoyer(const char* p, size_t n);
+  void EnvoyerRassembles(::iovec* v, int n);
 
   // Closed: no descriptor and no buffer room, so that writing sends nothing
   // and the slow paths find the file closed.

@@ -95,6 +95,12 @@ const TServeurParcouru& ServeurParcouru(int s) {
   TFichierBlocs& F = Etat.FichierBlocs;
   const auto i = static_cast<size_t>(s);
   auto chargee = [&] { return F.fd >= 0 && s >= 0 && i < F.copie.size() && F.copie[i].charge; };
+  // The common case first, in a few tests: a walk asks every server it
+  // passes, and most have not changed since the walk before.
+  if (chargee() && i < P.Serveurs.size()) {
+    const TServeurParcouru& m = P.Serveurs[i];
+    if (m.valide && F.copie[i].version == m.version) return m;
+  }
   if (!chargee()) LireBloc(s, P.Tampon);
   if (i >= P.Serveurs.size()) P.Serveurs.resize(i + 1);
   TServeurParcouru& m = P.Serveurs[i];
@@ -105,6 +111,7 @@ const TServeurParcouru& ServeurParcouru(int s) {
   if (m.valide) m.version = F.copie[i].version;
   m.liste.clear();
   ListeServeur(m.liste, s, B);
+  m.generation = ++P.DerniereGeneration;
   m.NbCles = B.NbCles;
   m.inf = B.intervalle[1].inf;
   m.sup = B.intervalle[1].sup;
@@ -159,12 +166,14 @@ void ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
         break;
       case TPasServeur::PileSaturee: {
         // The stack's own stop, with its trace line and box.
+        visite.AvantArret();
         TPile pile;
         pile.Sommet = MaxPile;
         Empiler(pile, TElementPile{});
         break;
       }
       case TPasServeur::PileVide: {
+        visite.AvantArret();
         TPile pile;
         InitialiserPile(pile);
         TElementPile e;

@@ -34,9 +34,38 @@ struct TServeurParcouru {
   bool valide = false;
   uint64_t version = 0;  // of the block file's copy of the record
   std::string liste;     // the listing of ListeServeur, in Windows-1252
+  uint64_t generation = 0;  // changes whenever liste does, never given twice
   int32_t NbCles = 0;
   TCle inf, sup;  // interval 1
   std::vector<TPasServeur> pas;
+};
+
+// What the partition check keeps of its last complete walk, so that the
+// next one writes its listings without copying them one by one: where the
+// bytes of each server's listing lie (in the arena, or in the server's
+// kept listing), valid while the listing's generation holds. Servers met
+// in the same order as before have their listings side by side in the
+// arena, and go to the file as one piece of a gathered write. The arena is
+// rebuilt in walk order when the pieces grow too many.
+struct TListageSuivi {
+  struct TPlace {
+    uint64_t parcours = 0;    // the complete walk that put the listing there
+    uint64_t generation = 0;  // of the listing
+    const char* debut = nullptr;
+  };
+  struct TVu {
+    int32_t serveur;
+    uint64_t generation;
+    const char* debut;
+    size_t taille;
+  };
+  std::vector<char> arene, nouvelleArene;
+  std::vector<TPlace> places;                // places[s]: server s
+  std::vector<std::string_view> morceaux;  // the walk's bytes not yet written
+  std::vector<TVu> vus;                      // the walk's servers in order
+  const void* table = nullptr;               // TParcoursServeurs::Serveurs.data() the places point into
+  uint64_t dernier = 0;                      // the last walk begun
+  uint64_t complet = 0;                      // the last walk complete (0: none)
 };
 
 // The walk's levels and what it knows of each server (Etat.ParcoursServeurs).
@@ -48,6 +77,8 @@ struct TParcoursServeurs {
   std::vector<TServeurParcouru> Serveurs;  // Serveurs[s]: server s
   std::vector<TNiveau> Niveaux;
   TBloc Tampon{};  // the record read to work out a server's steps
+  uint64_t DerniereGeneration = 0;
+  TListageSuivi Listage;
 };
 
 // What the caller does during a walk.
@@ -59,6 +90,9 @@ struct TVisiteServeurs {
   // A Nil leaf whose bound is one of the upper bounds of the server whose
   // trie is walked (a range that server keeps without keys).
   virtual void NilBorne(std::string_view Borne) = 0;
+  // The walk is about to make the stack's fatal stop, whose line goes to
+  // the trace: a caller holding back what it writes sends it first.
+  virtual void AvantArret() {}
 };
 
 // Walks the trie of Serveur and, through it, those of the servers it names.

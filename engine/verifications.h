@@ -14,7 +14,7 @@
 
 namespace balsorine {
 
-void VerifierArbre(TArbre T, int N);
+void VerifierArbre(const TArbre& T, int N);
 void VerifierDoubles(const TArbre& T, int N);
 void VerifierPartition(int Serveur, std::string& Max);
 

@@ -1,11 +1,15 @@
 // Records, text files, encoding and the block file.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/codage.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
+#include "engine/fichier_texte.h"
 #include "engine/noms_fichiers.h"
 #include "tests_commun.h"
 
@@ -61,4 +65,53 @@ TEST(NomsFichiers, NomsDuDossierDeTravail) {
       {NomFichierVerrou, ".balsorine.verrou"},
   };
   for (const auto& [nom, attendu] : cas) EXPECT_STREQ(nom, attendu);
+}
+
+// Pieces written together are the file EcrireOctets of each in turn would
+// make, whether they fit in the buffer's room or go to the file in gathered
+// writes, many of them or a few long ones, after text already in the buffer.
+TEST(FichierTexte, MorceauxCommeUnParUn) {
+  struct Cas {
+    const char* nom;
+    size_t avant;  // bytes written before
+    std::vector<size_t> tailles;
+  };
+  const std::vector<size_t> beaucoup(3000, 117);  // more than one writev takes
+  const Cas cas[] = {
+      {"aucun", 10, {}},
+      {"dans la place du tampon", 100, {1, 0, 50, 117}},
+      {"au ras du tampon", TailleTamponEcriture - 300, {100, 200}},
+      {"un de plus que la place", TailleTamponEcriture - 300, {100, 201}},
+      {"longs morceaux", 5000, {200000, 7, 70000}},
+      {"tampon vide", 0, {TailleTamponEcriture, 1}},
+      {"beaucoup de courts", 3, beaucoup},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    test::DossierTemporaire d;
+    std::vector<std::string> morceaux;
+    for (const size_t t : c.tailles) {
+      std::string m(t, '\0');
+      for (size_t i = 0; i < t; ++i) m[i] = static_cast<char>('a' + (morceaux.size() * 7 + i) % 26);
+      morceaux.push_back(m);
+    }
+    const std::vector<std::string_view> vues(morceaux.begin(), morceaux.end());
+    auto ecrire = [&](const char* nom, bool ensemble) {
+      TFichierEcriture f;
+      f.Creer(d / nom);
+      f.EcrireOctets(std::string(c.avant, '#'));
+      if (ensemble)
+        f.EcrireMorceaux(vues);
+      else
+        for (const std::string_view v : vues) f.EcrireOctets(v);
+      f.Ligne("fin");
+      f.Fermer();
+      return test::LireOctets(d / nom);
+    };
+    const std::string un = ecrire("un.txt", false);
+    EXPECT_EQ(ecrire("ensemble.txt", true), un);
+    size_t total = c.avant + 5;
+    for (const size_t t : c.tailles) total += t;
+    EXPECT_EQ(un.size(), total);
+  }
 }

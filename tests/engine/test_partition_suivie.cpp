@@ -1,16 +1,22 @@
 // The partition walk keeps what it found at each server from one walk to
 // the next: a record rewritten between two walks must be walked as it now
-// is, exactly as a walk of a block file written anew with the same records.
+// is, exactly as a walk of a block file written anew with the same records;
+// and the listings a walk writes, taken from where the walk before left
+// them, are those of its servers in the order it meets them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/fichier_blocs.h"
+#include "engine/insertion.h"
 #include "engine/noms_fichiers.h"
+#include "engine/parcours_serveurs.h"
 #include "engine/verifications.h"
 #include "tests_commun.h"
 
@@ -101,5 +107,62 @@ TEST(PartitionSuivie, UnEnregistrementRecritEstParcouruTelQuIlEst) {
     for (int s = 0; s <= dernier; ++s) EcrireBloc(s, blocs[static_cast<size_t>(s)]);
     Etat.DernierServeur = dernier;
     EXPECT_EQ(second, Parcourir(d));
+  }
+}
+
+namespace {
+
+// Each server's listing appended as the walk meets it, from server 0.
+struct ListagePasAPas : TVisiteServeurs {
+  std::string octets;
+  bool Serveur(int, const TServeurParcouru& m) override {
+    octets += m.liste;
+    return true;
+  }
+  void NilBorne(std::string_view) override {}
+};
+
+std::string ListagesUnParUn() {
+  ListagePasAPas v;
+  v.octets = ServeurParcouru(0).liste;
+  ParcourirServeurs(0, v);
+  return v.octets;
+}
+
+}  // namespace
+
+TEST(PartitionSuivie, ChaqueParcoursEcritLesListagesDeSesServeursDansLOrdre) {
+  // Keys inserted between two walks: one (a few servers change, the rest
+  // is taken whole from the walk before), tens or hundreds (many change,
+  // and the kept listings are gathered anew).
+  struct CasOrdre {
+    const char* nom;
+    bool croissant;
+  };
+  const std::vector<int> lots = {1, 1, 2, 1, 40, 1, 3, 250, 1, 1, 90, 5, 1, 400, 1, 2};
+  for (const CasOrdre& c : {CasOrdre{"aléatoire", false}, CasOrdre{"croissant", true}}) {
+    SCOPED_TRACE(c.nom);
+    test::DossierTemporaire d;
+    for (int k = 1; k <= 4; ++k) ImageInitiale(Etat.Clients[k]);
+    CreerFichierBlocs();
+    std::mt19937 g(7);
+    std::vector<std::string> cles;
+    for (int i = 0; i < 1000; ++i) {
+      std::string cle(3 + g() % 5, 'a');
+      for (char& x : cle) x = static_cast<char>('a' + g() % 26);
+      cles.push_back(cle);
+    }
+    if (c.croissant) std::sort(cles.begin(), cles.end());
+    size_t suivante = 0;
+    for (const int lot : lots) {
+      for (int i = 0; i < lot && suivante < cles.size(); ++i, ++suivante)
+        InsererCle(1 + static_cast<int>(suivante % 4), cles[suivante]);
+      Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+      std::string Max;
+      VerifierPartition(0, Max);
+      Etat.FichierTrace.Fermer();
+      ASSERT_EQ(test::LireOctets(d / NomTraceExecution), ListagesUnParUn()) << "after " << suivante << " keys";
+    }
+    EXPECT_GT(Etat.DernierServeur, 100);
   }
 }

@@ -49,6 +49,9 @@ TEST(VerifierArbre, ListeLesFeuillesOuArrete) {
        "ERREUR sur Arbre après remplacement !!!"},
       // A leaf met with an empty stack: its line is written with "|".
       {"| 0 1", {"Contenu d'un Arbre :||-->0", "|-->1", " Pile vide"}, "Pile vide"},
+      // Digits beyond ASCII: each path is text converted as a whole (two
+      // bytes that spell "é" give its one byte), a lone byte as it is.
+      {"\xC3 \xA9 0 1 | 2", {"Contenu d'un Arbre :é|-->0", "Ã|-->1", "||-->2"}, ""},
   };
   for (const auto& c : cas) {
     const TArbre T = ArbreDe(c.arbre);
