@@ -150,7 +150,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
 
   // First walk of the client's image.
   if (trace) T.Ligne("Application de QXV sur le client ", Client);
-  ParcoursArbre(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
+  ParcoursImage(A, Cle, IndD, IndM, CheminSup, CheminInf);
   NumIntervalle = 1;
   Serveur = A.Noeuds[IndM].Adresse;
   bool impasse = false;
@@ -224,7 +224,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     if (!Modifie) continue;  // the next pass makes an impasse
 
     T.Ligne("Vérification de la validité de l'arbre");
-    ParcoursArbre(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
+    ParcoursImage(A, Cle, IndD, IndM, CheminSup, CheminInf);
     Serveur = A.Noeuds[IndM].Adresse;
     if (ecoute.Veut(TTypeEvenement::Image)) EvenementImage(Client, IndM, CheminSup);
     if (trace) {

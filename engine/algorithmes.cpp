@@ -5,6 +5,7 @@
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/parcours.h"
 #include "engine/trace.h"
 #include "engine/types.h"
 
@@ -239,6 +240,9 @@ void AlgorithmeA(int Client, int IndD, int IndM, std::string_view CheminSup, boo
     RemplacerDepuisFond(C, S, Cm, IndM, j, Modifie);
   else
     RedirigerVersSuivant(C, S, IndM, j, Modifie);
+  // Both phases change the image from its top-level subtree IndD on: the
+  // copy goes before it, the replaced nodes lie at or after its root.
+  ImageChangee(C, IndD);
 }
 
 void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, std::string_view sup) {
@@ -293,6 +297,7 @@ void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, 
     C[k].Adresse = Nil;
   }
   A.NbNoeuds += N;
+  ImageChangee(A, P);
 }
 
 }  // namespace balsorine

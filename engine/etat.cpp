@@ -23,6 +23,7 @@ void ImageInitiale(TArbre& T, int32_t Serveur) {
   T.Noeuds[1] = NoeudDigit(Barre);
   T.Noeuds[2] = NoeudFeuille(Serveur);
   T.NbNoeuds = 2;
+  T.Debuts = TDebutsHaut{};
 }
 
 }  // namespace balsorine

@@ -117,8 +117,14 @@ namespace {
 // False, with Etat.Pile and the results untouched, on what the
 // step-by-step walk must handle itself: a path of more than MaxPile digits
 // (its fatal stop), a leaf with an empty stack, a walk past MaxNoeuds.
+//
+// With Debuts, a top-level subtree below the key whose end is known is
+// passed in one step, and the end of one passed node by node is added to
+// the starts when it is the next one unknown. A start is only ever
+// recorded after its subtree was passed without a fault, so a jump lands
+// where the node-by-node pass would have.
 bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
-                    std::string& CheminInf) {
+                    std::string& CheminInf, TDebutsHaut* Debuts) {
   TElementPile pile[MaxPile + 1];  // pile[1..d]: the digits pushed and kept
   int d = 0;
   // The leaf passed last: the key's first dInf characters, digitInf, '|'.
@@ -127,6 +133,7 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
   const auto n = static_cast<int>(Cle.size());
   int i = 1;
   bool trouve = false;  // the first leaf from here is the one
+  int haut = 0;  // while d == 0 (or 1 on its root), i is Debuts->Debut[haut] when known
   for (;;) {
     if (i > MaxNoeuds) return false;
     const TNoeud& noeud = Noeuds[i];
@@ -146,6 +153,13 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
     if (x == y) continue;
     if (x > y) {
       trouve = true;
+      continue;
+    }
+    if (d == 1 && Debuts != nullptr && haut + 1 < Debuts->Nb) {
+      i = Debuts->Debut[++haut];
+      d = 0;
+      dInf = 0;
+      digitInf = c;
       continue;
     }
     // Pass the subtree rooted at c: its nodes up to the leaf that closes c.
@@ -176,6 +190,10 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
     }
     if (r != 0) return false;
     i = static_cast<int>(p - &Noeuds[1]) + 1;
+    if (d == 1 && Debuts != nullptr) {
+      if (haut + 1 == Debuts->Nb && Debuts->Nb < TDebutsHaut::Max) Debuts->Debut[Debuts->Nb++] = static_cast<int16_t>(i);
+      ++haut;
+    }
     --d;
     dInf = d;
     digitInf = c;
@@ -206,8 +224,30 @@ void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& 
                    std::string& CheminInf) {
   bool lettres = true;
   for (const char c : Cle) lettres &= static_cast<unsigned char>(c) < static_cast<unsigned char>(Barre);
-  if (lettres && ParcoursRapide(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf)) return;
+  if (lettres && ParcoursRapide(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf, nullptr)) return;
   ParcoursArbrePasAPas(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
+}
+
+void ParcoursImage(TArbre& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                   std::string& CheminInf) {
+  TDebutsHaut& D = A.Debuts;
+  if (D.Nb == 0 || D.NbNoeuds != A.NbNoeuds) {
+    D.Nb = 1;
+    D.Debut[0] = 1;
+    D.NbNoeuds = A.NbNoeuds;
+  }
+  bool lettres = true;
+  for (const char c : Cle) lettres &= static_cast<unsigned char>(c) < static_cast<unsigned char>(Barre);
+  if (lettres && ParcoursRapide(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf, &D)) return;
+  ParcoursArbrePasAPas(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
+}
+
+void ImageChangee(TArbre& A, int Depuis) {
+  TDebutsHaut& D = A.Debuts;
+  // Start k is the node after the subtrees before it: nodes below it are
+  // untouched when it is at or below Depuis.
+  while (D.Nb > 1 && D.Debut[D.Nb - 1] > Depuis) --D.Nb;
+  D.NbNoeuds = A.NbNoeuds;
 }
 
 namespace {

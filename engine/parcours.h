@@ -43,6 +43,19 @@ void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& 
 void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM,
                           std::string& CheminSup, std::string& CheminInf);
 
+// The walk of a client image: the results of ParcoursArbre. It keeps in
+// A.Debuts where the top-level subtrees begin, so that the subtrees below
+// the key's first character, once one walk has passed them node by node,
+// are passed in one step each: keys that land at the far end of a large
+// image no longer cross the whole node array.
+void ParcoursImage(TArbre& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                   std::string& CheminInf);
+// Called after a change of an image's leaf flags or node positions from
+// node Depuis on (the first node changed): the starts up to Depuis stay, the
+// others are found again. A change of a leaf's server or of a digit needs
+// no call; a new image (ImageInitiale, a copy) brings its own starts.
+void ImageChangee(TArbre& A, int Depuis);
+
 // S without its last character against C: number of leading equal positions.
 void PrefixeCommun(std::string_view S, std::string_view C, int& N);
 // S without its last character against C: Prefixe when S prefixes C, else

@@ -71,9 +71,23 @@ inline TNoeud NoeudFeuille(int32_t adresse) { return TNoeud{1, 0, adresse}; }
 
 using TNoeuds = Tab1<TNoeud, MaxNoeuds>;
 
+// Where the top-level subtrees of a client image begin, as far as its walks
+// have found them: Debut[0] is node 1 and each next one the node after the
+// subtree that begins at the one before. Valid while the leaf flags of the
+// nodes before each start stay as they were; NbNoeuds is the node count they
+// were found for, so that a change made without ImageChangee (see
+// parcours.h) that moves nodes drops them all.
+struct TDebutsHaut {
+  static constexpr int Max = 64;
+  int16_t Debut[Max] = {};
+  int16_t Nb = 0;  // 0: none known
+  int32_t NbNoeuds = -1;
+};
+
 struct TArbre {
   TNoeuds Noeuds{};
   int32_t NbNoeuds = 0;
+  TDebutsHaut Debuts;  // kept by the walks of client images only
 };
 
 // A key k lies in the interval when inf < k <= sup.

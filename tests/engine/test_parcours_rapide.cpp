@@ -38,13 +38,7 @@ Resultat Marcher(Marche marche, const TNoeuds& N, std::string_view cle) {
   return r;
 }
 
-void Comparer(const TNoeuds& N, std::string_view cle, const std::string& quoi) {
-  // Both start from the same stack, as left by an earlier walk.
-  const TPile avant = Etat.Pile;
-  const Resultat pas = Marcher(ParcoursArbrePasAPas, N, cle);
-  Etat.Pile = avant;
-  const Resultat vite = Marcher(ParcoursArbre, N, cle);
-  const std::string ou = quoi + " / clé « " + std::string(cle) + " »";
+void Attendre(const Resultat& vite, const Resultat& pas, const std::string& ou) {
   EXPECT_EQ(vite.Arret, pas.Arret) << ou;
   if (!pas.Arret.empty()) return;
   EXPECT_EQ(vite.IndD, pas.IndD) << ou;
@@ -52,6 +46,23 @@ void Comparer(const TNoeuds& N, std::string_view cle, const std::string& quoi) {
   EXPECT_EQ(vite.Sup, pas.Sup) << ou;
   EXPECT_EQ(vite.Inf, pas.Inf) << ou;
   EXPECT_EQ(vite.Pile, pas.Pile) << ou;
+}
+
+// The fast walk, and the walk of an image when one is given (its starts kept
+// from the walks before), against the step-by-step walk.
+void Comparer(const TNoeuds& N, std::string_view cle, const std::string& quoi, TArbre* image = nullptr) {
+  // All start from the same stack, as left by an earlier walk.
+  const TPile avant = Etat.Pile;
+  const Resultat pas = Marcher(ParcoursArbrePasAPas, N, cle);
+  Etat.Pile = avant;
+  const std::string ou = quoi + " / clé « " + std::string(cle) + " »";
+  Attendre(Marcher(ParcoursArbre, N, cle), pas, ou);
+  if (image == nullptr) return;
+  Etat.Pile = avant;
+  auto parImage = [image](const TNoeuds&, std::string_view c, int& d, int& m, std::string& s, std::string& i) {
+    ParcoursImage(*image, c, d, m, s, i);
+  };
+  Attendre(Marcher(parImage, N, cle), pas, ou + " (image)");
 }
 
 // Nodes a random trie may hold, with room left to close its open digits.
@@ -116,9 +127,9 @@ TEST(ParcoursRapide, CommeLePasAPasSurDesArbresAuHasard) {
   };
   for (const auto& genre : genres)
     for (int a = 0; a < 150; ++a) {
-      const TArbre T = ArbreAuHasard(g, genre.profondeur, genre.digits, genre.tries);
+      TArbre T = ArbreAuHasard(g, genre.profondeur, genre.digits, genre.tries);
       const std::string quoi = std::string(genre.quoi) + " " + test::TexteArbre(T);
-      for (int k = 0; k < 40; ++k) Comparer(T.Noeuds, CleAuHasard(g, k % 2 ? lettres : marques), quoi);
+      for (int k = 0; k < 40; ++k) Comparer(T.Noeuds, CleAuHasard(g, k % 2 ? lettres : marques), quoi, &T);
       if (HasFailure()) return;
     }
 }
@@ -140,8 +151,8 @@ TEST(ParcoursRapide, CommeLePasAPasSurLesArbresParticuliers) {
   const char* cles[] = {"", "a", "aa", "abcdefg", "abcdefghijk", "b", "m", "ma", "m_", "mzz", "zzzzzzz", "|", "||",
                         "}", "\xE9"};
   for (const char* a : arbres) {
-    const TArbre T = ArbreDe(a);
-    for (const char* c : cles) Comparer(T.Noeuds, c, a);
+    TArbre T = ArbreDe(a);
+    for (const char* c : cles) Comparer(T.Noeuds, c, a, &T);
   }
 }
 
@@ -158,8 +169,39 @@ TEST(ParcoursRapide, CommeLePasAPasJusquAuDernierNoeud) {
     std::string texte;
     for (int k = 0; k < (MaxNoeuds - nFin) / nMotif; ++k) texte += g.motif;
     texte += g.fin;
-    const TArbre T = ArbreDe(texte);
+    TArbre T = ArbreDe(texte);
     ASSERT_GT(T.NbNoeuds, MaxNoeuds - nMotif);
-    for (const char* c : {"", "a", "ab", "b", "zz", "|", "|a", "|b", "}"}) Comparer(T.Noeuds, c, g.motif + "... " + g.fin);
+    for (const char* c : {"", "a", "ab", "b", "zz", "|", "|a", "|b", "}", "zz", "a"})
+      Comparer(T.Noeuds, c, g.motif + "... " + g.fin, &T);
+  }
+}
+
+TEST(ParcoursRapide, LesDebutsDUneImageSuiventSesChangements) {
+  // An image walked far enough to know all its top-level starts, then given
+  // other nodes in place: reported by ImageChangee from the first node that
+  // differs, or not reported at all with a node count that changes.
+  test::DossierTemporaire d;
+  Etat.FichierTrace.Creer(d / NomTraceExecution);
+  struct {
+    const char* avant;
+    const char* apres;
+    int depuis;  // 0: no call
+  } cas[] = {
+      {"a 0 c 1 e 2 g 3 | 4", "a 0 b 0 1 c 1 e 2 g 3 | 4", 3},           // a subtree grows
+      {"a 0 c 1 e 2 g 3 | 4", "a 0 b 5 c 1 e 2 g 3 | 4", 3},             // a subtree comes in
+      {"a 0 b 5 c 1 e 2 g 3 | 4", "a 0 c 1 e 2 g 3 | 4", 3},             // one goes
+      {"a 0 c 1 e 2 g 3 | 4", "a 0 c d 1 2 e 2 g 3 | 4", 4},             // deeper, same starts before
+      {"a 0 c 1 e 2 g 3 | 4", "a 0 c 1 e f 2 3 g 3 | 4", 0},             // unreported, node count changed
+      {"a b 0 1 c 1 e 2 | 4", "a 0 b 0 c 1 e 2 | 4", 1},                 // same count, other shape
+  };
+  const char* cles[] = {"a", "b", "ba", "c", "cz", "d", "e", "ef", "f", "g", "h", "zz"};
+  for (const auto& c : cas) {
+    TArbre T = ArbreDe(c.avant);
+    for (const char* k : cles) Comparer(T.Noeuds, k, c.avant, &T);
+    const TArbre apres = ArbreDe(c.apres);
+    for (int i = 1; i <= apres.NbNoeuds; ++i) T.Noeuds[i] = apres.Noeuds[i];
+    T.NbNoeuds = apres.NbNoeuds;
+    if (c.depuis != 0) ImageChangee(T, c.depuis);
+    for (const char* k : cles) Comparer(T.Noeuds, k, std::string(c.avant) + " -> " + c.apres, &T);
   }
 }

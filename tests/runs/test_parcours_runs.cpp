@@ -1,5 +1,6 @@
 // Every client trie met during runs in the three orders is walked alike by
-// the walk that passes whole subtrees and by the walk one node at a time,
+// the walk that passes whole subtrees, by the walk of a client image with
+// the top-level starts the run keeps, and by the walk one node at a time,
 // for the key about to be inserted and for keys around the trie's bounds.
 #include <gtest/gtest.h>
 
@@ -13,20 +14,32 @@ using namespace balsorine::test;
 
 namespace {
 
-int Differences(const TNoeuds& N, const std::string& cle) {
+// The step-by-step walk against the walk that passes subtrees, and against
+// the walk of a client image with the subtree starts the run has kept up to
+// date so far (the run's own image: what it found is kept for the run).
+int Differences(TArbre& A, const std::string& cle) {
   const TPile avant = Etat.Pile;
-  int IndD1 = 0, IndM1 = 0, IndD2 = 0, IndM2 = 0;
-  std::string Sup1, Inf1, Sup2, Inf2;
-  ParcoursArbrePasAPas(N, cle, IndD1, IndM1, Sup1, Inf1);
+  int IndD1 = 0, IndM1 = 0;
+  std::string Sup1, Inf1;
+  ParcoursArbrePasAPas(A.Noeuds, cle, IndD1, IndM1, Sup1, Inf1);
   const TPile pas = Etat.Pile;
-  ParcoursArbre(N, cle, IndD2, IndM2, Sup2, Inf2);
-  bool memePile = pas.Sommet == Etat.Pile.Sommet;
-  for (int k = 1; memePile && k <= pas.Sommet; ++k)
-    memePile = pas.Elements[k].Digit == Etat.Pile.Elements[k].Digit &&
-               pas.Elements[k].Indice == Etat.Pile.Elements[k].Indice;
+  bool pareil = true;
+  for (const bool image : {false, true}) {
+    int IndD2 = 0, IndM2 = 0;
+    std::string Sup2, Inf2;
+    if (image)
+      ParcoursImage(A, cle, IndD2, IndM2, Sup2, Inf2);
+    else
+      ParcoursArbre(A.Noeuds, cle, IndD2, IndM2, Sup2, Inf2);
+    bool memePile = pas.Sommet == Etat.Pile.Sommet;
+    for (int k = 1; memePile && k <= pas.Sommet; ++k)
+      memePile = pas.Elements[k].Digit == Etat.Pile.Elements[k].Digit &&
+                 pas.Elements[k].Indice == Etat.Pile.Elements[k].Indice;
+    const bool ok = memePile && IndD1 == IndD2 && IndM1 == IndM2 && Sup1 == Sup2 && Inf1 == Inf2;
+    EXPECT_TRUE(ok) << "clé « " << cle << " »" << (image ? ", walk of the image" : "");
+    pareil = pareil && ok;
+  }
   Etat.Pile = avant;  // the run goes on with its own stack
-  const bool pareil = memePile && IndD1 == IndD2 && IndM1 == IndM2 && Sup1 == Sup2 && Inf1 == Inf2;
-  EXPECT_TRUE(pareil) << "clé « " << cle << " »";
   return pareil ? 0 : 1;
 }
 
@@ -41,11 +54,12 @@ TEST(ParcoursRapide, CommeLePasAPasSurLesArbresDesRuns) {
       if (b == std::string::npos || ecarts > 0) return;
       const std::string cle = ligne.substr(b + 2);
       for (int c = 1; c <= NbClientsExecution; ++c) {
-        const TNoeuds& N = Etat.Clients[c].Noeuds;
+        TArbre& A = Etat.Clients[c];
+        const TNoeuds& N = A.Noeuds;
         // The key, keys just around it, and every bound of the trie with a
         // letter before and after its final '|'.
         for (const std::string& k : {cle, cle + "a", cle.substr(0, cle.size() - 1), cle.substr(0, 1)}) {
-          ecarts += Differences(N, k);
+          ecarts += Differences(A, k);
           ++marches;
         }
         if (Etat.Clients[c].NbNoeuds < 200 || ligne[0] == '1') {
@@ -58,7 +72,7 @@ TEST(ParcoursRapide, CommeLePasAPasSurLesArbresDesRuns) {
             std::string borne;
             for (int j = 1; j <= p.Sommet; ++j) borne.push_back(p.Elements[j].Digit);
             for (const std::string& k : {borne, borne + "a", borne + "z", borne.substr(0, borne.size() - 1) + "a"}) {
-              ecarts += Differences(N, k);
+              ecarts += Differences(A, k);
               ++marches;
             }
             --p.Sommet;
