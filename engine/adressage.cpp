@@ -29,11 +29,14 @@ int IntervalleDe(const TBloc& B, std::string_view Cle) {
 // server that is not responsible for it.
 //
 // A server already in the block file's in-memory copy is asked there
-// without being decoded; Bloc2 receives the one that answers (or the last
+// without being decoded, most of them from their bounds alone; Bloc2 receives the one that answers (or the last
 // one asked), as if each had been read in turn.
 void Multicast(std::string_view Cle, int& Serveur, int& NumIntervalle) {
   int lu = Nil;  // the server Bloc2 holds
   for (int s = 0; s <= Etat.DernierServeur; ++s) {
+    // The servers whose copy answers 0 from its bounds alone are passed.
+    s = ServeurPossible(s, Etat.DernierServeur, Cle);
+    if (s > Etat.DernierServeur) break;
     int k = IntervalleEnCopie(s, Cle);
     if (k < 0) {
       LireBloc(s, Etat.Bloc2);

@@ -341,6 +341,7 @@ void TFichierBlocs::Fermer() noexcept {
   fd = -1;
   nbRecords = 0;
   copie.clear();
+  bornes.clear();
 }
 
 void TenirEcrituresBlocs() {
@@ -393,8 +394,32 @@ namespace {
 TCopieBloc& CopieDe(int Numero) {
   TFichierBlocs& F = Etat.FichierBlocs;
   const auto i = static_cast<size_t>(Numero);
-  if (i >= F.copie.size()) F.copie.resize(i + 1);
+  if (i >= F.copie.size()) {
+    F.copie.resize(i + 1);
+    F.bornes.resize(i + 1);
+  }
   return F.copie[i];
+}
+
+// A bound of a record's head as DecoderEntete would give it: the length
+// byte, at most LongueurCle, then the characters.
+std::string_view BorneDeTete(const uint8_t* tete, size_t offset) {
+  const uint8_t* p = tete + offset;
+  return std::string_view(reinterpret_cast<const char*>(p + 1), p[0] <= LongueurCle ? p[0] : LongueurCle);
+}
+
+// Brings bornes[Numero] in step with copie[Numero], after every change of
+// the copy's head or of its being loaded.
+void NoterBornes(int Numero) {
+  using namespace disque;
+  TFichierBlocs& F = Etat.FichierBlocs;
+  const auto i = static_cast<size_t>(Numero);
+  const TCopieBloc& c = F.copie[i];
+  TBornesCopie& b = F.bornes[i];
+  b.une = c.charge && LireEntier(c.tete + OffsetNbIntervalles) == 1;
+  if (!b.une) return;
+  b.inf = BorneComparable(BorneDeTete(c.tete, OffsetIntervalle(1)));
+  b.sup = BorneComparable(BorneDeTete(c.tete, OffsetIntervalle(1) + TailleCle));
 }
 
 // The copy of a record into a block buffer: the meaningful part only.
@@ -452,6 +477,7 @@ void LireBloc(int Numero, TBloc& B) {
     c.noeuds.assign(&lu.Arbre.Noeuds[1], &lu.Arbre.Noeuds[1] + lu.Arbre.NbNoeuds);
     c.charge = true;
     c.version = ++Etat.DerniereVersionBloc;
+    NoterBornes(Numero);
   }
   RestituerCopie(c, B);
 }
@@ -470,6 +496,7 @@ void EcrireBloc(int Numero, const TBloc& B) {
   if (Numero == F.nbRecords || !c.charge) {
     // A new record (or one this session has not read) is written in full.
     c.charge = false;
+    NoterBornes(Numero);
     TRecordTenu* tenu = Numero == F.nbRecords ? PlaceTenue(F, Numero) : Tenu(F, base);
     if (tenu != nullptr) {
       TenirEnEntier(*tenu, B, n, tete);
@@ -508,6 +535,7 @@ void EcrireBloc(int Numero, const TBloc& B) {
   c.noeuds.assign(&B.Arbre.Noeuds[1], &B.Arbre.Noeuds[1] + n);
   c.charge = true;
   c.version = ++Etat.DerniereVersionBloc;
+  NoterBornes(Numero);
 }
 
 int IntervalleEnCopie(int Numero, std::string_view Cle) {
@@ -516,12 +544,7 @@ int IntervalleEnCopie(int Numero, std::string_view Cle) {
   if (F.fd < 0 || Numero < 0 || Numero >= F.nbRecords || static_cast<size_t>(Numero) >= F.copie.size()) return -1;
   const TCopieBloc& c = F.copie[static_cast<size_t>(Numero)];
   if (!c.charge) return -1;
-  // The bounds as DecoderEntete would give them: the length byte, at most
-  // LongueurCle, then the characters.
-  auto borne = [&](size_t offset) {
-    const uint8_t* p = c.tete + offset;
-    return std::string_view(reinterpret_cast<const char*>(p + 1), p[0] <= LongueurCle ? p[0] : LongueurCle);
-  };
+  auto borne = [&](size_t offset) { return BorneDeTete(c.tete, offset); };
   // a < b byte by byte, a proper prefix first, as string_view compares;
   // written out because a multicast asks hundreds of servers and most
   // comparisons end at the first byte.
@@ -541,11 +564,40 @@ int IntervalleEnCopie(int Numero, std::string_view Cle) {
   return trouve;
 }
 
+uint64_t BorneComparable(std::string_view S) {
+  // Two strings first differ at a byte below both lengths, where the
+  // numbers differ too; or one is a prefix of the other, and then the
+  // zeros after it are below or equal to the other's bytes, the lengths
+  // deciding when all of those are zeros as well.
+  uint64_t v = 0;
+  for (size_t k = 0; k < static_cast<size_t>(LongueurCle); ++k)
+    v = (v << 8) | (k < S.size() ? static_cast<unsigned char>(S[k]) : 0u);
+  return (v << 8) | S.size();
+}
+
+int ServeurPossible(int Depuis, int Dernier, std::string_view Cle) {
+  if (Cle.size() > static_cast<size_t>(LongueurCle)) return Depuis;
+  const TFichierBlocs& F = Etat.FichierBlocs;
+  if (F.fd < 0) return Depuis;
+  const uint64_t k = BorneComparable(Cle);
+  // Beyond the records of the file or of the copy, IntervalleEnCopie
+  // answers -1: the scan stops there.
+  const int fin = std::min({Dernier, F.nbRecords - 1, static_cast<int>(F.bornes.size()) - 1});
+  if (Depuis < 0) return Depuis;
+  int s = Depuis;
+  for (; s <= fin; ++s) {
+    const TBornesCopie& b = F.bornes[static_cast<size_t>(s)];
+    if (!b.une || (b.inf < k && k <= b.sup)) return s;
+  }
+  return s;  // fin + 1: Dernier + 1, or the first server out of the copy
+}
+
 void OuvrirSessionBlocs() {
   TFichierBlocs& F = Etat.FichierBlocs;
   VerifierOuvert();
   Verser(F);
   F.copie.clear();
+  F.bornes.clear();
   struct stat st {};
   if (fstat(F.fd, &st) != 0) throw ErreurES("lecture", NomFichierBlocs, errno);
   const int64_t attendu = disque::OffsetRecord(Etat.DernierServeur + 1);

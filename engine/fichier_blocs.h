@@ -117,12 +117,21 @@ struct TEcrituresTenues {
   std::vector<TRecordTenu> records;
 };
 
+// The interval of a record of the in-memory copy with a single interval,
+// its bounds as comparable numbers (BorneComparable): a multicast passes
+// the servers that do not hold its key without reading their copies.
+struct TBornesCopie {
+  uint64_t inf = 0, sup = 0;
+  bool une = false;  // the record is in the copy and has exactly one interval
+};
+
 // The open block file and its in-memory copy.
 struct TFichierBlocs {
   int fd = -1;
   std::filesystem::path chemin;
   int nbRecords = 0;               // records in the file, held ones included
   std::vector<TCopieBloc> copie;   // copie[i]: server i
+  std::vector<TBornesCopie> bornes;  // bornes[i]: of copie[i], kept in step with it
   TEcrituresTenues tenues;
 
   TFichierBlocs() = default;
@@ -151,6 +160,14 @@ void EcrireBloc(int Numero, const TBloc& B);
 // what IntervalleDe would find after LireBloc. -1 when the record is not
 // in the copy: the caller reads it with LireBloc, which reports its faults.
 int IntervalleEnCopie(int Numero, std::string_view Cle);
+// A string of at most LongueurCle bytes as a number that orders strings as
+// they compare byte by byte, a proper prefix first: its bytes, zeros up to
+// LongueurCle, then its length.
+uint64_t BorneComparable(std::string_view S);
+// The first server from Depuis to Dernier for which IntervalleEnCopie may
+// give anything but 0; Dernier + 1 when it gives 0 for all of them. A key
+// longer than LongueurCle is not compared: Depuis.
+int ServeurPossible(int Depuis, int Dernier, std::string_view Cle);
 // Start of a run on an existing file: sends the held records, drops the
 // in-memory copy and checks that the file still holds DernierServeur + 1
 // records.

@@ -46,6 +46,20 @@ TEST(IntervalleEnCopie, CommeLeBlocLuPourChaqueServeurEtChaqueBorne) {
         EXPECT_EQ(IntervalleEnCopie(sv, k), attendu) << "serveur " << sv << " clé « " << k << " »";
         (attendu > 1 ? hors : dans) += attendu != 0;
       }
+    // The servers a multicast passes from their bounds alone answer 0, and
+    // each one that answers otherwise is stopped at.
+    int passes = 0;
+    for (const std::string& k : cles) {
+      int sv = 0;
+      for (;;) {
+        const int arret = ServeurPossible(sv, Etat.DernierServeur, k);
+        ASSERT_GE(arret, sv) << "clé « " << k << " »";
+        for (; sv < arret; ++sv, ++passes) ASSERT_EQ(IntervalleEnCopie(sv, k), 0) << "serveur " << sv << " clé « " << k << " »";
+        if (arret > Etat.DernierServeur) break;
+        ++sv;
+      }
+    }
+    EXPECT_GT(passes, Etat.DernierServeur);
     EXPECT_GT(dans, 0);
     if (ordre == 0) {
       EXPECT_GT(hors, 0) << "no key in a further interval: the table misses a case";
@@ -55,7 +69,21 @@ TEST(IntervalleEnCopie, CommeLeBlocLuPourChaqueServeurEtChaqueBorne) {
     EXPECT_EQ(IntervalleEnCopie(Etat.DernierServeur + 1, "abc"), -1);
     OuvrirSessionBlocs();
     EXPECT_EQ(IntervalleEnCopie(0, "abc"), -1);
+    EXPECT_EQ(ServeurPossible(0, Etat.DernierServeur, "abc"), 0);
     IntervalleLu(0, "abc");
     EXPECT_EQ(IntervalleEnCopie(0, "abc"), IntervalleLu(0, "abc"));
   }
+}
+
+TEST(IntervalleEnCopie, LesBornesComparablesRangentCommeLesOctets) {
+  // Prefixes, zero bytes, bytes above the letters, the empty string.
+  const std::vector<std::string> mots = {"", "a", "ab", "abc", "abcdefg", "abcdefa", "b", "_", "_______", "|", "||",
+                                         "|||||||", "}", "\xE9", "\xFF\xFF", std::string(1, '\0'),
+                                         std::string("a\0", 2), std::string("a\0\0", 3), std::string("a\0b", 3), "m|"};
+  for (const std::string& a : mots)
+    for (const std::string& b : mots) {
+      const bool attendu = std::string_view(a) < std::string_view(b);
+      EXPECT_EQ(BorneComparable(a) < BorneComparable(b), attendu) << "« " << a << " » / « " << b << " »";
+      EXPECT_EQ(BorneComparable(a) == BorneComparable(b), a == b) << "« " << a << " » / « " << b << " »";
+    }
 }

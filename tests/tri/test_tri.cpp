@@ -116,7 +116,9 @@ TEST_P(TriParTaille, MonotoniesEtResultat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tailles, TriParTaille,
-                         ::testing::Values(CasTaille{0, 1, {}}, CasTaille{1, 2, {1}}, CasTaille{800, 1, {800}},
+                         ::testing::Values(CasTaille{0, 1, {}}, CasTaille{1, 2, {1}}, CasTaille{2, 1, {2}},
+                                           CasTaille{5, 2, {5}}, CasTaille{803, 2, {800, 3}},
+                                           CasTaille{800, 1, {800}},
                                            CasTaille{800, 2, {800}}, CasTaille{801, 1, {800, 1}},
                                            CasTaille{801, 2, {800, 1}}, CasTaille{3000, 1, {800, 800, 800, 600}},
                                            CasTaille{3000, 2, {800, 800, 800, 600}},
@@ -155,6 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasExemple{"MemeCleDecroissant", {"1 kpwoa", "2 kpwoa"}, 2, {"2 kpwoa", "1 kpwoa"}},
         CasExemple{"DoubleCroissant", {"2 mno", "4 abc", "1 zzz", "2 mno"}, 1, {"4 abc", "2 mno", "2 mno", "1 zzz"}},
         CasExemple{"DoubleDecroissant", {"2 mno", "4 abc", "1 zzz", "2 mno"}, 2, {"1 zzz", "2 mno", "2 mno", "4 abc"}},
+        // Keys alike in their first 8 bytes: the whole lines decide.
+        CasExemple{"HuitOctetsCroissant",
+                   {"2 abcdefgz", "1 abcdefgz", "3 abcdefga", "1 abcdefgh", "2 abcdefg", "4 abcdefgh", "1 b", "1 a"},
+                   1,
+                   {"1 a", "2 abcdefg", "3 abcdefga", "1 abcdefgh", "4 abcdefgh", "1 abcdefgz", "2 abcdefgz", "1 b"}},
+        CasExemple{"HuitOctetsDecroissant",
+                   {"2 abcdefgz", "1 abcdefgz", "3 abcdefga", "1 abcdefgh", "2 abcdefg", "4 abcdefgh", "1 b", "1 a"},
+                   2,
+                   {"1 b", "2 abcdefgz", "1 abcdefgz", "4 abcdefgh", "1 abcdefgh", "3 abcdefga", "2 abcdefg", "1 a"}},
         // The client part is compared as text, after the key.
         CasExemple{"ClientEnTexte", {"2 abc", "10 abc", "1 abc"}, 1, {"1 abc", "10 abc", "2 abc"}}),
     [](const auto& info) { return std::string(info.param.nom); });
