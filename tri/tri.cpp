@@ -68,61 +68,90 @@ bool Avant(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-// The first 8 bytes of a line as a big-endian number, zeros after its end:
-// when two of them differ they order the lines as Avant does (lines hold no
-// zero byte), and only equal ones need the whole comparison.
-uint64_t Prefixe(const std::string& s) {
+// An entry of the sort: the first 6 bytes of a line as a big-endian
+// number, zeros after its end, above the line's index in its 16 low bits.
+// When the bytes of two entries differ they order the lines as Avant does
+// (lines hold no zero byte), and only entries with equal bytes (mostly
+// equal keys) need the whole comparison.
+uint64_t Entree(const std::string& s, int indice) {
   uint64_t p = 0;
-  for (size_t k = 0; k < 8; ++k) p = (p << 8) | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
-  return p;
+  for (size_t k = 0; k < 6; ++k) p = (p << 8) | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
+  return (p << 16) | static_cast<uint64_t>(indice);
 }
+
+int IndiceDe(uint64_t e) { return static_cast<int>(e & 0xFFFF); }
 
 // Exchange sort of entries 1..n of the run table. Pass i carries the
 // smallest (ascending) or largest (descending) of entries i..n down to
-// entry i; equal entries are never exchanged. The passes move the prefixes
-// and indices of the lines, not the strings; the run table is put in order
-// once at the end. Within a pass the entry carried down is the smallest
+// entry i; equal entries are never exchanged. The passes move one number
+// per line (Entree), not the strings; the run table is put in order once
+// at the end. Within a pass the entry carried down is the smallest
 // (ascending) or largest (descending) met so far: each comparison either
-// exchanges it with the entry below or leaves that one to be carried on,
-// and the two outcomes are chosen without a branch, as the outcome of a
-// comparison of random lines cannot be guessed.
+// exchanges it with the entry below or leaves that one to be carried on.
+//
+// Each step of a pass waits for the comparison of the step before, so the
+// passes are run four at a time, each one step behind the one before: at
+// entry j, pass i + m reads the entry that pass i + m - 1 has just written
+// there. Every entry sees the same comparisons in the same order as with
+// the passes one after another, so the result is the same, but the
+// comparisons of the passes in flight do not wait for each other.
+
+// One step of a pass at entry j: the entry carried, c, against entry j - 1;
+// the one that stays goes to entry j.
+template <bool Croissant>
+inline void Etape(uint64_t* E, const Tab1<std::string, TailleMonotonie>& t, uint64_t& c, int j) {
+  const uint64_t x = E[j - 1];
+  bool echange = Croissant ? c < x : x < c;
+  if (__builtin_expect(((c ^ x) >> 16) == 0, 0))
+    echange = Croissant ? Avant(t[IndiceDe(c)], t[IndiceDe(x)]) : Avant(t[IndiceDe(x)], t[IndiceDe(c)]);
+  E[j] = echange ? x : c;
+  c = echange ? c : x;
+}
+
+// The passes over the entries E[1..n].
+template <bool Croissant>
+void Passes(uint64_t* E, const Tab1<std::string, TailleMonotonie>& t, int n) {
+  constexpr int Ensemble = 4;
+  int i = 1;
+  // Passes i .. i + Ensemble - 1, as long as the last of them has a step.
+  for (; i + Ensemble <= n; i += Ensemble) {
+    uint64_t c[Ensemble];
+    // Pass m starts at entry n once pass m - 1 has written it; its steps
+    // then run one entry above those of pass m - 1, after them.
+#pragma GCC unroll 4
+    for (int m = 0; m < Ensemble; ++m) {
+      c[m] = E[n];
+#pragma GCC unroll 4
+      for (int a = 0; a <= m; ++a) Etape<Croissant>(E, t, c[a], n - m + a);
+    }
+    for (int j = n - Ensemble; j >= i + 1; --j) {
+#pragma GCC unroll 4
+      for (int m = 0; m < Ensemble; ++m) Etape<Croissant>(E, t, c[m], j + m);
+    }
+    // Pass m has made its last step, at entry i + m + 1: what it carries
+    // goes to entry i + m.
+#pragma GCC unroll 4
+    for (int m = 0; m < Ensemble; ++m) E[i + m] = c[m];
+  }
+  // The last passes, one at a time.
+  for (; i <= n - 1; ++i) {
+    uint64_t c = E[n];
+    for (int j = n; j >= i + 1; --j) Etape<Croissant>(E, t, c, j);
+    E[i] = c;
+  }
+}
+
 void TrierMonotonie(int n) {
   auto& t = Etat.Tri.Monotonie;
-  const bool croissant = Croissant();
-  std::vector<uint64_t> prefixe(static_cast<size_t>(n) + 1);
-  std::vector<int> indice(static_cast<size_t>(n) + 1);
-  for (int k = 1; k <= n; ++k) {
-    indice[static_cast<size_t>(k)] = k;
-    prefixe[static_cast<size_t>(k)] = Prefixe(t[k]);
-  }
-  // a before b; equal prefixes are rare (equal keys), and only they need
-  // the lines themselves.
-  auto avant = [&](uint64_t pa, int a, uint64_t pb, int b) {
-    bool r = pa < pb;
-    if (__builtin_expect(pa == pb, 0)) r = Avant(t[a], t[b]);
-    return r;
-  };
-  uint64_t* P = prefixe.data();
-  int* K = indice.data();
-  for (int i = 1; i <= n - 1; ++i) {
-    uint64_t cp = P[n];
-    int ck = K[n];
-    for (int j = n; j >= i + 1; --j) {
-      const uint64_t xp = P[j - 1];
-      const int xk = K[j - 1];
-      // Entries j - 1 (x) and j (the carried one, c) are exchanged when c
-      // goes first: then x stays at j and c goes on down.
-      const bool echange = croissant ? avant(cp, ck, xp, xk) : avant(xp, xk, cp, ck);
-      P[j] = echange ? xp : cp;
-      K[j] = echange ? xk : ck;
-      cp = echange ? cp : xp;
-      ck = echange ? ck : xk;
-    }
-    P[i] = cp;
-    K[i] = ck;
-  }
+  static_assert(TailleMonotonie < (1 << 16), "a line's index fits in 16 bits");
+  std::vector<uint64_t> entrees(static_cast<size_t>(n) + 1);
+  for (int k = 1; k <= n; ++k) entrees[static_cast<size_t>(k)] = Entree(t[k], k);
+  if (Croissant())
+    Passes<true>(entrees.data(), t, n);
+  else
+    Passes<false>(entrees.data(), t, n);
   std::vector<std::string> tries(static_cast<size_t>(n) + 1);
-  for (int k = 1; k <= n; ++k) tries[static_cast<size_t>(k)] = std::move(t[K[k]]);
+  for (int k = 1; k <= n; ++k) tries[static_cast<size_t>(k)] = std::move(t[IndiceDe(entrees[static_cast<size_t>(k)])]);
   for (int k = 1; k <= n; ++k) t[k] = std::move(tries[static_cast<size_t>(k)]);
 }
 
