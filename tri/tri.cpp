@@ -98,12 +98,20 @@ int IndiceDe(uint64_t e) { return static_cast<int>(e & 0xFFFF); }
 
 // One step of a pass at entry j: the entry carried, c, against entry j - 1;
 // the one that stays goes to entry j.
+// Entries differ in their indices: when their bytes differ too, the one
+// carried on is the smaller (ascending) or larger (descending) of the two,
+// chosen without a branch, as the outcome of comparing lines cannot be
+// guessed.
 template <bool Croissant>
 inline void Etape(uint64_t* E, const Tab1<std::string, TailleMonotonie>& t, uint64_t& c, int j) {
   const uint64_t x = E[j - 1];
-  bool echange = Croissant ? c < x : x < c;
-  if (__builtin_expect(((c ^ x) >> 16) == 0, 0))
-    echange = Croissant ? Avant(t[IndiceDe(c)], t[IndiceDe(x)]) : Avant(t[IndiceDe(x)], t[IndiceDe(c)]);
+  if (__builtin_expect(((c ^ x) >> 16) != 0, 1)) {
+    const uint64_t petit = c < x ? c : x, grand = c < x ? x : c;
+    E[j] = Croissant ? grand : petit;
+    c = Croissant ? petit : grand;
+    return;
+  }
+  const bool echange = Croissant ? Avant(t[IndiceDe(c)], t[IndiceDe(x)]) : Avant(t[IndiceDe(x)], t[IndiceDe(c)]);
   E[j] = echange ? x : c;
   c = echange ? c : x;
 }
