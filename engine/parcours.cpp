@@ -125,7 +125,11 @@ namespace {
 // where the node-by-node pass would have.
 bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                     std::string& CheminInf, TDebutsHaut* Debuts) {
-  TElementPile pile[MaxPile + 1];  // pile[1..d]: the digits pushed and kept
+  // The digits pushed and kept, 1..d, and their node indices: plain arrays
+  // left uninitialised, as a walk only reads what it wrote (a stack of
+  // TElementPile would be cleared at every walk).
+  char digits[MaxPile + 1];
+  int32_t indices[MaxPile + 1];
   int d = 0;
   // The leaf passed last: the key's first dInf characters, digitInf, '|'.
   int dInf = -1;
@@ -143,7 +147,9 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
     }
     if (d == MaxPile) return false;
     const char c = noeud.Digit;
-    pile[++d] = TElementPile{c, i};
+    ++d;
+    digits[d] = c;
+    indices[d] = i;
     ++i;
     if (trouve || d > n) {
       trouve = true;
@@ -199,13 +205,13 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
     digitInf = c;
   }
   IndM = i;
-  IndD = pile[1].Indice;
+  IndD = indices[1];
   TPile& P = Etat.Pile;
   P.Sommet = d;
   CheminSup.resize(static_cast<size_t>(d) + 1);
   for (int k = 1; k <= d; ++k) {
-    P.Elements[k] = pile[k];
-    CheminSup[static_cast<size_t>(k - 1)] = pile[k].Digit;
+    P.Elements[k] = TElementPile{digits[k], indices[k]};
+    CheminSup[static_cast<size_t>(k - 1)] = digits[k];
   }
   CheminSup[static_cast<size_t>(d)] = Barre;
   if (dInf < 0) {
