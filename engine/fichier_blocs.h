@@ -1,23 +1,8 @@
 // The block file "fichier.pas": one record of 16204 bytes per server,
 // record i at byte offset i x 16204 holding server i. No header.
 //
-// Record layout (all integers signed 32-bit little-endian):
-//
-//   offset  size   field
-//   0       32     Cles[1..4], 8 bytes each: length byte (0..7), 7 characters
-//   32      4      NbCles
-//   36      4      NbIntervalles
-//   40      160    intervalle[1..10], 16 bytes each: inf (8, as a key), sup (8)
-//   200     16000  Arbre.Noeuds[1..2000], 8 bytes each: Feuille (byte),
-//                  Digit (byte), 2 unused bytes, Adresse (int32)
-//   16200   4      Arbre.NbNoeuds
-//
-// Entries beyond NbCles, NbIntervalles and NbNoeuds, the characters beyond a
-// key's length and the unused node bytes are not meaningful: a record is
-// written in full (zeros there) when it is appended; a later write of it
-// sends only the meaningful bytes that differ from what the file holds (the
-// head, bytes 0..199, and the nodes from the first changed one, then the
-// count). docs/formats.md has a worked example.
+// The record layout, its encoding and its checks are in
+// engine/enregistrement.h.
 //
 // Reads are served from a copy of the meaningful part of the records kept in
 // memory, which every write keeps equal to the file. The copy is dropped at
@@ -42,50 +27,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/enregistrement.h"
 #include "engine/types.h"
 
 namespace balsorine {
-
-namespace disque {
-constexpr size_t TailleCle = 8;
-constexpr size_t TailleIntervalle = 2 * TailleCle;
-constexpr size_t TailleNoeud = 8;
-constexpr size_t OffsetCles = 0;
-constexpr size_t OffsetNbCles = OffsetCles + CapaciteCase * TailleCle;
-constexpr size_t OffsetNbIntervalles = OffsetNbCles + 4;
-constexpr size_t OffsetIntervalles = OffsetNbIntervalles + 4;
-constexpr size_t OffsetNoeuds = OffsetIntervalles + MaxIntervalles * TailleIntervalle;
-constexpr size_t OffsetNbNoeuds = OffsetNoeuds + MaxNoeuds * TailleNoeud;
-constexpr size_t TailleBloc = OffsetNbNoeuds + 4;
-
-static_assert(OffsetNbCles == 32);
-static_assert(OffsetNbIntervalles == 36);
-static_assert(OffsetIntervalles == 40);
-static_assert(OffsetNoeuds == 200);
-static_assert(OffsetNbNoeuds == 16200);
-static_assert(TailleBloc == 16204);
-
-constexpr size_t OffsetNoeud(int i) { return OffsetNoeuds + static_cast<size_t>(i - 1) * TailleNoeud; }
-constexpr size_t OffsetIntervalle(int k) { return OffsetIntervalles + static_cast<size_t>(k - 1) * TailleIntervalle; }
-constexpr size_t OffsetCle(int k) { return OffsetCles + static_cast<size_t>(k - 1) * TailleCle; }
-constexpr int64_t OffsetRecord(int numero) { return static_cast<int64_t>(numero) * static_cast<int64_t>(TailleBloc); }
-}  // namespace disque
-
-// Encodes the whole record of B (zeros where nothing is meaningful).
-void EncoderBloc(const TBloc& B, uint8_t* record);
-// Decodes a record into B; only the meaningful entries of B are set.
-// False when a count is out of its range (a damaged record).
-bool DecoderBloc(const uint8_t* record, TBloc& B);
-
-// What is wrong with a record read from the disk, for a file of nbServeurs
-// records; empty when the record is sound. A sound record has its counts
-// in range (NbCles 0..4, NbIntervalles 1..10, NbNoeuds 2..2000), bucket
-// keys of 1 to 7 letters 'a'..'z' in strictly ascending order, bound
-// lengths 0..7, node kinds 0 or 1, leaf addresses -1..nbServeurs - 1,
-// and a trie in compact preorder form: every leaf closes an open digit,
-// paths of at most 10 digits, leaf bounds strictly increasing, the last leaf
-// closing the last digit with the bound "||".
-std::string DefautEnregistrement(const uint8_t* record, int nbServeurs);
 
 // Copies the meaningful part of a block (the rest of dest is kept).
 void CopierBloc(TBloc& dest, const TBloc& src);
