@@ -28,23 +28,18 @@
 #include <map>
 
 #include "ui/boites.h"
+#include "ui/dessin.h"
 #include "ui/graphiques.h"
 
 namespace balsorine {
 
 namespace {
 
-const QColor Encre(30, 40, 60);
-const QColor EncreClaire(90, 100, 120);
+using dessin::Encre;
+using dessin::EncreClaire;
+using dessin::Police;
 // One colour per order: aleatoires, croissant, decroissant.
 const QColor CouleursOrdres[3] = {QColor(37, 96, 216), QColor(34, 139, 84), QColor(200, 64, 48)};
-
-QFont Police(int pixels, bool gras = false) {
-  QFont f(QStringLiteral("DejaVu Sans"));
-  f.setPixelSize(pixels);
-  f.setBold(gras);
-  return f;
-}
 
 QString Pluriel(int n, const char* mot) {
   return QStringLiteral("%1 %2%3").arg(n).arg(QString::fromUtf8(mot)).arg(n > 1 ? "s" : "");
@@ -61,19 +56,6 @@ QString Graines(std::vector<uint32_t> g) {
     i = j + 1;
   }
   return parts.join(QStringLiteral(", "));
-}
-
-QValueAxis* Axe(QChart* c, const QString& titre, Qt::Alignment place) {
-  auto* a = new QValueAxis;
-  a->setTitleText(titre);
-  a->setTitleFont(Police(11, true));
-  a->setTitleBrush(EncreClaire);
-  a->setLabelsFont(Police(10));
-  a->setLabelsBrush(EncreClaire);
-  a->setGridLineColor(QColor(228, 232, 240));
-  a->setLinePenColor(QColor(150, 160, 180));
-  c->addAxis(a, place);
-  return a;
 }
 
 // What a point of a curve stands for: its mean, least and greatest value
@@ -141,8 +123,8 @@ GraphiqueResultats::GraphiqueResultats(const QString& titre, const QString& axeY
   c->legend()->setAlignment(Qt::AlignBottom);
   c->legend()->setFont(Police(10));
   c->legend()->setLabelColor(Encre);
-  Axe(c, QStringLiteral("Nombre de clés"), Qt::AlignBottom);
-  Axe(c, axeY, Qt::AlignLeft);
+  AjouterAxe(c, QStringLiteral("Nombre de clés"), Qt::AlignBottom);
+  AjouterAxe(c, axeY, Qt::AlignLeft);
   setChart(c);
   setRenderHint(QPainter::Antialiasing);
   setFrameShape(QFrame::StyledPanel);

@@ -18,21 +18,16 @@
 
 #include "engine/etat.h"
 #include "ui/boites.h"
+#include "ui/dessin.h"
 
 namespace balsorine {
 
 namespace {
 
-const QColor Encre(30, 40, 60);
-const QColor EncreClaire(90, 100, 120);
+using dessin::Encre;
+using dessin::EncreClaire;
+using dessin::Police;
 const QColor Trait(37, 96, 216);
-
-QFont Police(int pixels, bool gras = false) {
-  QFont f(QStringLiteral("DejaVu Sans"));
-  f.setPixelSize(pixels);
-  f.setBold(gras);
-  return f;
-}
 
 QString Chemin(const char* nom) { return QString::fromStdString(CheminDe(nom).string()); }
 
@@ -65,6 +60,19 @@ QMenu* MenuEnregistrer(QWidget* w, const std::function<void()>& enregistrerSous)
 QString Borne(const std::string& b) { return QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size())); }
 
 }  // namespace
+
+QValueAxis* AjouterAxe(QChart* graphique, const QString& titre, Qt::Alignment place) {
+  auto* a = new QValueAxis;
+  a->setTitleText(titre);
+  a->setTitleFont(Police(11, true));
+  a->setTitleBrush(EncreClaire);
+  a->setLabelsFont(Police(10));
+  a->setLabelsBrush(EncreClaire);
+  a->setGridLineColor(QColor(228, 232, 240));
+  a->setLinePenColor(QColor(150, 160, 180));
+  graphique->addAxis(a, place);
+  return a;
+}
 
 bool EnregistrerImage(QWidget* w, const QString& chemin) {
   // Drawn again at twice the size of the screen, sharp enough to be printed.
@@ -110,16 +118,8 @@ VueConvergence::VueConvergence(QWidget* parent) : QChartView(parent) {
   graphique->addSeries(palier_);
 
   auto axe = [graphique](const QString& titre, Qt::Alignment place) {
-    auto* a = new QValueAxis;
-    a->setTitleText(titre);
-    a->setTitleFont(Police(11, true));
-    a->setTitleBrush(EncreClaire);
-    a->setLabelsFont(Police(10));
-    a->setLabelsBrush(EncreClaire);
+    QValueAxis* a = AjouterAxe(graphique, titre, place);
     a->setLabelFormat(QStringLiteral("%i"));
-    a->setGridLineColor(QColor(228, 232, 240));
-    a->setLinePenColor(QColor(150, 160, 180));
-    graphique->addAxis(a, place);
     return a;
   };
   axeX_ = axe(QStringLiteral("Clés lues"), Qt::AlignBottom);

@@ -27,6 +27,10 @@ namespace balsorine {
 // One convergence line, as the convergence run keeps it in the state.
 using PointConvergence = TPointConvergence;
 
+// A value axis of a chart in the window's style (title, labels and grid in
+// the pictures' inks), added to the chart at place.
+QValueAxis* AjouterAxe(QChart* graphique, const QString& titre, Qt::Alignment place);
+
 // Saves the picture of a widget as PNG, at twice its size on the screen;
 // false when it cannot be written.
 bool EnregistrerImage(QWidget* w, const QString& chemin);

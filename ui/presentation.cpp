@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/limites.h"
+#include "ui/dessin.h"
 
 namespace balsorine {
 
@@ -25,15 +26,9 @@ QColor CouleurServeur(int numero) {
 
 namespace {
 
-const QColor Encre(30, 40, 60);
+using dessin::Encre;
+using dessin::Police;
 const QColor Cadre(120, 135, 160);
-
-QFont Police(double pixels, bool gras = false) {
-  QFont f(QStringLiteral("DejaVu Sans"));
-  f.setPixelSize(std::max(6, static_cast<int>(pixels)));
-  f.setBold(gras);
-  return f;
-}
 
 QString CarDigit(char c) { return QString(QLatin1Char(c)); }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "engine/codage.h"
 #include "engine/noms_fichiers.h"
 #include "runs/options.h"
-#include "cli/console.h"
 #include "tests_commun.h"
 
 using namespace balsorine;

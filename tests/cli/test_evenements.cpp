@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/console.h"
-#include "tests_commun.h"
 #include "engine/noms_fichiers.h"
+#include "tests_commun.h"
 
 using namespace balsorine;
 namespace fs = std::filesystem;

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli/console.h"
 #include "engine/noms_fichiers.h"
 #include "runs/verrou.h"
-#include "cli/console.h"
 #include "tests_commun.h"
 
 using namespace balsorine;
