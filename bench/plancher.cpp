@@ -1,7 +1,7 @@
 // How far each heavy run of the console is from the time the machine needs
 // to write the bytes the run leaves behind.
 //
-//   build/bench/plancher [--paires N] [--cli CHEMIN] [--avant CHEMIN]
+//   build/bench/plancher [--paires N] [--cli CHEMIN] [--avant CHEMIN] [--run K]
 //
 // For each run (seed 777, 3000 keys, --silencieux), in a folder on a memory
 // file system ($XDG_RUNTIME_DIR, else /dev/shm): the console program runs
@@ -11,7 +11,8 @@
 // file), with the sort's renaming for the ordered run. Program and floor
 // alternate; the figures are medians over the pairs. With --avant, another
 // build of the program runs in each pair too, for before/after figures side
-// by side, the two builds going first in turn.
+// by side, the two builds going first in turn. With --run, only the K-th
+// run of the table (1 to 3) is measured.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/statfs.h>
@@ -159,6 +160,7 @@ double Mediane(std::vector<double> v) {
 int main(int argc, char** argv) {
   int paires = 11;
   std::string cli = BALSORINE_CLI, avant;
+  int seul = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--paires" && i + 1 < argc)
@@ -167,14 +169,17 @@ int main(int argc, char** argv) {
       cli = argv[++i];
     else if (a == "--avant" && i + 1 < argc)
       avant = argv[++i];
+    else if (a == "--run" && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 && std::atoi(argv[i + 1]) <= 3)
+      seul = std::atoi(argv[++i]);
     else
-      Echec("usage : plancher [--paires N] [--cli CHEMIN] [--avant CHEMIN]");
+      Echec("usage : plancher [--paires N] [--cli CHEMIN] [--avant CHEMIN] [--run 1..3]");
   }
   bool enMemoire = false;
   const fs::path base = DossierDeBase(enMemoire) / ("balsorine-plancher-" + std::to_string(getpid()));
   std::printf("Dossier : %s%s ; %d paires, médianes.\n", base.c_str(), enMemoire ? " (mémoire)" : " (disque : aucun système de fichiers en mémoire)", paires);
   int retour = 0;
   for (const Run& r : Runs) {
+    if (seul != 0 && &r - Runs != seul - 1) continue;
     const fs::path dossier = base / std::to_string(&r - Runs);
     fs::create_directories(dossier);
     Programme(cli, r, dossier);  // warm-up; gives the files and their sizes

@@ -1,6 +1,7 @@
 #include "engine/codage.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace balsorine {
 
@@ -44,13 +45,23 @@ bool EstSuite(uint8_t o) { return (o & 0xC0) == 0x80; }
 
 }  // namespace
 
+size_t LongueurAsciiLongue(const char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t m;
+    std::memcpy(&m, p + i, 8);
+    if (m & 0x8080808080808080ull) break;
+  }
+  while (i < n && static_cast<uint8_t>(p[i]) < 0x80) ++i;
+  return i;
+}
+
 void VersCp1252(std::string_view utf8, std::string& sortie) {
   const size_t n = utf8.size();
   size_t i = 0;
   while (i < n) {
     // Runs of ASCII are copied as they are.
-    size_t j = i;
-    while (j < n && static_cast<uint8_t>(utf8[j]) < 0x80) ++j;
+    const size_t j = i + LongueurAscii(utf8.data() + i, n - i);
     sortie.append(utf8.data() + i, j - i);
     i = j;
     if (i >= n) break;
@@ -90,7 +101,10 @@ std::string VersCp1252(std::string_view utf8) {
 }
 
 void DepuisCp1252(std::string_view octets, std::string& sortie) {
-  for (char ch : octets) {
+  // Runs of ASCII are copied as they are.
+  const size_t a = LongueurAscii(octets.data(), octets.size());
+  sortie.append(octets.data(), a);
+  for (char ch : octets.substr(a)) {
     const auto o = static_cast<uint8_t>(ch);
     if (o < 0x80)
       sortie.push_back(ch);

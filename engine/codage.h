@@ -15,6 +15,16 @@
 
 namespace balsorine {
 
+// The length of the text's first run of ASCII bytes (below 0x80), the same
+// bytes in both encodings. Long texts are scanned eight bytes at a time.
+size_t LongueurAsciiLongue(const char* p, size_t n);
+inline size_t LongueurAscii(const char* p, size_t n) {
+  if (n >= 16) return LongueurAsciiLongue(p, n);
+  size_t i = 0;
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
 // Appends the Windows-1252 bytes of the UTF-8 text to the output.
 void VersCp1252(std::string_view utf8, std::string& sortie);
 std::string VersCp1252(std::string_view utf8);

@@ -51,7 +51,7 @@ TFichierEcriture::~TFichierEcriture() { FermerSansErreur(); }
 void TFichierEcriture::Creer(const std::filesystem::path& chemin) {
   FermerSansErreur();
   chemin_ = chemin;
-  if (!tampon_) tampon_ = std::make_unique<char[]>(TailleTamponEcriture);
+  if (!tampon_) tampon_ = std::make_unique_for_overwrite<char[]>(TailleTamponEcriture);
   errno = 0;
   const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw ErreurES("création", NomFichier(chemin), errno);

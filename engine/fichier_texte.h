@@ -21,6 +21,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/codage.h"
+
 struct iovec;  // <sys/uio.h>
 
 namespace balsorine {
@@ -104,11 +106,7 @@ class TFichierEcriture {
   const std::filesystem::path& Chemin() const { return chemin_; }
 
  private:
-  static bool Ascii(std::string_view t) {
-    unsigned char ou = 0;
-    for (char c : t) ou |= static_cast<unsigned char>(c);
-    return ou < 0x80;
-  }
+  static bool Ascii(std::string_view t) { return LongueurAscii(t.data(), t.size()) == t.size(); }
   void EcrireConverti(std::string_view texte);
   void EcrireLong(std::string_view octets);
   void Envoyer(const char* p, size_t n);

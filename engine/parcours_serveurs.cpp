@@ -11,8 +11,13 @@ namespace balsorine {
 namespace {
 
 // Appends the text's Windows-1252 bytes, one part at a time as a text file
-// converts what it is given.
-void Ajouter(std::string& o, std::string_view texte) { VersCp1252(texte, o); }
+// converts what it is given; ASCII parts (keys, bounds) as they are.
+void Ajouter(std::string& o, std::string_view texte) {
+  if (LongueurAscii(texte.data(), texte.size()) == texte.size())
+    o.append(texte);
+  else
+    VersCp1252(texte, o);
+}
 void Ajouter(std::string& o, long long n) { o += Entier(n, 0); }
 
 // The steps of the walk of B's trie, node by node: a digit pushes, a leaf
@@ -64,7 +69,8 @@ void EnteteServeur(std::string& o, int Numero, const TBloc& B) {
   o += "\r\n";
   Ajouter(o, "Serveur ");
   Ajouter(o, Numero);
-  Ajouter(o, "    Nombre de clés : ");
+  static const std::string NombreDeCles = VersCp1252("    Nombre de clés : ");
+  o += NombreDeCles;
   Ajouter(o, B.NbCles);
   o += "\r\n";
   Ajouter(o, "Intervalle(");

@@ -68,15 +68,50 @@ bool Avant(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-// An entry of the sort: the first 6 bytes of a line as a big-endian
-// number, zeros after its end, above the line's index in its 16 low bits.
-// When the bytes of two entries differ they order the lines as Avant does
+// An entry of the sort: a line as a number above its index in the 16 low
+// bits, so that comparing two entries compares their lines.
+//
+// Lines of a generated file (key of at most 7 letters, blank, one digit)
+// fit whole: each of 9 places is a symbol, 0 after the line's end, then the
+// blank, the digits, the letters in their byte order, read as a number in
+// base 38 (38^9 < 2^48). Such entries differ exactly when their lines do.
+//
+// Other lines give their first 6 bytes as a big-endian number, zeros after
+// the end: when two of these differ they order the lines as Avant does
 // (lines hold no zero byte), and only entries with equal bytes (mostly
 // equal keys) need the whole comparison.
-uint64_t Entree(const std::string& s, int indice) {
+constexpr size_t PlacesCompactes = 9;
+constexpr uint64_t BaseCompacte = 38;
+constexpr uint64_t Puissance(uint64_t b, size_t e) { return e == 0 ? 1 : b * Puissance(b, e - 1); }
+static_assert(Puissance(BaseCompacte, PlacesCompactes) <= (uint64_t{1} << 48), "a compact line fits in 48 bits");
+
+// The symbol of a byte in a compact entry, 0 for a byte outside its alphabet.
+constexpr uint64_t Symbole(unsigned char o) {
+  if (o == ' ') return 1;
+  if (o >= '0' && o <= '9') return 2 + (o - '0');
+  if (o >= 'a' && o <= 'z') return 12 + (o - 'a');
+  return 0;
+}
+
+// The line as a compact number; false when it does not fit.
+bool Compacte(const std::string& s, uint64_t& p) {
+  if (s.size() > PlacesCompactes) return false;
+  p = 0;
+  for (size_t k = 0; k < PlacesCompactes; ++k) {
+    uint64_t c = 0;
+    if (k < s.size()) {
+      c = Symbole(static_cast<unsigned char>(s[k]));
+      if (c == 0) return false;
+    }
+    p = p * BaseCompacte + c;
+  }
+  return true;
+}
+
+uint64_t Prefixe(const std::string& s) {
   uint64_t p = 0;
   for (size_t k = 0; k < 6; ++k) p = (p << 8) | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
-  return (p << 16) | static_cast<uint64_t>(indice);
+  return p;
 }
 
 int IndiceDe(uint64_t e) { return static_cast<int>(e & 0xFFFF); }
@@ -84,10 +119,18 @@ int IndiceDe(uint64_t e) { return static_cast<int>(e & 0xFFFF); }
 // Exchange sort of entries 1..n of the run table. Pass i carries the
 // smallest (ascending) or largest (descending) of entries i..n down to
 // entry i; equal entries are never exchanged. The passes move one number
-// per line (Entree), not the strings; the run table is put in order once
-// at the end. Within a pass the entry carried down is the smallest
-// (ascending) or largest (descending) met so far: each comparison either
-// exchanges it with the entry below or leaves that one to be carried on.
+// per line (the entries above), not the strings; the run table is put in
+// order once at the end. Within a pass the entry carried down is the
+// smallest (ascending) or largest (descending) met so far: each comparison
+// either exchanges it with the entry below or leaves that one to be carried
+// on.
+//
+// With compact entries the index takes part in the comparison: equal lines
+// never change their order in an exchange sort, so of two equal lines the
+// one above has the smaller index at every step, and giving the indices
+// rising (ascending) or falling (descending) with it makes every comparison
+// say "no exchange" for equal lines, as the whole lines do. The whole
+// number then decides every step, with no branch.
 //
 // Each step of a pass waits for the comparison of the step before, so the
 // passes are run four at a time, each one step behind the one before: at
@@ -98,14 +141,14 @@ int IndiceDe(uint64_t e) { return static_cast<int>(e & 0xFFFF); }
 
 // One step of a pass at entry j: the entry carried, c, against entry j - 1;
 // the one that stays goes to entry j.
-// Entries differ in their indices: when their bytes differ too, the one
-// carried on is the smaller (ascending) or larger (descending) of the two,
-// chosen without a branch, as the outcome of comparing lines cannot be
-// guessed.
-template <bool Croissant>
+// Entries differ in their indices: when the rest differs too (always for
+// compact entries), the one carried on is the smaller (ascending) or larger
+// (descending) of the two, chosen without a branch, as the outcome of
+// comparing lines cannot be guessed.
+template <bool Croissant, bool Compactes>
 inline void Etape(uint64_t* E, const Tab1<std::string, TailleMonotonie>& t, uint64_t& c, int j) {
   const uint64_t x = E[j - 1];
-  if (__builtin_expect(((c ^ x) >> 16) != 0, 1)) {
+  if (Compactes || __builtin_expect(((c ^ x) >> 16) != 0, 1)) {
     const uint64_t petit = c < x ? c : x, grand = c < x ? x : c;
     E[j] = Croissant ? grand : petit;
     c = Croissant ? petit : grand;
@@ -117,7 +160,7 @@ inline void Etape(uint64_t* E, const Tab1<std::string, TailleMonotonie>& t, uint
 }
 
 // The passes over the entries E[1..n].
-template <bool Croissant>
+template <bool Croissant, bool Compactes>
 void Passes(uint64_t* E, const Tab1<std::string, TailleMonotonie>& t, int n) {
   constexpr int Ensemble = 4;
   int i = 1;
@@ -130,11 +173,11 @@ void Passes(uint64_t* E, const Tab1<std::string, TailleMonotonie>& t, int n) {
     for (int m = 0; m < Ensemble; ++m) {
       c[m] = E[n];
 #pragma GCC unroll 4
-      for (int a = 0; a <= m; ++a) Etape<Croissant>(E, t, c[a], n - m + a);
+      for (int a = 0; a <= m; ++a) Etape<Croissant, Compactes>(E, t, c[a], n - m + a);
     }
     for (int j = n - Ensemble; j >= i + 1; --j) {
 #pragma GCC unroll 4
-      for (int m = 0; m < Ensemble; ++m) Etape<Croissant>(E, t, c[m], j + m);
+      for (int m = 0; m < Ensemble; ++m) Etape<Croissant, Compactes>(E, t, c[m], j + m);
     }
     // Pass m has made its last step, at entry i + m + 1: what it carries
     // goes to entry i + m.
@@ -144,7 +187,7 @@ void Passes(uint64_t* E, const Tab1<std::string, TailleMonotonie>& t, int n) {
   // The last passes, one at a time.
   for (; i <= n - 1; ++i) {
     uint64_t c = E[n];
-    for (int j = n; j >= i + 1; --j) Etape<Croissant>(E, t, c, j);
+    for (int j = n; j >= i + 1; --j) Etape<Croissant, Compactes>(E, t, c, j);
     E[i] = c;
   }
 }
@@ -152,14 +195,25 @@ void Passes(uint64_t* E, const Tab1<std::string, TailleMonotonie>& t, int n) {
 void TrierMonotonie(int n) {
   auto& t = Etat.Tri.Monotonie;
   static_assert(TailleMonotonie < (1 << 16), "a line's index fits in 16 bits");
+  const bool croissant = Croissant();
   std::vector<uint64_t> entrees(static_cast<size_t>(n) + 1);
-  for (int k = 1; k <= n; ++k) entrees[static_cast<size_t>(k)] = Entree(t[k], k);
-  if (Croissant())
-    Passes<true>(entrees.data(), t, n);
+  bool compactes = true;
+  for (int k = 1; k <= n && compactes; ++k) {
+    uint64_t p = 0;
+    compactes = Compacte(t[k], p);
+    entrees[static_cast<size_t>(k)] = (p << 16) | static_cast<uint64_t>(croissant ? k : 0xFFFF - k);
+  }
+  if (!compactes)
+    for (int k = 1; k <= n; ++k) entrees[static_cast<size_t>(k)] = (Prefixe(t[k]) << 16) | static_cast<uint64_t>(k);
+  if (croissant)
+    compactes ? Passes<true, true>(entrees.data(), t, n) : Passes<true, false>(entrees.data(), t, n);
   else
-    Passes<false>(entrees.data(), t, n);
+    compactes ? Passes<false, true>(entrees.data(), t, n) : Passes<false, false>(entrees.data(), t, n);
   std::vector<std::string> tries(static_cast<size_t>(n) + 1);
-  for (int k = 1; k <= n; ++k) tries[static_cast<size_t>(k)] = std::move(t[IndiceDe(entrees[static_cast<size_t>(k)])]);
+  for (int k = 1; k <= n; ++k) {
+    const int indice = IndiceDe(entrees[static_cast<size_t>(k)]);
+    tries[static_cast<size_t>(k)] = std::move(t[compactes && !croissant ? 0xFFFF - indice : indice]);
+  }
   for (int k = 1; k <= n; ++k) t[k] = std::move(tries[static_cast<size_t>(k)]);
 }
 

@@ -25,6 +25,24 @@ TEST(Codage, AllerRetourWindows1252) {
   EXPECT_EQ(VersCp1252(DepuisCp1252(tous)), tous);
 }
 
+// Long texts are scanned eight bytes at a time: a character outside ASCII
+// is found at every place, at the ends of the eight-byte words and between
+// them.
+TEST(Codage, CaractereHorsAsciiATouteLaPlace) {
+  for (size_t longueur : {15u, 16u, 17u, 24u, 40u}) {
+    for (size_t place = 0; place < longueur; ++place) {
+      std::string utf8(longueur, 'a'), octets(longueur, 'a');
+      utf8.replace(place, 1, "é");
+      octets[place] = '\xE9';
+      EXPECT_EQ(VersCp1252(utf8), octets) << longueur << " " << place;
+      EXPECT_EQ(DepuisCp1252(octets), utf8) << longueur << " " << place;
+      EXPECT_EQ(LongueurAscii(octets.data(), octets.size()), place);
+    }
+    const std::string ascii(longueur, 'z');
+    EXPECT_EQ(LongueurAscii(ascii.data(), ascii.size()), longueur);
+  }
+}
+
 // Writing never fails: a byte that begins no valid sequence stands for
 // itself, and a whole sequence of a character outside the code page (every
 // 4-byte sequence among them) is one '?'.

@@ -166,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"2 abcdefgz", "1 abcdefgz", "3 abcdefga", "1 abcdefgh", "2 abcdefg", "4 abcdefgh", "1 b", "1 a"},
                    2,
                    {"1 b", "2 abcdefgz", "1 abcdefgz", "4 abcdefgh", "1 abcdefgh", "3 abcdefga", "2 abcdefg", "1 a"}},
+        // A byte outside the letters, digits and blank: the whole lines decide.
+        CasExemple{"HorsAlphabetCroissant", {"2 ab-c", "1 abc", "3 ab", "2 ab-c"}, 1, {"3 ab", "2 ab-c", "2 ab-c", "1 abc"}},
+        CasExemple{"HorsAlphabetDecroissant", {"2 ab-c", "1 abc", "3 ab", "2 ab-c"}, 2, {"1 abc", "2 ab-c", "2 ab-c", "3 ab"}},
         // The client part is compared as text, after the key.
         CasExemple{"ClientEnTexte", {"2 abc", "10 abc", "1 abc"}, 1, {"1 abc", "10 abc", "2 abc"}}),
     [](const auto& info) { return std::string(info.param.nom); });
