@@ -88,7 +88,8 @@ void EvenementMulticast(const char* cause, int Serveur, int NumIntervalle, int F
 void LignesMulticast(const char* cause) {
   if (!Etat.Trace) return;
   Etat.FichierTrace.Ligne(cause);
-  Etat.FichierTrace.Ligne("Envoi d'un message parallele à tous les serveurs");
+  static const TTexteFixe envoi("Envoi d'un message parallele à tous les serveurs");
+  Etat.FichierTrace.Ligne(envoi);
 }
 
 // A Nil leaf met: the client asks every server, and its leaf learns the
@@ -120,12 +121,19 @@ void DumpServeur(const char* etiquette) {
 }
 
 // The checks after every transformation of a client's image.
+// Trace lines of every adjustment, converted once.
+const TTexteFixe& LigneValidite() {
+  static const TTexteFixe t("Vérification de la validité de l'arbre");
+  return t;
+}
+
 void ControlesApresAjustement(int Client) {
   TFichierEcriture& T = Etat.FichierTrace;
   const TArbre& A = Etat.Clients[Client];
-  T.Ligne("Vérification de la validité de l'arbre");
+  static const TTexteFixe doubles("Existe-t-il des doubles sur l'arbre transformé ?");
+  T.Ligne(LigneValidite());
   if (Etat.VerifArbres) VerifierArbre(A, A.NbNoeuds);
-  T.Ligne("Existe-t-il des doubles sur l'arbre transformé ?");
+  T.Ligne(doubles);
   if (Etat.VerifDoubles) VerifierDoubles(A, A.NbNoeuds);
   if (Client == ClientConvergent) {
     Etat.DerniereLigneConvergence = Etat.NbClesInserees;
@@ -197,7 +205,8 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       }
       Multicast(Cle, Serveur, NumIntervalle);
       if (ecoute.Veut(TTypeEvenement::Multicast)) EvenementMulticast("impasse", Serveur, NumIntervalle, 0);
-      T.Ligne("Résultat du multicasting :", Serveur);
+      static const TTexteFixe resultat("Résultat du multicasting :");
+      T.Ligne(resultat, Serveur);
       continue;
     }
 
@@ -226,7 +235,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     ServeurPrecedent = Serveur;
     if (!Modifie) continue;  // the next pass makes an impasse
 
-    T.Ligne("Vérification de la validité de l'arbre");
+    T.Ligne(LigneValidite());
     ParcoursImage(A, Cle, IndD, IndM, CheminSup, CheminInf);
     Serveur = A.Noeuds[IndM].Adresse;
     if (ecoute.Veut(TTypeEvenement::Image)) EvenementImage(Client, IndM, CheminSup);

@@ -219,6 +219,13 @@ TCopieBloc& CopieDe(int Numero) {
   TFichierBlocs& F = Etat.FichierBlocs;
   const auto i = static_cast<size_t>(Numero);
   if (i >= F.copie.size()) {
+    // Room for a thousand servers at once: a run adds its servers one by
+    // one, and each move of the copy to a larger place touches new pages.
+    if (i >= F.copie.capacity()) {
+      const size_t place = std::max({i + 1, 2 * F.copie.capacity(), size_t{1024}});
+      F.copie.reserve(place);
+      F.bornes.reserve(place);
+    }
     F.copie.resize(i + 1);
     F.bornes.resize(i + 1);
   }

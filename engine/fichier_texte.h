@@ -37,6 +37,17 @@ constexpr size_t TailleTamponEcriture = 1 << 16;
 std::string Reel(double v, int w);
 std::string Entier(long long n, int w);
 
+// A text written often, converted to Windows-1252 once: a hot trace line
+// is then copied as bytes rather than converted at every write.
+class TTexteFixe {
+ public:
+  explicit TTexteFixe(std::string_view utf8) : octets_(VersCp1252(utf8)) {}
+  std::string_view Octets() const { return octets_; }
+
+ private:
+  std::string octets_;
+};
+
 class TFichierEcriture {
  public:
   TFichierEcriture() = default;
@@ -66,6 +77,7 @@ class TFichierEcriture {
   void Ecrire(const std::string& texte) { Ecrire(std::string_view(texte)); }
   void Ecrire(const char* texte) { Ecrire(std::string_view(texte)); }
   void Ecrire(char c) { Ecrire(std::string_view(&c, 1)); }
+  void Ecrire(const TTexteFixe& texte) { EcrireOctets(texte.Octets()); }
   template <typename E, typename = std::enable_if_t<std::is_integral_v<E> && !std::is_same_v<E, char> && !std::is_same_v<E, bool>>>
   void Ecrire(E n) {
     char b[24];

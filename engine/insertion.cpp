@@ -130,7 +130,8 @@ void InsererCle(int Client, std::string_view CleLue) {
   TFichierEcriture& T = Etat.FichierTrace;
   if (Etat.Trace) {
     T.FinLigne();
-    T.Ligne("Insertion de la clé ", Cle, "  par le client ", Client);
+    static const TTexteFixe insertion("Insertion de la clé ");
+    T.Ligne(insertion, Cle, "  par le client ", Client);
   }
 
   int IndD = 0, IndM = 0, Serveur = 0, NumIntervalle = 0;
@@ -152,7 +153,8 @@ void InsererCle(int Client, std::string_view CleLue) {
     return;
   }
   if (Bloc.NbCles < CapaciteCase) {
-    if (Etat.Trace) T.Ligne("Clé insérée dans le serveur ", Serveur);
+    static const TTexteFixe inseree("Clé insérée dans le serveur ");
+    if (Etat.Trace) T.Ligne(inseree, Serveur);
     InsererDansCase(Bloc, Cle, Position);
     Etat.NbEcritures += 1;
     EcrireBloc(Serveur, Bloc);

@@ -31,7 +31,8 @@ void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) {
 void EcrireServeur(TFichierEcriture& f, int Numero, const TBloc& B) {
   f.FinLigne();
   f.Ligne("Serveur ", Numero);
-  f.Ligne("Nombre de clés : ", B.NbCles);
+  static const TTexteFixe nombreDeCles("Nombre de clés : ");
+  f.Ligne(nombreDeCles, B.NbCles);
   f.Ecrire("Case : ");
   for (int k = 1; k <= B.NbCles; ++k) f.Ecrire(B.Cles[k].Texte(), "  ");
   f.FinLigne();

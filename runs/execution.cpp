@@ -131,7 +131,8 @@ void InsererLigneCourante(int Client, std::string& message) {
   InsererCle(Client, Etat.CleCourante);
   if (Etat.Trace) {
     Etat.FichierTrace.Ligne(" STAT +++Nombre de lectures =", Etat.NbLectures);
-    Etat.FichierTrace.Ligne(" STAT +++Nombre d'écritures =", Etat.NbEcritures);
+    static const TTexteFixe ecritures(" STAT +++Nombre d'écritures =");
+    Etat.FichierTrace.Ligne(ecritures, Etat.NbEcritures);
   }
 }
 
