@@ -34,10 +34,21 @@ std::string Reel(double v, int w) {
   return s;
 }
 
-std::string Entier(long long n, int w) {
+char* EcrireEntierEn(char* p, long long n, int w) {
   char b[24];
   const auto r = std::to_chars(b, b + sizeof b, n);
   const auto l = static_cast<int>(r.ptr - b);
+  if (w > l) {
+    std::memset(p, ' ', static_cast<size_t>(w - l));
+    p += w - l;
+  }
+  std::memcpy(p, b, static_cast<size_t>(l));
+  return p + l;
+}
+
+std::string Entier(long long n, int w) {
+  char b[24];
+  const auto l = static_cast<int>(EcrireEntierEn(b, n, 0) - b);
   std::string s;
   if (w > l) s.assign(static_cast<size_t>(w - l), ' ');
   s.append(b, static_cast<size_t>(l));

@@ -36,6 +36,9 @@ constexpr size_t TailleTamponEcriture = 1 << 16;
 // right-aligned to at least w characters.
 std::string Reel(double v, int w);
 std::string Entier(long long n, int w);
+// Entier written at p, which has room for max(w, 20) characters; returns
+// the end of what was written.
+char* EcrireEntierEn(char* p, long long n, int w);
 
 // A text written often, converted to Windows-1252 once: a hot trace line
 // is then copied as bytes rather than converted at every write.

@@ -162,10 +162,21 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
       continue;
     }
     if (d == 1 && Debuts != nullptr && haut + 1 < Debuts->Nb) {
-      i = Debuts->Debut[++haut];
+      // Pass this subtree, then every known one after it whose digit is
+      // below the key's first character, as the steps above would one by
+      // one; stop at a leaf or at the last start known.
+      char passe = c;
+      ++haut;
+      while (haut + 1 < Debuts->Nb) {
+        const TNoeud& debut = Noeuds[Debuts->Debut[haut]];
+        if (debut.Feuille != 0 || static_cast<unsigned char>(debut.Digit) >= y) break;
+        passe = debut.Digit;
+        ++haut;
+      }
+      i = Debuts->Debut[haut];
       d = 0;
       dInf = 0;
-      digitInf = c;
+      digitInf = passe;
       continue;
     }
     // Pass the subtree rooted at c: its nodes up to the leaf that closes c.

@@ -1,5 +1,7 @@
 #include "engine/parcours_serveurs.h"
 
+#include <cstring>
+
 #include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
@@ -9,16 +11,6 @@
 namespace balsorine {
 
 namespace {
-
-// Appends the text's Windows-1252 bytes, one part at a time as a text file
-// converts what it is given; ASCII parts (keys, bounds) as they are.
-void Ajouter(std::string& o, std::string_view texte) {
-  if (LongueurAscii(texte.data(), texte.size()) == texte.size())
-    o.append(texte);
-  else
-    VersCp1252(texte, o);
-}
-void Ajouter(std::string& o, long long n) { o += Entier(n, 0); }
 
 // The steps of the walk of B's trie, node by node: a digit pushes, a leaf
 // naming another server enters it, a Nil leaf at one of the upper bounds is
@@ -65,35 +57,87 @@ void Pas(int Serveur, const TBloc& B, std::vector<TPasServeur>& pas) {
 
 }  // namespace
 
-void EnteteServeur(std::string& o, int Numero, const TBloc& B) {
-  o += "\r\n";
-  Ajouter(o, "Serveur ");
-  Ajouter(o, Numero);
-  static const std::string NombreDeCles = VersCp1252("    Nombre de clés : ");
-  o += NombreDeCles;
-  Ajouter(o, B.NbCles);
-  o += "\r\n";
-  Ajouter(o, "Intervalle(");
-  Ajouter(o, Entier(B.NbIntervalles, 2));
-  Ajouter(o, ") : ");
-  o += "\r\n";
+namespace {
+
+// Appends a server's listing to a string through a pointer, in room made
+// once for the longest listing of its counts: a listing is a few dozen
+// short pieces, and growing the string piece by piece cost more than
+// writing them. Texts from the record (bounds and keys) are converted as a
+// text file converts them; their Windows-1252 bytes are never more than
+// their UTF-8 ones.
+class TListe {
+ public:
+  TListe(std::string& o, size_t place) : o_(o) {
+    const size_t debut = o.size();
+    o.resize(debut + place);
+    p_ = o.data() + debut;
+  }
+  ~TListe() { o_.resize(static_cast<size_t>(p_ - o_.data())); }
+  TListe(const TListe&) = delete;
+  TListe& operator=(const TListe&) = delete;
+
+  void Octets(std::string_view s) {
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  void Texte(std::string_view s) {
+    if (LongueurAscii(s.data(), s.size()) == s.size()) return Octets(s);
+    std::string converti;
+    VersCp1252(s, converti);
+    Octets(converti);
+  }
+  void Nombre(long long n, int largeur = 0) { p_ = EcrireEntierEn(p_, n, largeur); }
+  void FinLigne() { Octets("\r\n"); }
+
+ private:
+  std::string& o_;
+  char* p_;
+};
+
+// Room for a listing: its fixed parts and numbers, then per interval and
+// per key the longest bounds and keys.
+size_t PlaceListe(const TBloc& B) {
+  return 128 + static_cast<size_t>(B.NbIntervalles) * (2 * LongueurCle + 16) +
+         static_cast<size_t>(B.NbCles) * (LongueurCle + 8);
+}
+
+void EcrireEntete(TListe& l, int Numero, const TBloc& B) {
+  static const TTexteFixe NombreDeCles("    Nombre de clés : ");
+  l.FinLigne();
+  l.Octets("Serveur ");
+  l.Nombre(Numero);
+  l.Octets(NombreDeCles.Octets());
+  l.Nombre(B.NbCles);
+  l.FinLigne();
+  l.Octets("Intervalle(");
+  l.Nombre(B.NbIntervalles, 2);
+  l.Octets(") : ");
+  l.FinLigne();
   for (int k = 1; k <= B.NbIntervalles; ++k) {
-    Ajouter(o, ">");
-    Ajouter(o, B.intervalle[k].inf.Texte());
-    Ajouter(o, "  ,   <=");
-    Ajouter(o, B.intervalle[k].sup.Texte());
-    o += "\r\n";
+    l.Octets(">");
+    l.Texte(B.intervalle[k].inf.Texte());
+    l.Octets("  ,   <=");
+    l.Texte(B.intervalle[k].sup.Texte());
+    l.FinLigne();
   }
 }
 
+}  // namespace
+
+void EnteteServeur(std::string& o, int Numero, const TBloc& B) {
+  TListe l(o, PlaceListe(B));
+  EcrireEntete(l, Numero, B);
+}
+
 void ListeServeur(std::string& o, int Numero, const TBloc& B) {
-  EnteteServeur(o, Numero, B);
+  TListe l(o, PlaceListe(B));
+  EcrireEntete(l, Numero, B);
   for (int k = 1; k <= B.NbCles; ++k) {
-    Ajouter(o, B.Cles[k].Texte());
-    Ajouter(o, "  ");
-    o += "\r\n";
+    l.Texte(B.Cles[k].Texte());
+    l.Octets("  ");
+    l.FinLigne();
   }
-  o += "\r\n";
+  l.FinLigne();
 }
 
 const TServeurParcouru& ServeurParcouru(int s) {

@@ -166,3 +166,32 @@ TEST(PartitionSuivie, ChaqueParcoursEcritLesListagesDeSesServeursDansLOrdre) {
     EXPECT_GT(Etat.DernierServeur, 100);
   }
 }
+
+// A server's listing, byte for byte: the counts at their widest, and a
+// bound from a damaged record that is not ASCII, converted as a text file
+// converts what it is given.
+TEST(PartitionSuivie, ListageDUnServeurOctetParOctet) {
+  TBloc B;
+  B.NbCles = CapaciteCase;
+  const char* cles[] = {"abcdefg", "abd", "b", "zzzzzzz"};
+  for (int k = 1; k <= CapaciteCase; ++k) B.Cles[k].Affecter(cles[k - 1]);
+  B.NbIntervalles = MaxIntervalles;
+  for (int k = 1; k <= MaxIntervalles; ++k) {
+    B.intervalle[k].inf.Affecter("_______");
+    B.intervalle[k].sup.Affecter("|||||||");
+  }
+  B.intervalle[2].sup.Affecter("\xC3\xA9t\xE9");  // "é" in UTF-8, then a lone byte
+  std::string liste = "avant";
+  ListeServeur(liste, 1234567, B);
+  std::string attendu = "avant\r\nServeur 1234567    Nombre de cl\xE9s : 4\r\nIntervalle(10) : \r\n";
+  for (int k = 1; k <= MaxIntervalles; ++k)
+    attendu += k == 2 ? ">_______  ,   <=\xE9t\xE9\r\n" : ">_______  ,   <=|||||||\r\n";
+  for (const char* c : cles) attendu += std::string(c) + "  \r\n";
+  attendu += "\r\n";
+  EXPECT_EQ(liste, attendu);
+
+  std::string entete;
+  B.NbIntervalles = 1;
+  EnteteServeur(entete, 0, B);
+  EXPECT_EQ(entete, "\r\nServeur 0    Nombre de cl\xE9s : 4\r\nIntervalle( 1) : \r\n>_______  ,   <=|||||||\r\n");
+}
