@@ -1,5 +1,7 @@
 #include "engine/algorithmes.h"
 
+#include <cassert>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -60,14 +62,15 @@ void EcrireNoeud(const TNoeud& n) {
 }
 
 // Moves nodes Premier..Dernier of the trie by Decalage cells (positive: up,
-// done from the top down; negative: down, done from the bottom up). Each
-// vacated cell keeps its former content until it is overwritten.
+// negative: down). Each vacated cell keeps its former content until it is
+// overwritten.
 void Deplacer(TNoeuds& Noeuds, int Premier, int Dernier, int Decalage) {
-  if (Decalage > 0) {
-    for (int k = Dernier; k >= Premier; --k) Noeuds[k + Decalage] = Noeuds[k];
-  } else if (Decalage < 0) {
-    for (int k = Premier; k <= Dernier; ++k) Noeuds[k + Decalage] = Noeuds[k];
-  }
+  if (Decalage == 0 || Dernier < Premier) return;
+  assert(Premier >= 1 && Premier + Decalage >= 1 && Dernier <= TNoeuds::Taille &&
+         Dernier + Decalage <= TNoeuds::Taille);
+  // Nodes are plain values: the range moves at once, overlapping or not.
+  std::memmove(&Noeuds[Premier + Decalage], &Noeuds[Premier],
+               static_cast<size_t>(Dernier - Premier + 1) * sizeof(TNoeud));
 }
 
 // Index just past the top-level subtree of the server trie whose root is

@@ -1,5 +1,7 @@
 #include "engine/enregistrement.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -26,10 +28,26 @@ namespace {
 // A key's characters, then zeros up to its 7 places: what lies beyond the
 // length is not meaningful, and writing zeros keeps the bytes of a file
 // the same whatever the buffers held before.
+//
+// A key in memory has the layout of a key on disk (the length byte, then
+// the 7 places), so the 8 bytes are copied at once and those beyond the
+// length cleared by a mask of whole bytes, the same on any byte order.
+static_assert(sizeof(TCle) == TailleCle && offsetof(TCle, Car) == 1, "a key in memory is laid out as on disk");
+
+constexpr std::array<std::array<uint8_t, TailleCle>, LongueurCle + 1> MasquesCle = [] {
+  std::array<std::array<uint8_t, TailleCle>, LongueurCle + 1> m{};
+  for (size_t n = 0; n <= LongueurCle; ++n)
+    for (size_t k = 0; k <= n; ++k) m[n][k] = 0xFF;
+  return m;
+}();
+
 void PoserCle(uint8_t* p, const TCle& c) {
-  p[0] = c.Longueur;
-  std::memcpy(p + 1, c.Car, c.Longueur);
-  std::memset(p + 1 + c.Longueur, 0, LongueurCle - c.Longueur);
+  const size_t n = c.Longueur < LongueurCle ? c.Longueur : LongueurCle;
+  uint64_t octets, masque;
+  std::memcpy(&octets, &c, TailleCle);
+  std::memcpy(&masque, MasquesCle[n].data(), TailleCle);
+  octets &= masque;
+  std::memcpy(p, &octets, TailleCle);
 }
 
 void LireCle(const uint8_t* p, TCle& c) {

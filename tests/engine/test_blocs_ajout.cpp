@@ -61,3 +61,24 @@ TEST(BlocsEcritsEnEntier, LesOctetsDEncoderBlocQuelleQueSoitLaTailleDuPrecedent)
         << "record " << s;
   }
 }
+
+// A key of every length over places that held a longer key: on disk, its
+// length byte, its characters, and zeros up to its 7 places.
+TEST(BlocsEcritsEnEntier, LesPlacesDUneCleAuDelaDeSaLongueurSontNulles) {
+  for (int n = 0; n <= LongueurCle; ++n) {
+    TBloc B;
+    B.NbCles = 1;
+    B.NbIntervalles = 1;
+    B.Cles[1].Affecter("zzzzzzz");
+    B.intervalle[1].inf.Affecter("yyyyyyy");
+    B.Cles[1].Longueur = static_cast<uint8_t>(n);  // the places beyond still hold "z"
+    B.intervalle[1].inf.Longueur = static_cast<uint8_t>(n);
+    std::vector<uint8_t> r(disque::TailleBloc, 0xEE);
+    disque::EncoderEntete(B, r.data());
+    for (const auto& [offset, lettre] : {std::pair{disque::OffsetCle(1), 'z'}, std::pair{disque::OffsetIntervalle(1), 'y'}}) {
+      EXPECT_EQ(r[offset], n) << n;
+      for (int k = 1; k <= LongueurCle; ++k)
+        EXPECT_EQ(r[offset + static_cast<size_t>(k)], k <= n ? static_cast<uint8_t>(lettre) : 0) << n << " " << k;
+    }
+  }
+}
