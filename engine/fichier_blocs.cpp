@@ -6,6 +6,10 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -247,8 +251,10 @@ void NoterBornes(int Numero) {
   const auto i = static_cast<size_t>(Numero);
   const TCopieBloc& c = F.copie[i];
   TBornesCopie& b = F.bornes[i];
-  b.une = c.charge && LireEntier(c.tete + OffsetNbIntervalles) == 1;
-  if (!b.une) return;
+  if (!c.charge || LireEntier(c.tete + OffsetNbIntervalles) != 1) {
+    b = TBornesCopie{};
+    return;
+  }
   b.inf = BorneComparable(BorneDeTete(c.tete, OffsetIntervalle(1)));
   b.sup = BorneComparable(BorneDeTete(c.tete, OffsetIntervalle(1) + TailleCle));
 }
@@ -406,8 +412,41 @@ uint64_t BorneComparable(std::string_view S) {
   return (v << 8) | S.size();
 }
 
+namespace {
+
+// The first of servers debut..fin whose interval b[s] may hold the key
+// number k (inf < k <= sup); fin + 1 when none does.
+int PremierPossible(const TBornesCopie* b, int debut, int fin, uint64_t k) {
+  int s = debut;
+  while (s <= fin && !(b[s].inf < k && k <= b[s].sup)) ++s;
+  return s;
+}
+
+#if defined(__x86_64__)
+// The same four servers at a time. A vector holds the bounds of two
+// servers (inf, sup, inf, sup), compared with k as signed numbers once
+// the sign bit is flipped; server j of the four may hold the key when
+// k > inf (bit 2j of the mask) and not k > sup (bit 2j + 1).
+__attribute__((target("avx2"))) int PremierPossibleParQuatre(const TBornesCopie* b, int debut, int fin, uint64_t k) {
+  const __m256i signe = _mm256_set1_epi64x(INT64_MIN);
+  const __m256i cle = _mm256_set1_epi64x(static_cast<int64_t>(k ^ (uint64_t{1} << 63)));
+  int s = debut;
+  for (; s + 3 <= fin; s += 4) {
+    const __m256i deux = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b[s])), signe);
+    const __m256i suivants = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b[s + 2])), signe);
+    const int au_dessus = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(cle, deux))) |
+                          (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(cle, suivants))) << 4);
+    const int possibles = au_dessus & ~(au_dessus >> 1) & 0x55;
+    if (possibles != 0) return s + __builtin_ctz(static_cast<unsigned>(possibles)) / 2;
+  }
+  return PremierPossible(b, s, fin, k);
+}
+#endif
+
+}  // namespace
+
 int ServeurPossible(int Depuis, int Dernier, std::string_view Cle) {
-  if (Cle.size() > static_cast<size_t>(LongueurCle)) return Depuis;
+  if (Cle.empty() || Cle.size() > static_cast<size_t>(LongueurCle)) return Depuis;
   const TFichierBlocs& F = Etat.FichierBlocs;
   if (F.fd < 0) return Depuis;
   const uint64_t k = BorneComparable(Cle);
@@ -415,12 +454,11 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle) {
   // answers -1: the scan stops there.
   const int fin = std::min({Dernier, F.nbRecords - 1, static_cast<int>(F.bornes.size()) - 1});
   if (Depuis < 0) return Depuis;
-  int s = Depuis;
-  for (; s <= fin; ++s) {
-    const TBornesCopie& b = F.bornes[static_cast<size_t>(s)];
-    if (!b.une || (b.inf < k && k <= b.sup)) return s;
-  }
-  return s;  // fin + 1: Dernier + 1, or the first server out of the copy
+#if defined(__x86_64__)
+  static const bool parQuatre = __builtin_cpu_supports("avx2");
+  if (parQuatre) return PremierPossibleParQuatre(F.bornes.data(), Depuis, fin, k);
+#endif
+  return PremierPossible(F.bornes.data(), Depuis, fin, k);
 }
 
 void OuvrirSessionBlocs() {

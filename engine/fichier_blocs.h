@@ -65,10 +65,13 @@ struct TEcrituresTenues {
 // The interval of a record of the in-memory copy with a single interval,
 // its bounds as comparable numbers (BorneComparable): a multicast passes
 // the servers that do not hold its key without reading their copies.
+// Records with several intervals, and records not in the copy, have the
+// widest interval [0, max], which every key of at least one character
+// (a number of at least 1) passes, so that they are always looked at.
 struct TBornesCopie {
-  uint64_t inf = 0, sup = 0;
-  bool une = false;  // the record is in the copy and has exactly one interval
+  uint64_t inf = 0, sup = UINT64_MAX;
 };
+static_assert(sizeof(TBornesCopie) == 16, "the multicast reads two servers' bounds per 32 bytes");
 
 // The open block file and its in-memory copy.
 struct TFichierBlocs {
@@ -110,8 +113,8 @@ int IntervalleEnCopie(int Numero, std::string_view Cle);
 // LongueurCle, then its length.
 uint64_t BorneComparable(std::string_view S);
 // The first server from Depuis to Dernier for which IntervalleEnCopie may
-// give anything but 0; Dernier + 1 when it gives 0 for all of them. A key
-// longer than LongueurCle is not compared: Depuis.
+// give anything but 0; Dernier + 1 when it gives 0 for all of them. An
+// empty key, or one longer than LongueurCle, is not compared: Depuis.
 int ServeurPossible(int Depuis, int Dernier, std::string_view Cle);
 // Start of a run on an existing file: sends the held records, drops the
 // in-memory copy and checks that the file still holds DernierServeur + 1
