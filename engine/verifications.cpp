@@ -40,7 +40,7 @@ void VerifierArbre(const TArbre& T, int N) {
       for (size_t k = 0; k + 1 < l; ++k) ou |= static_cast<unsigned char>(ligne[k]);
       if (ou < 0x80) {
         std::memcpy(ligne + l, "-->", Fleche);
-        char* fin = std::to_chars(ligne + l + Fleche, ligne + sizeof ligne - 2, n.Adresse).ptr;
+        char* fin = EcrireNombreEn(ligne + l + Fleche, n.Adresse);
         *fin++ = '\r';
         *fin++ = '\n';
         f.EcrireOctets(std::string_view(ligne, static_cast<size_t>(fin - ligne)));
