@@ -1,0 +1,134 @@
+#include "tri/tri_vecteur.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace balsorine {
+
+namespace {
+
+// The passes as a wavefront.
+//
+// A pass (ascending) carries an entry c down the array: at entry j it meets
+// x = E[j - 1], leaves the larger of the two at E[j] and carries the
+// smaller on. Pass m + 1 must meet at each entry what pass m has left
+// there. Here the PassesParGroupe passes of a group run together, one lane
+// each, pass m two entries above pass m - 1: at the step where lane 0 is at
+// entry J, lane m is at entry J + 2m, and what it meets, E[J + 2m - 1], is
+// what lane m - 1 left there at the step before.
+//
+//   entry:     J-1  J   J+1  J+2  J+3  J+4  J+5 ...  J+29 J+30
+//   lane 0      x   c
+//   lane 1              x    c
+//   lane 2                        x    c
+//     ...
+//   lane 15                                           x    c
+//
+// (x: the entry met, from memory for lane 0, from the lane below otherwise;
+// c: where the lane stands and leaves the larger.) At the next step every
+// lane is one entry lower, and lane m + 1 meets at J + 2m what lane m has
+// just left there. So the lanes of a step do not depend on each other: what
+// a lane leaves goes straight into the next lane's input, one lane up, and
+// only the last lane's goes to memory, to be met by the next group's lane 0.
+// Each entry sees the same comparisons, in the same order, as with the
+// passes one after another.
+//
+// Four vectors of four lanes: vector k holds lanes 4k .. 4k + 3, and its
+// input is what it left the step before, one lane up, with lane 3 of what
+// vector k - 1 left entering lane 0. The four vectors of a step are four
+// independent chains, which hides the latency of each.
+//
+// No first or last steps apart: the passes are extended both ways. Above
+// entry n stand copies of the largest value, and every lane starts carrying
+// it: until a lane reaches entry n + 1 it meets and leaves that value, and
+// at entry n + 1 it takes E[n] as a plain pass does. Below entry 1 stand
+// copies of the smallest value, and the group runs until its last lane has
+// left entry i, the group's first pass. After pass p has carried its entry
+// down to p, every entry below p is at most that one (the passes before
+// have put the smallest ones there, in order), so the steps a lane makes
+// below its pass's end leave every entry as it is; the sentinels are never
+// exchanged either. The array ends exactly as the plain passes leave it.
+//
+// Entries are compared as unsigned numbers: with the top bit flipped the
+// signed comparison of the vector unit gives the same order. The
+// descending passes are the ascending ones on the entries' bitwise
+// complements, which reverses the order and so gives the same decisions.
+
+constexpr int VoiesParVecteur = 4;
+constexpr int Vecteurs = PassesParGroupe / VoiesParVecteur;
+static_assert(Vecteurs * VoiesParVecteur == PassesParGroupe, "a group fills whole vectors");
+// The last lane stands this many entries above lane 0.
+constexpr int Etendue = 2 * (PassesParGroupe - 1);
+// Sentinels kept below entry 1 and above entry n.
+constexpr int Marge = 2 * PassesParGroupe;
+static_assert(Marge > Etendue + 1, "lane 0 reads at most Etendue + 1 entries below the group's first pass");
+
+constexpr int64_t Plus = std::numeric_limits<int64_t>::max();
+constexpr int64_t Moins = std::numeric_limits<int64_t>::min();
+
+// The input of a vector's lanes, [b3, a0, a1, a2], from what it left at the
+// step before, a, and what the vector below left, b (for vector 0, the
+// entry read from memory in every lane).
+__attribute__((target("avx2"))) inline __m256i UneVoieEnHaut(__m256i a, __m256i b) {
+  const __m256i milieu = _mm256_permute2x128_si256(a, b, 0x03);  // [b2, b3, a0, a1]
+  return _mm256_alignr_epi8(a, milieu, 8);
+}
+
+// What the last lane of a vector leaves.
+__attribute__((target("avx2"))) inline int64_t DerniereVoie(__m256i v) { return _mm256_extract_epi64(v, 3); }
+
+// One step of four passes: each lane carries the smaller of what it carries
+// and what it meets, and leaves the larger. An exchange mask and xors, with
+// no branch.
+__attribute__((target("avx2"))) inline void Etape4(__m256i& porte, __m256i& laisse, __m256i x) {
+  const __m256i echange = _mm256_cmpgt_epi64(porte, x);
+  const __m256i ecart = _mm256_and_si256(_mm256_xor_si256(porte, x), echange);
+  laisse = _mm256_xor_si256(x, ecart);
+  porte = _mm256_xor_si256(porte, ecart);
+}
+
+// Passes i .. i + PassesParGroupe - 1 over P[1..n], with the sentinels
+// around.
+__attribute__((target("avx2"))) void Groupe(int64_t* P, int n, int i) {
+  __m256i porte[Vecteurs], laisse[Vecteurs];
+#pragma GCC unroll 4
+  for (int k = 0; k < Vecteurs; ++k) porte[k] = laisse[k] = _mm256_set1_epi64x(Plus);
+  for (int J = n + 1; J >= i - Etendue; --J) {
+    const __m256i lu = _mm256_set1_epi64x(P[J - 1]);
+    __m256i x[Vecteurs];
+    x[0] = UneVoieEnHaut(laisse[0], lu);
+#pragma GCC unroll 4
+    for (int k = 1; k < Vecteurs; ++k) x[k] = UneVoieEnHaut(laisse[k], laisse[k - 1]);
+#pragma GCC unroll 4
+    for (int k = 0; k < Vecteurs; ++k) Etape4(porte[k], laisse[k], x[k]);
+    P[J + Etendue] = DerniereVoie(laisse[Vecteurs - 1]);
+  }
+}
+
+}  // namespace
+
+bool PassesVectoriellesPossibles() {
+  static const bool possibles = __builtin_cpu_supports("avx2");
+  return possibles;
+}
+
+int PassesVectorielles(uint64_t* E, int n, bool croissant) {
+  if (n - 1 < PassesParGroupe || !PassesVectoriellesPossibles()) return 1;
+  const uint64_t haut = uint64_t{1} << 63;
+  const uint64_t masque = croissant ? haut : ~haut;
+  std::vector<int64_t> tableau(static_cast<size_t>(n) + 2 * Marge);
+  // P[q] is entry q; entries 1 - Marge .. 0 and n + 1 .. n + Marge exist.
+  int64_t* P = tableau.data() + Marge - 1;
+  for (int q = 1 - Marge; q <= 0; ++q) P[q] = Moins;
+  for (int q = 1; q <= n; ++q) P[q] = static_cast<int64_t>(E[q] ^ masque);
+  for (int q = n + 1; q <= n + Marge; ++q) P[q] = Plus;
+  int i = 1;
+  for (; n - i >= PassesParGroupe; i += PassesParGroupe) Groupe(P, n, i);
+  for (int q = 1; q <= n; ++q) E[q] = static_cast<uint64_t>(P[q]) ^ masque;
+  return i;
+}
+
+}  // namespace balsorine
