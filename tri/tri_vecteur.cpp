@@ -36,11 +36,17 @@ namespace {
 // Each entry sees the same comparisons, in the same order, as with the
 // passes one after another.
 //
-// Four vectors of four lanes: vector k holds lanes 4k .. 4k + 3, and its
-// input is what it left the step before, one lane up, with lane 3 of what
-// vector k - 1 left entering lane 0. The four vectors of a step are four
-// independent chains, which hides the latency of each.
+// The lanes sit across four vectors: pass m is lane m / 4 of vector m % 4,
 //
+//   vector 0: passes 0  4  8 12      vector 2: passes 2  6 10 14
+//   vector 1: passes 1  5  9 13      vector 3: passes 3  7 11 15
+//
+// so the input of vectors 1, 2, 3 is what vectors 0, 1, 2 left at the step
+// before, lane for lane, and only vector 0 takes a shuffle: what vector 3
+// left, one lane up, with the entry read from memory entering lane 0. The
+// four vectors of a step are four independent chains, and only one link in
+// four waits for a shuffle.
+
 // No first or last steps apart: the passes are extended both ways. Above
 // entry n stand copies of the largest value, and every lane starts carrying
 // it: until a lane reaches entry n + 1 it meets and leaves that value, and
@@ -81,13 +87,11 @@ __attribute__((target("avx2"))) inline __m256i UneVoieEnHaut(__m256i a, __m256i 
 __attribute__((target("avx2"))) inline int64_t DerniereVoie(__m256i v) { return _mm256_extract_epi64(v, 3); }
 
 // One step of four passes: each lane carries the smaller of what it carries
-// and what it meets, and leaves the larger. An exchange mask and xors, with
-// no branch.
+// and what it meets, and leaves the larger; no branch.
 __attribute__((target("avx2"))) inline void Etape4(__m256i& porte, __m256i& laisse, __m256i x) {
   const __m256i echange = _mm256_cmpgt_epi64(porte, x);
-  const __m256i ecart = _mm256_and_si256(_mm256_xor_si256(porte, x), echange);
-  laisse = _mm256_xor_si256(x, ecart);
-  porte = _mm256_xor_si256(porte, ecart);
+  laisse = _mm256_blendv_epi8(x, porte, echange);
+  porte = _mm256_blendv_epi8(porte, x, echange);
 }
 
 // Passes i .. i + PassesParGroupe - 1 over P[1..n], with the sentinels
@@ -99,11 +103,12 @@ __attribute__((target("avx2"))) void Groupe(int64_t* P, int n, int i) {
   for (int J = n + 1; J >= i - Etendue; --J) {
     const __m256i lu = _mm256_set1_epi64x(P[J - 1]);
     __m256i x[Vecteurs];
-    x[0] = UneVoieEnHaut(laisse[0], lu);
+    x[0] = UneVoieEnHaut(laisse[Vecteurs - 1], lu);
 #pragma GCC unroll 4
-    for (int k = 1; k < Vecteurs; ++k) x[k] = UneVoieEnHaut(laisse[k], laisse[k - 1]);
+    for (int k = 1; k < Vecteurs; ++k) x[k] = laisse[k - 1];
 #pragma GCC unroll 4
     for (int k = 0; k < Vecteurs; ++k) Etape4(porte[k], laisse[k], x[k]);
+    // The last pass, lane 3 of the last vector, leaves its entry in memory.
     P[J + Etendue] = DerniereVoie(laisse[Vecteurs - 1]);
   }
 }
