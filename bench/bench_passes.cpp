@@ -1,5 +1,5 @@
 // The exchange sort of a run's compact entries: the scalar passes against
-// the vector passes (sixteen at a time, the scalar ones for the rest), side
+// the vector passes (PassesParGroupe at a time, the scalar ones for the rest), side
 // by side in one run. Each round times both on the same entries, in turn;
 // the figures are medians over the rounds.
 //

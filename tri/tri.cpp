@@ -119,7 +119,7 @@ void TrierMonotonie(int n) {
   if (!compactes)
     for (int k = 1; k <= n; ++k) entrees[static_cast<size_t>(k)] = (Prefixe(t[k]) << 16) | static_cast<uint64_t>(k);
   // Compact entries compare as plain numbers: most of their passes run
-  // sixteen at a time where the machine has the vector unit for it.
+  // many at a time where the machine has the vector unit for it.
   const int debut = compactes ? PassesVectorielles(entrees.data(), n, croissant) : 1;
   if (croissant)
     compactes ? Passes<true, true>(entrees.data(), t, n, debut) : Passes<true, false>(entrees.data(), t, n);

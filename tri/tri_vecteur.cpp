@@ -15,37 +15,40 @@ namespace {
 // A pass (ascending) carries an entry c down the array: at entry j it meets
 // x = E[j - 1], leaves the larger of the two at E[j] and carries the
 // smaller on. Pass m + 1 must meet at each entry what pass m has left
-// there. Here the PassesParGroupe passes of a group run together, one lane
-// each, pass m two entries above pass m - 1: at the step where lane 0 is at
-// entry J, lane m is at entry J + 2m, and what it meets, E[J + 2m - 1], is
-// what lane m - 1 left there at the step before.
+// there. Here the PassesParGroupe passes of a group run together, one
+// vector lane each, pass m two entries above pass m - 1: at the step where
+// pass 0 is at entry J, pass m is at entry J + 2m, and what it meets,
+// E[J + 2m - 1], is what pass m - 1 left there at the step before.
 //
-//   entry:     J-1  J   J+1  J+2  J+3  J+4  J+5 ...  J+29 J+30
-//   lane 0      x   c
-//   lane 1              x    c
-//   lane 2                        x    c
+//   entry:     J-1  J   J+1  J+2  J+3  J+4  J+5 ...  J+45 J+46
+//   pass 0      x   c
+//   pass 1              x    c
+//   pass 2                        x    c
 //     ...
-//   lane 15                                           x    c
+//   pass 23                                           x    c
 //
-// (x: the entry met, from memory for lane 0, from the lane below otherwise;
-// c: where the lane stands and leaves the larger.) At the next step every
-// lane is one entry lower, and lane m + 1 meets at J + 2m what lane m has
-// just left there. So the lanes of a step do not depend on each other: what
-// a lane leaves goes straight into the next lane's input, one lane up, and
-// only the last lane's goes to memory, to be met by the next group's lane 0.
-// Each entry sees the same comparisons, in the same order, as with the
-// passes one after another.
+// (x: the entry met, read from memory by pass 0, handed over by the pass
+// below otherwise; c: where the pass stands and leaves the larger.) At the
+// next step every pass is one entry lower, and pass m + 1 meets at J + 2m
+// what pass m has just left there. So the passes of a step do not depend on
+// each other: what a pass leaves goes straight into the next pass's input,
+// in registers, and only the last pass's goes to memory, to be met by the
+// next group's pass 0. Each entry sees the same comparisons, in the same
+// order, as with the passes one after another.
 //
-// The lanes sit across four vectors: pass m is lane m / 4 of vector m % 4,
+// The passes sit across six vectors of four lanes: pass m is lane m / 6 of
+// vector m % 6,
 //
-//   vector 0: passes 0  4  8 12      vector 2: passes 2  6 10 14
-//   vector 1: passes 1  5  9 13      vector 3: passes 3  7 11 15
+//   vector 0: passes 0  6 12 18      vector 3: passes 3  9 15 21
+//   vector 1: passes 1  7 13 19      vector 4: passes 4 10 16 22
+//   vector 2: passes 2  8 14 20      vector 5: passes 5 11 17 23
 //
-// so the input of vectors 1, 2, 3 is what vectors 0, 1, 2 left at the step
-// before, lane for lane, and only vector 0 takes a shuffle: what vector 3
+// so the input of vectors 1 .. 5 is what vectors 0 .. 4 left at the step
+// before, lane for lane, and only vector 0 takes a shuffle: what vector 5
 // left, one lane up, with the entry read from memory entering lane 0. The
-// four vectors of a step are four independent chains, and only one link in
-// four waits for a shuffle.
+// six vectors of a step are independent chains, and only one link in six
+// waits for a shuffle. (Four vectors leave the unit waiting on those
+// chains; six keep it busy, and eight run no faster.)
 
 // No first or last steps apart: the passes are extended both ways. Above
 // entry n stand copies of the largest value, and every lane starts carrying
@@ -90,23 +93,24 @@ __attribute__((target("avx2"))) inline int64_t DerniereVoie(__m256i v) { return 
 // and what it meets, and leaves the larger; no branch.
 __attribute__((target("avx2"))) inline void Etape4(__m256i& porte, __m256i& laisse, __m256i x) {
   const __m256i echange = _mm256_cmpgt_epi64(porte, x);
-  laisse = _mm256_blendv_epi8(x, porte, echange);
-  porte = _mm256_blendv_epi8(porte, x, echange);
+  const __m256d a = _mm256_castsi256_pd(porte), b = _mm256_castsi256_pd(x), m = _mm256_castsi256_pd(echange);
+  laisse = _mm256_castpd_si256(_mm256_blendv_pd(b, a, m));
+  porte = _mm256_castpd_si256(_mm256_blendv_pd(a, b, m));
 }
 
 // Passes i .. i + PassesParGroupe - 1 over P[1..n], with the sentinels
 // around.
 __attribute__((target("avx2"))) void Groupe(int64_t* P, int n, int i) {
   __m256i porte[Vecteurs], laisse[Vecteurs];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   for (int k = 0; k < Vecteurs; ++k) porte[k] = laisse[k] = _mm256_set1_epi64x(Plus);
   for (int J = n + 1; J >= i - Etendue; --J) {
     const __m256i lu = _mm256_set1_epi64x(P[J - 1]);
     __m256i x[Vecteurs];
     x[0] = UneVoieEnHaut(laisse[Vecteurs - 1], lu);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int k = 1; k < Vecteurs; ++k) x[k] = laisse[k - 1];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int k = 0; k < Vecteurs; ++k) Etape4(porte[k], laisse[k], x[k]);
     // The last pass, lane 3 of the last vector, leaves its entry in memory.
     P[J + Etendue] = DerniereVoie(laisse[Vecteurs - 1]);

@@ -1,4 +1,4 @@
-// The exchange sort's passes, sixteen at a time in vector registers, on
+// The exchange sort's passes, twenty-four at a time in vector registers, on
 // machines with AVX2.
 //
 // The entries are compared as unsigned 64-bit numbers, which is how the
@@ -11,7 +11,7 @@
 namespace balsorine {
 
 // Passes run together by PassesVectorielles.
-constexpr int PassesParGroupe = 16;
+constexpr int PassesParGroupe = 24;
 
 // True when this machine runs the vector passes.
 bool PassesVectoriellesPossibles();

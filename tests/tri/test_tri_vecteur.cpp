@@ -1,4 +1,4 @@
-// The exchange sort's passes sixteen at a time against the passes one after
+// The exchange sort's passes run together in groups against the passes one after
 // another, on entries as the sort makes them and on any 64-bit numbers.
 #include <gtest/gtest.h>
 
@@ -71,12 +71,12 @@ Entrees EntreesAuHasard(const Cas& c, unsigned graine) {
   return e;
 }
 
-class PassesParSeize : public ::testing::TestWithParam<Cas> {};
+class PassesGroupees : public ::testing::TestWithParam<Cas> {};
 
 // The vector passes leave the array exactly as the same passes one after
 // another, compared as the sort compares lines; the plain passes finish it
 // into the order of the whole sort.
-TEST_P(PassesParSeize, CommeLesPassesUneAUne) {
+TEST_P(PassesGroupees, CommeLesPassesUneAUne) {
   if (!PassesVectoriellesPossibles()) GTEST_SKIP() << "no AVX2 on this machine";
   const Cas c = GetParam();
   const bool lignes = c.sorte != Sorte::Nombres;
@@ -103,18 +103,20 @@ TEST_P(PassesParSeize, CommeLesPassesUneAUne) {
   }
 }
 
+// Small sizes, sizes around whole groups, the largest runs.
 std::vector<Cas> TousLesCas() {
+  constexpr int G = PassesParGroupe;
   std::vector<Cas> cas;
   for (Sorte s : {Sorte::PeuDeLignes, Sorte::LignesVariees, Sorte::Nombres})
-    for (int n : {0, 1, 2, 3, 15, 16, 17, 31, 33, 799, 800})
+    for (int n : {0, 1, 2, 3, 15, 16, 17, 31, 33, 799, 800, G, G + 1, G + 2, 2 * G, 2 * G + 1, 2 * G + 2})
       for (bool croissant : {true, false}) cas.push_back({n, croissant, s});
   return cas;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tri, PassesParSeize, ::testing::ValuesIn(TousLesCas()), NomDe);
+INSTANTIATE_TEST_SUITE_P(Tri, PassesGroupees, ::testing::ValuesIn(TousLesCas()), NomDe);
 
 // Already in order, in reverse order, all equal: the passes' extremes.
-TEST(PassesParSeize, OrdresParticuliers) {
+TEST(PassesGroupees, OrdresParticuliers) {
   if (!PassesVectoriellesPossibles()) GTEST_SKIP() << "no AVX2 on this machine";
   const int n = 100;
   for (bool croissant : {true, false}) {
