@@ -50,16 +50,18 @@ namespace {
 // waits for a shuffle. (Four vectors leave the unit waiting on those
 // chains; six keep it busy, and eight run no faster.)
 
-// No first or last steps apart: the passes are extended both ways. Above
-// entry n stand copies of the largest value, and every lane starts carrying
-// it: until a lane reaches entry n + 1 it meets and leaves that value, and
-// at entry n + 1 it takes E[n] as a plain pass does. Below entry 1 stand
-// copies of the smallest value, and the group runs until its last lane has
-// left entry i, the group's first pass. After pass p has carried its entry
-// down to p, every entry below p is at most that one (the passes before
-// have put the smallest ones there, in order), so the steps a lane makes
-// below its pass's end leave every entry as it is; the sentinels are never
-// exchanged either. The array ends exactly as the plain passes leave it.
+// No first or last steps apart: the passes are extended both ways. Every
+// pass starts above entry n carrying the largest value, and what it meets
+// there is the largest value too (the registers start with it, as what the
+// passes below left; pass 0 is the first to reach entry n + 1): there it
+// takes E[n] as a plain pass does. What the last pass leaves above entry n
+// is that value again and is never read. Below entry 1 stand copies of the
+// smallest value, and the group runs until its last pass has left entry i,
+// the group's first pass. After pass p has carried its entry down to p,
+// every entry below p is at most that one (the passes before have put the
+// smallest ones there, in order), so the steps a pass makes below its end
+// leave every entry as it is; the sentinels are never exchanged either. The
+// array ends exactly as the plain passes leave it.
 //
 // Entries are compared as unsigned numbers: with the top bit flipped the
 // signed comparison of the vector unit gives the same order. The
@@ -69,18 +71,21 @@ namespace {
 constexpr int VoiesParVecteur = 4;
 constexpr int Vecteurs = PassesParGroupe / VoiesParVecteur;
 static_assert(Vecteurs * VoiesParVecteur == PassesParGroupe, "a group fills whole vectors");
-// The last lane stands this many entries above lane 0.
+// The last pass of a group stands this many entries above pass 0.
 constexpr int Etendue = 2 * (PassesParGroupe - 1);
-// Sentinels kept below entry 1 and above entry n.
+// Entries kept below entry 1 (the sentinels) and above entry n (written
+// only).
 constexpr int Marge = 2 * PassesParGroupe;
-static_assert(Marge > Etendue + 1, "lane 0 reads at most Etendue + 1 entries below the group's first pass");
+// Pass 0 reads down to Etendue + 1 entries below the group's first pass, the
+// last pass writes up to Etendue + 1 entries above entry n.
+static_assert(Marge >= Etendue + 1, "room for the extended passes");
 
 constexpr int64_t Plus = std::numeric_limits<int64_t>::max();
 constexpr int64_t Moins = std::numeric_limits<int64_t>::min();
 
-// The input of a vector's lanes, [b3, a0, a1, a2], from what it left at the
-// step before, a, and what the vector below left, b (for vector 0, the
-// entry read from memory in every lane).
+// a one lane up, with lane 3 of b entering lane 0: [b3, a0, a1, a2]. For
+// vector 0's input, a is what the last vector left at the step before and
+// b the entry read from memory, in every lane.
 __attribute__((target("avx2"))) inline __m256i UneVoieEnHaut(__m256i a, __m256i b) {
   const __m256i milieu = _mm256_permute2x128_si256(a, b, 0x03);  // [b2, b3, a0, a1]
   return _mm256_alignr_epi8(a, milieu, 8);
@@ -90,7 +95,9 @@ __attribute__((target("avx2"))) inline __m256i UneVoieEnHaut(__m256i a, __m256i 
 __attribute__((target("avx2"))) inline int64_t DerniereVoie(__m256i v) { return _mm256_extract_epi64(v, 3); }
 
 // One step of four passes: each lane carries the smaller of what it carries
-// and what it meets, and leaves the larger; no branch.
+// and what it meets, and leaves the larger; no branch. The blends choose by
+// each 64-bit lane's top bit, which is the comparison's whole mask (the
+// byte blend would cost the compiler one more instruction per blend here).
 __attribute__((target("avx2"))) inline void Etape4(__m256i& porte, __m256i& laisse, __m256i x) {
   const __m256i echange = _mm256_cmpgt_epi64(porte, x);
   const __m256d a = _mm256_castsi256_pd(porte), b = _mm256_castsi256_pd(x), m = _mm256_castsi256_pd(echange);
@@ -129,11 +136,10 @@ int PassesVectorielles(uint64_t* E, int n, bool croissant) {
   const uint64_t haut = uint64_t{1} << 63;
   const uint64_t masque = croissant ? haut : ~haut;
   std::vector<int64_t> tableau(static_cast<size_t>(n) + 2 * Marge);
-  // P[q] is entry q; entries 1 - Marge .. 0 and n + 1 .. n + Marge exist.
+  // P[q] is entry q, for q from 1 - Marge to n + Marge.
   int64_t* P = tableau.data() + Marge - 1;
   for (int q = 1 - Marge; q <= 0; ++q) P[q] = Moins;
   for (int q = 1; q <= n; ++q) P[q] = static_cast<int64_t>(E[q] ^ masque);
-  for (int q = n + 1; q <= n + Marge; ++q) P[q] = Plus;
   int i = 1;
   for (; n - i >= PassesParGroupe; i += PassesParGroupe) Groupe(P, n, i);
   for (int q = 1; q <= n; ++q) E[q] = static_cast<uint64_t>(P[q]) ^ masque;
