@@ -97,7 +97,7 @@ __attribute__((target("avx2"))) inline int64_t DerniereVoie(__m256i v) { return 
 // One step of four passes: each lane carries the smaller of what it carries
 // and what it meets, and leaves the larger; no branch. The blends choose by
 // each 64-bit lane's top bit, which is the comparison's whole mask (the
-// byte blend would cost the compiler one more instruction per blend here).
+// byte blend costs one more instruction per vector and step, as compiled).
 __attribute__((target("avx2"))) inline void Etape4(__m256i& porte, __m256i& laisse, __m256i x) {
   const __m256i echange = _mm256_cmpgt_epi64(porte, x);
   const __m256d a = _mm256_castsi256_pd(porte), b = _mm256_castsi256_pd(x), m = _mm256_castsi256_pd(echange);
