@@ -1,4 +1,5 @@
-// The exchange sort's passes run together in groups against the passes one after
+// The exchange sort's passes, run together in groups in vector registers
+// and four at a time in scalar registers, against the passes one after
 // another, on entries as the sort makes them and on any 64-bit numbers.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tri/passes.h"
 #include "tri/tri_vecteur.h"
 
 using namespace balsorine;
@@ -71,7 +73,15 @@ Entrees EntreesAuHasard(const Cas& c, unsigned graine) {
   return e;
 }
 
-class PassesGroupees : public ::testing::TestWithParam<Cas> {};
+class PassesGroupees : public ::testing::TestWithParam<Cas> {
+ protected:
+  // a sorts before b, as the sort compares the lines of its entries.
+  bool Avant(uint64_t a, uint64_t b) const {
+    const Cas& c = GetParam();
+    if (c.sorte != Sorte::Nombres) return c.croissant ? Ligne(a) < Ligne(b) : Ligne(a) > Ligne(b);
+    return c.croissant ? a < b : a > b;
+  }
+};
 
 // The vector passes leave the array exactly as the same passes one after
 // another, compared as the sort compares lines; the plain passes finish it
@@ -79,11 +89,7 @@ class PassesGroupees : public ::testing::TestWithParam<Cas> {};
 TEST_P(PassesGroupees, CommeLesPassesUneAUne) {
   if (!PassesVectoriellesPossibles()) GTEST_SKIP() << "no AVX2 on this machine";
   const Cas c = GetParam();
-  const bool lignes = c.sorte != Sorte::Nombres;
-  auto avant = [&](uint64_t a, uint64_t b) {
-    if (lignes) return c.croissant ? Ligne(a) < Ligne(b) : Ligne(a) > Ligne(b);
-    return c.croissant ? a < b : a > b;
-  };
+  auto avant = [&](uint64_t a, uint64_t b) { return Avant(a, b); };
   for (unsigned graine = 1; graine <= 3; ++graine) {
     const Entrees depart = EntreesAuHasard(c, graine);
     Entrees vecteur = depart;
@@ -103,6 +109,24 @@ TEST_P(PassesGroupees, CommeLesPassesUneAUne) {
   }
 }
 
+// The scalar passes, on every machine: from the first pass, and from the
+// middle of the passes as after the vector ones.
+TEST_P(PassesGroupees, PassesScalaires) {
+  const Cas c = GetParam();
+  auto avant = [&](uint64_t a, uint64_t b) { return Avant(a, b); };
+  static const Tab1<std::string, TailleMonotonie> sansLignes{};
+  const Entrees depart = EntreesAuHasard(c, 7);
+  Entrees toutes = depart;
+  PassesSimples(toutes, c.n, c.n, avant);
+  for (int debut : {1, c.n / 2 + 1}) {
+    Entrees e = depart;
+    PassesSimples(e, c.n, debut, avant);
+    c.croissant ? Passes<true, true>(e.data(), sansLignes, c.n, debut)
+                : Passes<false, true>(e.data(), sansLignes, c.n, debut);
+    EXPECT_EQ(e, toutes) << "from pass " << debut;
+  }
+}
+
 // Small sizes, sizes around whole groups, the largest runs.
 std::vector<Cas> TousLesCas() {
   constexpr int G = PassesParGroupe;
@@ -116,7 +140,7 @@ std::vector<Cas> TousLesCas() {
 INSTANTIATE_TEST_SUITE_P(Tri, PassesGroupees, ::testing::ValuesIn(TousLesCas()), NomDe);
 
 // Already in order, in reverse order, all equal: the passes' extremes.
-TEST(PassesGroupees, OrdresParticuliers) {
+TEST(GroupesDePasses, OrdresParticuliers) {
   if (!PassesVectoriellesPossibles()) GTEST_SKIP() << "no AVX2 on this machine";
   const int n = 100;
   for (bool croissant : {true, false}) {
