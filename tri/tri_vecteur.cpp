@@ -91,8 +91,13 @@ __attribute__((target("avx2"))) inline __m256i UneVoieEnHaut(__m256i a, __m256i 
   return _mm256_alignr_epi8(a, milieu, 8);
 }
 
-// What the last lane of a vector leaves.
-__attribute__((target("avx2"))) inline int64_t DerniereVoie(__m256i v) { return _mm256_extract_epi64(v, 3); }
+// The last vector stored whole with its lane 3 at entry j: lanes 0 .. 2
+// land on entries j - 3 .. j - 1, which lane 3 writes again at the next
+// three steps, before anything reads them. One store instead of taking a
+// lane out.
+__attribute__((target("avx2"))) inline void RangerDerniereVoie(int64_t* P, int j, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(P + j - (VoiesParVecteur - 1)), v);
+}
 
 // One step of four passes: each lane carries the smaller of what it carries
 // and what it meets, and leaves the larger; no branch. The blends choose by
@@ -111,6 +116,10 @@ __attribute__((target("avx2"))) void Groupe(int64_t* P, int n, int i) {
   __m256i porte[Vecteurs], laisse[Vecteurs];
 #pragma GCC unroll 8
   for (int k = 0; k < Vecteurs; ++k) porte[k] = laisse[k] = _mm256_set1_epi64x(Plus);
+  // The last three steps' extra lanes land on entries i - 3 .. i - 1, which
+  // the group leaves as they are: they are put back at the end.
+  int64_t dessous[VoiesParVecteur - 1];
+  for (int k = 0; k < VoiesParVecteur - 1; ++k) dessous[k] = P[i - (VoiesParVecteur - 1) + k];
   for (int J = n + 1; J >= i - Etendue; --J) {
     const __m256i lu = _mm256_set1_epi64x(P[J - 1]);
     __m256i x[Vecteurs];
@@ -120,8 +129,9 @@ __attribute__((target("avx2"))) void Groupe(int64_t* P, int n, int i) {
 #pragma GCC unroll 8
     for (int k = 0; k < Vecteurs; ++k) Etape4(porte[k], laisse[k], x[k]);
     // The last pass, lane 3 of the last vector, leaves its entry in memory.
-    P[J + Etendue] = DerniereVoie(laisse[Vecteurs - 1]);
+    RangerDerniereVoie(P, J + Etendue, laisse[Vecteurs - 1]);
   }
+  for (int k = 0; k < VoiesParVecteur - 1; ++k) P[i - (VoiesParVecteur - 1) + k] = dessous[k];
 }
 
 }  // namespace
