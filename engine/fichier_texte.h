@@ -72,6 +72,42 @@ class TTexteFixe {
   std::string octets_;
 };
 
+// Appends a file's bytes to a string through a pointer, in room made once
+// for the longest text the caller may write (it says how much): a listing
+// or a dump is dozens of short pieces, and growing the string piece by
+// piece costs more than writing them. Texts are converted as a text file
+// converts them; their Windows-1252 bytes are never more than their UTF-8
+// ones. The string has its final size when the object is gone.
+class TAjoutOctets {
+ public:
+  TAjoutOctets(std::string& o, size_t place) : o_(o) {
+    const size_t debut = o.size();
+    o.resize(debut + place);
+    p_ = o.data() + debut;
+  }
+  ~TAjoutOctets() { o_.resize(static_cast<size_t>(p_ - o_.data())); }
+  TAjoutOctets(const TAjoutOctets&) = delete;
+  TAjoutOctets& operator=(const TAjoutOctets&) = delete;
+
+  void Octets(std::string_view s) {
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  void Octet(char c) { *p_++ = c; }
+  void Texte(std::string_view s) {
+    if (LongueurAscii(s.data(), s.size()) == s.size()) return Octets(s);
+    std::string converti;
+    VersCp1252(s, converti);
+    Octets(converti);
+  }
+  void Nombre(long long n, int largeur = 0) { p_ = EcrireEntierEn(p_, n, largeur); }
+  void FinLigne() { Octets(std::string_view("\r\n", 2)); }
+
+ private:
+  std::string& o_;
+  char* p_;
+};
+
 class TFichierEcriture {
  public:
   TFichierEcriture() = default;

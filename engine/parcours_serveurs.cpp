@@ -59,41 +59,6 @@ void Pas(int Serveur, const TBloc& B, std::vector<TPasServeur>& pas) {
 
 namespace {
 
-// Appends a server's listing to a string through a pointer, in room made
-// once for the longest listing of its counts: a listing is a few dozen
-// short pieces, and growing the string piece by piece cost more than
-// writing them. Texts from the record (bounds and keys) are converted as a
-// text file converts them; their Windows-1252 bytes are never more than
-// their UTF-8 ones.
-class TListe {
- public:
-  TListe(std::string& o, size_t place) : o_(o) {
-    const size_t debut = o.size();
-    o.resize(debut + place);
-    p_ = o.data() + debut;
-  }
-  ~TListe() { o_.resize(static_cast<size_t>(p_ - o_.data())); }
-  TListe(const TListe&) = delete;
-  TListe& operator=(const TListe&) = delete;
-
-  void Octets(std::string_view s) {
-    std::memcpy(p_, s.data(), s.size());
-    p_ += s.size();
-  }
-  void Texte(std::string_view s) {
-    if (LongueurAscii(s.data(), s.size()) == s.size()) return Octets(s);
-    std::string converti;
-    VersCp1252(s, converti);
-    Octets(converti);
-  }
-  void Nombre(long long n, int largeur = 0) { p_ = EcrireEntierEn(p_, n, largeur); }
-  void FinLigne() { Octets("\r\n"); }
-
- private:
-  std::string& o_;
-  char* p_;
-};
-
 // Room for a listing: its fixed parts and numbers, then per interval and
 // per key the longest bounds and keys.
 size_t PlaceListe(const TBloc& B) {
@@ -101,7 +66,7 @@ size_t PlaceListe(const TBloc& B) {
          static_cast<size_t>(B.NbCles) * (LongueurCle + 8);
 }
 
-void EcrireEntete(TListe& l, int Numero, const TBloc& B) {
+void EcrireEntete(TAjoutOctets& l, int Numero, const TBloc& B) {
   static const TTexteFixe NombreDeCles("    Nombre de clés : ");
   l.FinLigne();
   l.Octets("Serveur ");
@@ -125,12 +90,12 @@ void EcrireEntete(TListe& l, int Numero, const TBloc& B) {
 }  // namespace
 
 void EnteteServeur(std::string& o, int Numero, const TBloc& B) {
-  TListe l(o, PlaceListe(B));
+  TAjoutOctets l(o, PlaceListe(B));
   EcrireEntete(l, Numero, B);
 }
 
 void ListeServeur(std::string& o, int Numero, const TBloc& B) {
-  TListe l(o, PlaceListe(B));
+  TAjoutOctets l(o, PlaceListe(B));
   EcrireEntete(l, Numero, B);
   for (int k = 1; k <= B.NbCles; ++k) {
     l.Texte(B.Cles[k].Texte());

@@ -1,7 +1,9 @@
 #include "engine/trace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "engine/etat.h"
 
@@ -29,27 +31,58 @@ void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) {
 }
 
 void EcrireServeur(TFichierEcriture& f, int Numero, const TBloc& B) {
-  f.FinLigne();
-  f.Ligne("Serveur ", Numero);
   static const TTexteFixe nombreDeCles("Nombre de clés : ");
-  f.Ligne(nombreDeCles, B.NbCles);
-  f.Ecrire("Case : ");
-  for (int k = 1; k <= B.NbCles; ++k) f.Ecrire(B.Cles[k].Texte(), "  ");
-  f.FinLigne();
-  f.Ecrire("Arbre  : ");
-  for (int i = 1; i <= B.Arbre.NbNoeuds; ++i) {
-    const TNoeud& n = B.Arbre.Noeuds[i];
-    if (!n.EstFeuille())
-      f.Ecrire(n.Digit, ' ');
-    else if (n.Adresse == Nil)
-      f.Ecrire("Nil  ");
-    else
-      f.Ecrire(n.Adresse, ' ');
+  static const TTexteFixe nombreDIntervalles("Nombre d'intervalles : ");
+  // The dump is made in a string, then written at once: room for its fixed
+  // parts, each key, node and interval.
+  std::string octets;
+  const int nbCles = std::clamp(B.NbCles, 0, CapaciteCase);
+  const int nbNoeuds = std::clamp(B.Arbre.NbNoeuds, 0, MaxNoeuds);
+  const int nbIntervalles = std::clamp(B.NbIntervalles, 0, MaxIntervalles);
+  {
+    TAjoutOctets o(octets, 160 + static_cast<size_t>(nbCles) * (LongueurCle + 2) +
+                               static_cast<size_t>(nbNoeuds) * (LongueurTexteNoeud + 1) +
+                               static_cast<size_t>(nbIntervalles) * (2 * LongueurCle + 32));
+    o.FinLigne();
+    o.Octets("Serveur ");
+    o.Nombre(Numero);
+    o.FinLigne();
+    o.Octets(nombreDeCles.Octets());
+    o.Nombre(B.NbCles);
+    o.FinLigne();
+    o.Octets("Case : ");
+    for (int k = 1; k <= nbCles; ++k) {
+      o.Texte(B.Cles[k].Texte());
+      o.Octets("  ");
+    }
+    o.FinLigne();
+    o.Octets("Arbre  : ");
+    for (int i = 1; i <= nbNoeuds; ++i) {
+      const TNoeud& n = B.Arbre.Noeuds[i];
+      if (!n.EstFeuille()) {
+        // A digit alone is its own byte.
+        o.Octet(n.Digit);
+        o.Octet(' ');
+      } else if (n.Adresse == Nil) {
+        o.Octets("Nil  ");
+      } else {
+        o.Nombre(n.Adresse);
+        o.Octet(' ');
+      }
+    }
+    o.FinLigne();
+    o.Octets(nombreDIntervalles.Octets());
+    o.Nombre(B.NbIntervalles);
+    o.FinLigne();
+    for (int k = 1; k <= nbIntervalles; ++k) {
+      o.Octets("Intervalle : >");
+      o.Texte(B.intervalle[k].inf.Texte());
+      o.Octets("  ,   <=");
+      o.Texte(B.intervalle[k].sup.Texte());
+      o.FinLigne();
+    }
   }
-  f.FinLigne();
-  f.Ligne("Nombre d'intervalles : ", B.NbIntervalles);
-  for (int k = 1; k <= B.NbIntervalles; ++k)
-    f.Ligne("Intervalle : ", '>', B.intervalle[k].inf.Texte(), "  ,   <=", B.intervalle[k].sup.Texte());
+  f.EcrireOctets(octets);
 }
 
 void EcrireArbre(const TNoeuds& Noeuds, int N) { EcrireArbre(Etat.FichierTrace, Noeuds, N); }
