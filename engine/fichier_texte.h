@@ -74,6 +74,24 @@ class TFichierEcriture {
   }
   // Ends the current line (CR LF).
   void FinLigne() { EcrireOctets(std::string_view("\r\n", 2)); }
+  // Bytes already in Windows-1252, the parts one after the other, then the
+  // line end: the same file as EcrireOctets of each and FinLigne, with one
+  // room check for the whole line when it fits (the sort writes thousands
+  // of short lines this way).
+  template <typename... A>
+  void LigneOctets(const A&... parties) {
+    const size_t taille = (std::string_view(parties).size() + ... + 2);
+    if (taille <= TailleTamponEcriture - plein_) {
+      char* p = tampon_.get() + plein_;
+      ((p = Copier(p, std::string_view(parties))), ...);
+      p[0] = '\r';
+      p[1] = '\n';
+      plein_ += taille;
+    } else {
+      (EcrireOctets(std::string_view(parties)), ...);
+      FinLigne();
+    }
+  }
   // Bytes already in Windows-1252, written as they are.
   void EcrireOctets(std::string_view octets) {
     if (octets.size() <= TailleTamponEcriture - plein_) {
@@ -107,6 +125,10 @@ class TFichierEcriture {
 
  private:
   static bool Ascii(std::string_view t) { return LongueurAscii(t.data(), t.size()) == t.size(); }
+  static char* Copier(char* p, std::string_view t) {
+    if (!t.empty()) std::memcpy(p, t.data(), t.size());
+    return p + t.size();
+  }
   void EcrireConverti(std::string_view texte);
   void EcrireLong(std::string_view octets);
   void Envoyer(const char* p, size_t n);
@@ -142,6 +164,10 @@ class TFichierLecture {
   bool Fin();
   // Reads the next line (without its line end), as UTF-8 text.
   std::string LireLigne();
+  // Reads the next line (without its line end), its bytes as they are in
+  // the file, with no copy: the view holds until the next call of Fin,
+  // LireLigne or LireLigneOctets, or the file is closed.
+  std::string_view LireLigneOctets();
 
   const std::filesystem::path& Chemin() const { return chemin_; }
 

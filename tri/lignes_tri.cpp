@@ -1,0 +1,55 @@
+#include "tri/lignes_tri.h"
+
+#include "engine/codage.h"
+#include "engine/etat.h"
+#include "engine/fichier_texte.h"
+#include "engine/noms_fichiers.h"
+#include "tri/tri.h"
+
+namespace balsorine {
+
+TLignesDeTri LireLignesDeTri() {
+  // Bounds of the merge's search: "_" sorts below every letter, "|" above.
+  constexpr std::string_view BorneBasse = "_";
+  constexpr std::string_view BorneHaute = "|";
+  TLignesDeTri lignes;
+  TFichierLecture donnees;
+  donnees.Ouvrir(CheminDe(NomDonnees));
+  // One sort line per data line, a few bytes each: the room of a full file
+  // up front, the text grows beyond it only for long lines.
+  lignes.octets.reserve(size_t{MaxLignesTri} * 10);
+  lignes.fins.reserve(MaxLignesTri);
+  while (!donnees.Fin()) {
+    const std::string_view ligne = donnees.LireLigneOctets();
+    const size_t n = lignes.fins.size() + 1;
+    if (n > MaxLignesTri) {
+      throw ErreurTri("Tri impossible : le fichier « " + std::string(NomDonnees) + " » compte plus de " +
+                      std::to_string(MaxLignesTri) + " lignes ; le tri en range au plus " +
+                      std::to_string(MaxMonotonies) + " monotonies de " + std::to_string(TailleMonotonie) +
+                      " lignes.");
+    }
+    const size_t p = ligne.find(' ');
+    if (p == std::string_view::npos) {
+      throw ErreurTri("Tri impossible : la ligne " + std::to_string(n) + " du fichier « " + NomDonnees + " » (« " +
+                      DepuisCp1252(ligne) + " ») n'a pas de blanc entre le client et la clé.");
+    }
+    // "client blank key" -> "key blank client", as LigneDeTri does.
+    const size_t debut = lignes.octets.size();
+    lignes.octets.append(ligne.substr(p + 1)).append(1, ' ').append(ligne.substr(0, p));
+    const std::string_view tri = std::string_view(lignes.octets).substr(debut);
+    // The merge finds its heads between "_" and "|": a line outside would
+    // never be chosen. Only the first bytes decide, and a byte above 0x7F
+    // is above "|" as a byte and as the lead of a UTF-8 sequence alike, so
+    // the bytes answer as the program's text would.
+    if (!(BorneBasse < tri && tri < BorneHaute)) {
+      throw ErreurTri("Tri impossible : la ligne " + std::to_string(n) + " du fichier « " + NomDonnees + " » (« " +
+                      DepuisCp1252(ligne) + " ») a une clé qui ne se range pas entre « _ » et « | ».");
+    }
+    lignes.fins.push_back(lignes.octets.size());
+  }
+  donnees.Fermer();
+  lignes.ascii = LongueurAscii(lignes.octets.data(), lignes.octets.size()) == lignes.octets.size();
+  return lignes;
+}
+
+}  // namespace balsorine
