@@ -218,7 +218,7 @@ bool TFichierLecture::Remplir() {
   return n > 0;
 }
 
-bool TFichierLecture::Fin() {
+bool TFichierLecture::FinLente() {
   if (!f_) throw ErreurES("lecture", NomFichier(chemin_), EINVAL);
   while (pos_ >= tampon_.size()) {
     if (!Remplir()) return true;
@@ -228,7 +228,7 @@ bool TFichierLecture::Fin() {
 
 std::string TFichierLecture::LireLigne() { return DepuisCp1252(LireLigneOctets()); }
 
-std::string_view TFichierLecture::LireLigneOctets() {
+std::string_view TFichierLecture::LireLigneOctetsLente() {
   if (!f_) throw ErreurES("lecture", NomFichier(chemin_), EINVAL);
   // vu: bytes of the line already scanned, counted from pos_ (which a
   // refill moves): each byte is looked at once however long the line. A

@@ -161,18 +161,37 @@ class TFichierLecture {
   void FermerSansErreur() noexcept;
   bool Ouvert() const { return f_ != nullptr; }
   // True when no line remains.
-  bool Fin();
+  bool Fin() { return f_ && pos_ < tampon_.size() ? false : FinLente(); }
   // Reads the next line (without its line end), as UTF-8 text.
   std::string LireLigne();
   // Reads the next line (without its line end), its bytes as they are in
   // the file, with no copy: the view holds until the next call of Fin,
   // LireLigne or LireLigneOctets, or the file is closed.
-  std::string_view LireLigneOctets();
+  std::string_view LireLigneOctets() {
+    // A whole line in the buffer is cut there; the rest (a line that goes
+    // on past the buffer, a closed file, a line too long) is the slow
+    // path's, from the same place.
+    if (f_ && pos_ < tampon_.size()) {
+      const char* debut = tampon_.data() + pos_;
+      if (const void* lf = std::memchr(debut, '\n', tampon_.size() - pos_)) {
+        size_t n = static_cast<size_t>(static_cast<const char*>(lf) - debut);
+        const size_t suivante = pos_ + n + 1;
+        if (n > 0 && debut[n - 1] == '\r') --n;
+        if (n <= LongueurMaxLigne) {
+          pos_ = suivante;
+          return std::string_view(debut, n);
+        }
+      }
+    }
+    return LireLigneOctetsLente();
+  }
 
   const std::filesystem::path& Chemin() const { return chemin_; }
 
  private:
   bool Remplir();
+  bool FinLente();
+  std::string_view LireLigneOctetsLente();
   std::FILE* f_ = nullptr;
   std::filesystem::path chemin_;
   std::string tampon_;

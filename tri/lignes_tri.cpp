@@ -1,5 +1,7 @@
 #include "tri/lignes_tri.h"
 
+#include <cstring>
+
 #include "engine/codage.h"
 #include "engine/etat.h"
 #include "engine/fichier_texte.h"
@@ -34,9 +36,15 @@ TLignesDeTri LireLignesDeTri() {
                       DepuisCp1252(ligne) + " ») n'a pas de blanc entre le client et la clé.");
     }
     // "client blank key" -> "key blank client", as LigneDeTri does.
+    // The sort line has the data line's length: its room is made at once
+    // and filled in place.
     const size_t debut = lignes.octets.size();
-    lignes.octets.append(ligne.substr(p + 1)).append(1, ' ').append(ligne.substr(0, p));
-    const std::string_view tri = std::string_view(lignes.octets).substr(debut);
+    lignes.octets.append(ligne.size(), ' ');
+    char* d = lignes.octets.data() + debut;
+    const size_t longueurCle = ligne.size() - p - 1;
+    std::memcpy(d, ligne.data() + p + 1, longueurCle);
+    std::memcpy(d + longueurCle + 1, ligne.data(), p);
+    const std::string_view tri(d, ligne.size());
     // The merge finds its heads between "_" and "|": a line outside would
     // never be chosen. Only the first bytes decide, and a byte above 0x7F
     // is above "|" as a byte and as the lead of a UTF-8 sequence alike, so

@@ -9,6 +9,7 @@
 // always compared it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,10 +44,9 @@ TLignesDeTri LireLignesDeTri();
 // prefix first (the padding is below every byte); only equal ones need the
 // whole lines.
 inline uint64_t PrefixeLigne(std::string_view s) {
-  unsigned char b[8] = {};
-  std::memcpy(b, s.data(), s.size() < 8 ? s.size() : 8);
   uint64_t p = 0;
-  for (unsigned char o : b) p = (p << 8) | o;
+  std::memcpy(&p, s.data(), s.size() < 8 ? s.size() : 8);
+  if constexpr (std::endian::native == std::endian::little) p = __builtin_bswap64(p);
   return p;
 }
 

@@ -325,9 +325,17 @@ void FusionnerMonotonies(const ProgressionTri& avancer) {
       if (f.Fin()) {
         tetes[i].Poser(FinMonotonie, FinMonotonie);
       } else {
-        octets[i] = f.LireLigneOctets();
-        if (LongueurAscii(octets[i].data(), octets[i].size()) == octets[i].size()) {
-          tetes[i].Poser(octets[i], FinMonotonie);
+        const std::string_view o = f.LireLigneOctets();
+        octets[i] = o;
+        // The prefix holds the first 8 bytes: ASCII when none has its high
+        // bit, and the rest of the line as well.
+        const uint64_t prefixe = PrefixeLigne(o);
+        const bool ascii = (prefixe & 0x8080808080808080ull) == 0 &&
+                           (o.size() <= 8 || LongueurAscii(o.data() + 8, o.size() - 8) == o.size() - 8);
+        if (ascii) {
+          tetes[i].texte = o;
+          tetes[i].prefixe = prefixe;
+          tetes[i].epuisee = o == FinMonotonie;
         } else {
           textes[i].clear();
           DepuisCp1252(octets[i], textes[i]);
