@@ -11,9 +11,6 @@
 namespace balsorine {
 
 TLignesDeTri LireLignesDeTri() {
-  // Bounds of the merge's search: "_" sorts below every letter, "|" above.
-  constexpr std::string_view BorneBasse = "_";
-  constexpr std::string_view BorneHaute = "|";
   TLignesDeTri lignes;
   TFichierLecture donnees;
   donnees.Ouvrir(CheminDe(NomDonnees));
@@ -46,10 +43,14 @@ TLignesDeTri LireLignesDeTri() {
     std::memcpy(d + longueurCle + 1, ligne.data(), p);
     const std::string_view tri(d, ligne.size());
     // The merge finds its heads between "_" and "|": a line outside would
-    // never be chosen. Only the first bytes decide, and a byte above 0x7F
-    // is above "|" as a byte and as the lead of a UTF-8 sequence alike, so
-    // the bytes answer as the program's text would.
-    if (!(BorneBasse < tri && tri < BorneHaute)) {
+    // never be chosen. The line holds a blank, so it is not empty: it is
+    // above "_" when its first byte is above it, or is "_" with more after
+    // it, and below "|" when its first byte is. A byte above 0x7F is above
+    // "|" as a byte and as the lead of a UTF-8 sequence alike, so the bytes
+    // answer as the program's text would.
+    const auto premier = static_cast<unsigned char>(tri[0]);
+    const bool auDessusDuSouligne = premier > '_' || (premier == '_' && tri.size() > 1);
+    if (!(auDessusDuSouligne && premier < '|')) {
       throw ErreurTri("Tri impossible : la ligne " + std::to_string(n) + " du fichier « " + NomDonnees + " » (« " +
                       DepuisCp1252(ligne) + " ») a une clé qui ne se range pas entre « _ » et « | ».");
     }
