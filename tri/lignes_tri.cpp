@@ -14,9 +14,12 @@ TLignesDeTri LireLignesDeTri() {
   TLignesDeTri lignes;
   TFichierLecture donnees;
   donnees.Ouvrir(CheminDe(NomDonnees));
-  // One sort line per data line, a few bytes each: the room of a full file
-  // up front, the text grows beyond it only for long lines.
-  lignes.octets.reserve(size_t{MaxLignesTri} * 10);
+  // One sort line per data line, a few bytes each. The text is made as
+  // long as its room and filled up to plein, so that a line is copied with
+  // no check of the string's own; it doubles when a line does not fit, and
+  // is cut to plein at the end.
+  lignes.octets.resize(size_t{MaxLignesTri} * 10);
+  size_t plein = 0;
   lignes.fins.reserve(MaxLignesTri);
   while (!donnees.Fin()) {
     const std::string_view ligne = donnees.LireLigneOctets();
@@ -32,15 +35,15 @@ TLignesDeTri LireLignesDeTri() {
       throw ErreurTri("Tri impossible : la ligne " + std::to_string(n) + " du fichier « " + NomDonnees + " » (« " +
                       DepuisCp1252(ligne) + " ») n'a pas de blanc entre le client et la clé.");
     }
-    // "client blank key" -> "key blank client", as LigneDeTri does.
-    // The sort line has the data line's length: its room is made at once
-    // and filled in place.
-    const size_t debut = lignes.octets.size();
-    lignes.octets.append(ligne.size(), ' ');
-    char* d = lignes.octets.data() + debut;
+    // "client blank key" -> "key blank client", as LigneDeTri does: the
+    // same length as the data line.
+    if (ligne.size() > lignes.octets.size() - plein) lignes.octets.resize(2 * (plein + ligne.size()));
+    char* d = lignes.octets.data() + plein;
     const size_t longueurCle = ligne.size() - p - 1;
     std::memcpy(d, ligne.data() + p + 1, longueurCle);
+    d[longueurCle] = ' ';
     std::memcpy(d + longueurCle + 1, ligne.data(), p);
+    plein += ligne.size();
     const std::string_view tri(d, ligne.size());
     // The merge finds its heads between "_" and "|": a line outside would
     // never be chosen. The line holds a blank, so it is not empty: it is
@@ -54,9 +57,10 @@ TLignesDeTri LireLignesDeTri() {
       throw ErreurTri("Tri impossible : la ligne " + std::to_string(n) + " du fichier « " + NomDonnees + " » (« " +
                       DepuisCp1252(ligne) + " ») a une clé qui ne se range pas entre « _ » et « | ».");
     }
-    lignes.fins.push_back(lignes.octets.size());
+    lignes.fins.push_back(plein);
   }
   donnees.Fermer();
+  lignes.octets.resize(plein);
   lignes.ascii = LongueurAscii(lignes.octets.data(), lignes.octets.size()) == lignes.octets.size();
   return lignes;
 }

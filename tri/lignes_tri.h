@@ -44,10 +44,27 @@ TLignesDeTri LireLignesDeTri();
 // prefix first (the padding is below every byte); only equal ones need the
 // whole lines.
 inline uint64_t PrefixeLigne(std::string_view s) {
-  uint64_t p = 0;
-  std::memcpy(&p, s.data(), s.size() < 8 ? s.size() : 8);
-  if constexpr (std::endian::native == std::endian::little) p = __builtin_bswap64(p);
-  return p;
+  const size_t n = s.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    // Loads of 8 or of two overlapping 4 bytes (the lines of a generated
+    // file have 5 to 9), byte k of the line in byte k of the number.
+    uint64_t p = 0;
+    if (n >= 8) {
+      std::memcpy(&p, s.data(), 8);
+    } else if (n >= 4) {
+      uint32_t debut, fin;
+      std::memcpy(&debut, s.data(), 4);
+      std::memcpy(&fin, s.data() + n - 4, 4);
+      p = debut | (uint64_t{fin} << (8 * (n - 4)));
+    } else {
+      for (size_t k = 0; k < n; ++k) p |= uint64_t{static_cast<unsigned char>(s[k])} << (8 * k);
+    }
+    return __builtin_bswap64(p);
+  } else {
+    uint64_t p = 0;
+    for (size_t k = 0; k < 8; ++k) p = (p << 8) | (k < n ? static_cast<unsigned char>(s[k]) : 0u);
+    return p;
+  }
 }
 
 // One head of the merge: the run's current line as compared (the program's

@@ -175,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A byte above ASCII inside a key: kept as it is, above every letter.
         CasExemple{"AccentCroissant", {"1 aé", "2 ab", "3 a"}, 1, {"3 a", "2 ab", "1 a\xE9"}},
         CasExemple{"AccentDecroissant", {"1 aé", "2 ab", "3 a"}, 2, {"1 a\xE9", "2 ab", "3 a"}},
+        // Lines longer than the room made for a whole file of short ones.
+        CasExemple{"ClesLongues",
+                   {"1 b", "2 " + std::string(30000, 'a'), "3 " + std::string(30000, 'z')},
+                   1,
+                   {"2 " + std::string(30000, 'a'), "1 b", "3 " + std::string(30000, 'z')}},
         // The client part is compared as text, after the key.
         CasExemple{"ClientEnTexte", {"2 abc", "10 abc", "1 abc"}, 1, {"1 abc", "10 abc", "2 abc"}}),
     [](const auto& info) { return std::string(info.param.nom); });
