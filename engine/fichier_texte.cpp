@@ -243,7 +243,7 @@ bool TFichierLecture::Remplir() {
   return n > 0;
 }
 
-bool TFichierLecture::Fin() {
+bool TFichierLecture::FinLente() {
   if (!f_) throw ErreurES("lecture", NomFichier(chemin_), EINVAL);
   while (pos_ >= tampon_.size()) {
     if (!Remplir()) return true;
@@ -251,7 +251,9 @@ bool TFichierLecture::Fin() {
   return false;
 }
 
-std::string TFichierLecture::LireLigne() {
+std::string TFichierLecture::LireLigne() { return DepuisCp1252(LireLigneOctets()); }
+
+std::string_view TFichierLecture::LireLigneOctetsLente() {
   if (!f_) throw ErreurES("lecture", NomFichier(chemin_), EINVAL);
   // vu: bytes of the line already scanned, counted from pos_ (which a
   // refill moves): each byte is looked at once however long the line. A
@@ -275,7 +277,7 @@ std::string TFichierLecture::LireLigne() {
   }
   if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
   if (ligne.size() > LongueurMaxLigne) throw ErreurES("lecture", NomFichier(chemin_), CauseLigneTropLongue);
-  return DepuisCp1252(ligne);
+  return ligne;
 }
 
 bool DecouperLigneDonnees(std::string_view ligne, int& client, std::string& reste) {

@@ -150,6 +150,24 @@ class TFichierEcriture {
   }
   // Ends the current line (CR LF).
   void FinLigne() { EcrireOctets(std::string_view("\r\n", 2)); }
+  // Bytes already in Windows-1252, the parts one after the other, then the
+  // line end: the same file as EcrireOctets of each and FinLigne, with one
+  // room check for the whole line when it fits (the sort writes thousands
+  // of short lines this way).
+  template <typename... A>
+  void LigneOctets(const A&... parties) {
+    const size_t taille = (std::string_view(parties).size() + ... + 2);
+    if (taille <= TailleTamponEcriture - plein_) {
+      char* p = tampon_.get() + plein_;
+      ((p = Copier(p, std::string_view(parties))), ...);
+      p[0] = '\r';
+      p[1] = '\n';
+      plein_ += taille;
+    } else {
+      (EcrireOctets(std::string_view(parties)), ...);
+      FinLigne();
+    }
+  }
   // Bytes already in Windows-1252, written as they are.
   void EcrireOctets(std::string_view octets) {
     if (octets.size() <= TailleTamponEcriture - plein_) {
@@ -183,6 +201,10 @@ class TFichierEcriture {
 
  private:
   static bool Ascii(std::string_view t) { return LongueurAscii(t.data(), t.size()) == t.size(); }
+  static char* Copier(char* p, std::string_view t) {
+    if (!t.empty()) std::memcpy(p, t.data(), t.size());
+    return p + t.size();
+  }
   void EcrireConverti(std::string_view texte);
   void EcrireLong(std::string_view octets);
   void Envoyer(const char* p, size_t n);
@@ -215,14 +237,37 @@ class TFichierLecture {
   void FermerSansErreur() noexcept;
   bool Ouvert() const { return f_ != nullptr; }
   // True when no line remains.
-  bool Fin();
+  bool Fin() { return f_ && pos_ < tampon_.size() ? false : FinLente(); }
   // Reads the next line (without its line end), as UTF-8 text.
   std::string LireLigne();
+  // Reads the next line (without its line end), its bytes as they are in
+  // the file, with no copy: the view holds until the next call of Fin,
+  // LireLigne or LireLigneOctets, or the file is closed.
+  std::string_view LireLigneOctets() {
+    // A whole line in the buffer is cut there; the rest (a line that goes
+    // on past the buffer, a closed file, a line too long) is the slow
+    // path's, from the same place.
+    if (f_ && pos_ < tampon_.size()) {
+      const char* debut = tampon_.data() + pos_;
+      if (const void* lf = std::memchr(debut, '\n', tampon_.size() - pos_)) {
+        size_t n = static_cast<size_t>(static_cast<const char*>(lf) - debut);
+        const size_t suivante = pos_ + n + 1;
+        if (n > 0 && debut[n - 1] == '\r') --n;
+        if (n <= LongueurMaxLigne) {
+          pos_ = suivante;
+          return std::string_view(debut, n);
+        }
+      }
+    }
+    return LireLigneOctetsLente();
+  }
 
   const std::filesystem::path& Chemin() const { return chemin_; }
 
  private:
   bool Remplir();
+  bool FinLente();
+  std::string_view LireLigneOctetsLente();
   std::FILE* f_ = nullptr;
   std::filesystem::path chemin_;
   std::string tampon_;

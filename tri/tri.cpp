@@ -9,6 +9,7 @@
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/noms_fichiers.h"
+#include "tri/lignes_tri.h"
 #include "tri/passes.h"
 #include "tri/tri_vecteur.h"
 
@@ -28,35 +29,6 @@ bool Croissant() { return Etat.OrdreInsertion == InsertionsCroissantes; }
 int NbTetes() {
   const int n = Etat.Tri.NbMonotonies;
   return n >= 1 && n <= MaxMonotonies ? n : 0;
-}
-
-// Reads the data file once before anything is written, so that a file the
-// sort cannot handle is refused while every file is still as it was.
-void VerifierDonnees() {
-  TFichierLecture donnees;
-  donnees.Ouvrir(CheminDe(NomDonnees));
-  int n = 0;
-  while (!donnees.Fin()) {
-    const std::string ligne = donnees.LireLigne();
-    if (++n > MaxLignesTri) {
-      throw ErreurTri("Tri impossible : le fichier « " + std::string(NomDonnees) + " » compte plus de " +
-                      std::to_string(MaxLignesTri) + " lignes ; le tri en range au plus " +
-                      std::to_string(MaxMonotonies) + " monotonies de " + std::to_string(TailleMonotonie) +
-                      " lignes.");
-    }
-    if (ligne.find(' ') == std::string::npos) {
-      throw ErreurTri("Tri impossible : la ligne " + std::to_string(n) + " du fichier « " + NomDonnees + " » (« " +
-                      ligne + " ») n'a pas de blanc entre le client et la clé.");
-    }
-    // The merge finds its heads between "_" and "|": a line outside would
-    // never be chosen.
-    const std::string tri = LigneDeTri(ligne);
-    if (!(BorneBasseTri < tri && tri < BorneHauteTri)) {
-      throw ErreurTri("Tri impossible : la ligne " + std::to_string(n) + " du fichier « " + NomDonnees + " » (« " +
-                      ligne + " ») a une clé qui ne se range pas entre « _ » et « | ».");
-    }
-  }
-  donnees.Fermer();
 }
 
 // An entry of the sort: a line as a number above its index in the 16 low
@@ -133,11 +105,24 @@ void TrierMonotonie(int n) {
   for (int k = 1; k <= n; ++k) t[k] = std::move(tries[static_cast<size_t>(k)]);
 }
 
-void EcrireMonotonie(int k, int n) {
+// Writes entries 1..n of the run table to run file k. ASCII entries are
+// their own Windows-1252 bytes.
+void EcrireMonotonie(int k, int n, bool ascii) {
   TFichierEcriture f;
   f.Creer(CheminMonotonie(k));
-  for (int i = 1; i <= n; ++i) f.Ligne(Etat.Tri.Monotonie[i]);
+  const auto& t = Etat.Tri.Monotonie;
+  if (ascii) {
+    for (int i = 1; i <= n; ++i) f.LigneOctets(t[i]);
+  } else {
+    for (int i = 1; i <= n; ++i) f.Ligne(t[i]);
+  }
   f.Fermer();
+}
+
+TTeteFusion TeteDe(std::string_view texte) {
+  TTeteFusion t;
+  t.Poser(texte, FinMonotonie);
+  return t;
 }
 
 }  // namespace
@@ -176,22 +161,27 @@ std::string LigneDeDonnees(std::string_view ligneDeTri) {
 
 void CreerMonotonies() {
   Etat.Tri.NbMonotonies = 0;
-  VerifierDonnees();
-  TFichierLecture donnees;
-  donnees.Ouvrir(CheminDe(NomDonnees));
-  while (!donnees.Fin()) {
-    int n = 0;
-    while (!donnees.Fin() && n < TailleMonotonie) Etat.Tri.Monotonie[++n] = LigneDeTri(donnees.LireLigne());
-    // Checked above; kept so that a file grown meanwhile cannot push the
-    // merge past its five heads.
-    if (Etat.Tri.NbMonotonies == MaxMonotonies) {
-      throw ErreurTri("Tri impossible : le fichier « " + std::string(NomDonnees) + " » a grandi pendant le tri.");
+  // Read and checked whole before any run is written; at most
+  // MaxLignesTri lines, so at most MaxMonotonies runs.
+  const TLignesDeTri lignes = LireLignesDeTri();
+  auto& t = Etat.Tri.Monotonie;
+  for (size_t debut = 0; debut < lignes.Nombre(); debut += TailleMonotonie) {
+    const size_t reste = lignes.Nombre() - debut;
+    const int n = reste < static_cast<size_t>(TailleMonotonie) ? static_cast<int>(reste) : TailleMonotonie;
+    for (int k = 1; k <= n; ++k) {
+      const std::string_view l = lignes.Ligne(debut + static_cast<size_t>(k) - 1);
+      // A short line fits in the string's own room: no allocation.
+      if (lignes.ascii) {
+        t[k].assign(l);
+      } else {
+        t[k].clear();
+        DepuisCp1252(l, t[k]);
+      }
     }
     TrierMonotonie(n);
     ++Etat.Tri.NbMonotonies;
-    EcrireMonotonie(Etat.Tri.NbMonotonies, n);
+    EcrireMonotonie(Etat.Tri.NbMonotonies, n, lignes.ascii);
   }
-  donnees.Fermer();
 }
 
 void OuvrirMonotonies() {
@@ -208,29 +198,15 @@ void LireSuivant(int i) {
 }
 
 int IndiceMin() {
-  std::string_view meilleure = BorneHauteTri;
-  int indice = 0;
-  for (int i = 1; i <= NbTetes(); ++i) {
-    const std::string& tete = Etat.Tri.Tetes[i];
-    if (tete < meilleure && tete != FinMonotonie) {
-      meilleure = tete;
-      indice = i;
-    }
-  }
-  return indice;
+  TTeteFusion tetes[MaxMonotonies + 1];
+  for (int i = 1; i <= NbTetes(); ++i) tetes[i] = TeteDe(Etat.Tri.Tetes[i]);
+  return ChoisirTete<true>(tetes, NbTetes(), TeteDe(BorneHauteTri));
 }
 
 int IndiceMax() {
-  std::string_view meilleure = BorneBasseTri;
-  int indice = 0;
-  for (int i = 1; i <= NbTetes(); ++i) {
-    const std::string& tete = Etat.Tri.Tetes[i];
-    if (tete > meilleure && tete != FinMonotonie) {
-      meilleure = tete;
-      indice = i;
-    }
-  }
-  return indice;
+  TTeteFusion tetes[MaxMonotonies + 1];
+  for (int i = 1; i <= NbTetes(); ++i) tetes[i] = TeteDe(Etat.Tri.Tetes[i]);
+  return ChoisirTete<false>(tetes, NbTetes(), TeteDe(BorneBasseTri));
 }
 
 bool ToutesEpuisees() {
@@ -240,6 +216,10 @@ bool ToutesEpuisees() {
   return true;
 }
 
+// The merge keeps each head where its run file's reader holds it and
+// writes it from there: a head is written before its run is read again.
+// The heads in Etat.Tri.Tetes are left as the merge ends them, every one
+// the end mark.
 void FusionnerMonotonies(const ProgressionTri& avancer) {
   if (Etat.Tri.NbMonotonies < 0 || Etat.Tri.NbMonotonies > MaxMonotonies) {
     throw ErreurTri("Tri impossible : " + std::to_string(Etat.Tri.NbMonotonies) + " monotonies à fusionner, au plus " +
@@ -249,17 +229,56 @@ void FusionnerMonotonies(const ProgressionTri& avancer) {
     OuvrirMonotonies();
     TFichierEcriture resultat;
     resultat.Creer(CheminDe(NomResultatTri));
-    for (int i = 1; i <= NbTetes(); ++i) LireSuivant(i);
+    const int n = NbTetes();
+    TTeteFusion tetes[MaxMonotonies + 1];
+    std::string_view octets[MaxMonotonies + 1];  // each head's bytes in its file
+    std::string textes[MaxMonotonies + 1];       // the program's text of a head that is not ASCII
+    int restantes = 0;                           // heads that are not the end mark
+    // The next line of run i as its head, as LireSuivant reads it.
+    auto lireSuivant = [&](int i) {
+      TFichierLecture& f = Etat.Tri.Fichiers[i];
+      const bool vivante = !tetes[i].epuisee;
+      if (f.Fin()) {
+        tetes[i].Poser(FinMonotonie, FinMonotonie);
+      } else {
+        const std::string_view o = f.LireLigneOctets();
+        octets[i] = o;
+        // The prefix holds the first 8 bytes: ASCII when none has its high
+        // bit, and the rest of the line as well.
+        const uint64_t prefixe = PrefixeLigne(o);
+        const bool ascii = (prefixe & 0x8080808080808080ull) == 0 &&
+                           (o.size() <= 8 || LongueurAscii(o.data() + 8, o.size() - 8) == o.size() - 8);
+        if (ascii) {
+          tetes[i].texte = o;
+          tetes[i].prefixe = prefixe;
+          tetes[i].epuisee = o == FinMonotonie;
+        } else {
+          textes[i].clear();
+          DepuisCp1252(octets[i], textes[i]);
+          tetes[i].Poser(textes[i], FinMonotonie);
+        }
+      }
+      restantes += (tetes[i].epuisee ? 0 : 1) - (vivante ? 1 : 0);
+    };
+    for (int i = 1; i <= n; ++i) lireSuivant(i);
     const bool croissant = Croissant();
-    while (!ToutesEpuisees()) {
-      const int k = croissant ? IndiceMin() : IndiceMax();
+    const TTeteFusion borne = TeteDe(croissant ? BorneHauteTri : BorneBasseTri);
+    while (restantes > 0) {
+      const int k = croissant ? ChoisirTete<true>(tetes, n, borne) : ChoisirTete<false>(tetes, n, borne);
       if (k == 0) {
         throw ErreurTri("Tri impossible : une ligne des monotonies ne se range pas entre « _ » et « | ».");
       }
-      resultat.Ligne(LigneDeDonnees(Etat.Tri.Tetes[k]));
-      LireSuivant(k);
+      // "key blank client" -> "client blank key", cut at the last blank as
+      // LigneDeDonnees does, from the file's bytes.
+      const std::string_view tete = octets[k];
+      const size_t p = tete.rfind(' ');
+      const std::string_view cle = tete.substr(0, p);
+      const std::string_view client = p == std::string_view::npos ? std::string_view() : tete.substr(p + 1);
+      resultat.LigneOctets(client, std::string_view(" ", 1), cle);
+      lireSuivant(k);
       if (avancer) avancer();
     }
+    for (int i = 1; i <= n; ++i) Etat.Tri.Tetes[i] = FinMonotonie;
     resultat.Fermer();
     FermerMonotonies();
   } catch (...) {

@@ -133,3 +133,44 @@ TEST(FichierTexte, MorceauxCommeUnParUn) {
     EXPECT_EQ(un.size(), total);
   }
 }
+
+// A line of bytes written at once is the file its parts written one by one
+// and the line end make, when it fits in the buffer's room, when it ends
+// at the buffer's end and when it does not fit.
+TEST(FichierTexte, LigneOctetsCommeSesParties) {
+  const std::string longue(TailleTamponEcriture + 10, 'q');
+  struct Cas {
+    const char* nom;
+    size_t avant;  // bytes written before
+    std::vector<std::string> parties;
+  };
+  const Cas cas[] = {
+      {"dans la place", 10, {"3", " ", "abc"}},
+      {"au ras du tampon", TailleTamponEcriture - 7, {"2", " ", "abc"}},
+      {"un de trop", TailleTamponEcriture - 6, {"2", " ", "abc"}},
+      {"parties vides", 0, {"", " ", ""}},
+      {"plus long que le tampon", 1, {"1", " ", longue}},
+      {"octets hors ASCII tels quels", 3, {"\xE9", " ", "\x81"}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    test::DossierTemporaire d;
+    auto ecrire = [&](const char* nom, bool ensemble) {
+      TFichierEcriture f;
+      f.Creer(d / nom);
+      f.EcrireOctets(std::string(c.avant, '#'));
+      if (ensemble) {
+        f.LigneOctets(c.parties[0], c.parties[1], c.parties[2]);
+      } else {
+        for (const std::string& p : c.parties) f.EcrireOctets(p);
+        f.FinLigne();
+      }
+      f.Ligne("fin");
+      f.Fermer();
+      return test::LireOctets(d / nom);
+    };
+    const std::string un = ecrire("un.txt", false);
+    EXPECT_EQ(ecrire("ensemble.txt", true), un);
+    EXPECT_EQ(un.size(), c.avant + c.parties[0].size() + c.parties[1].size() + c.parties[2].size() + 7);
+  }
+}

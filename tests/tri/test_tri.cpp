@@ -169,6 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A byte outside the letters, digits and blank: the whole lines decide.
         CasExemple{"HorsAlphabetCroissant", {"2 ab-c", "1 abc", "3 ab", "2 ab-c"}, 1, {"3 ab", "2 ab-c", "2 ab-c", "1 abc"}},
         CasExemple{"HorsAlphabetDecroissant", {"2 ab-c", "1 abc", "3 ab", "2 ab-c"}, 2, {"1 abc", "2 ab-c", "2 ab-c", "3 ab"}},
+        // Next to the bounds: "_" alone or first is above "_", "{" below "|".
+        CasExemple{"BornesCroissant", {"1 {ab", "2 _", "3 _a", "4 a"}, 1, {"2 _", "3 _a", "4 a", "1 {ab"}},
+        CasExemple{"BornesDecroissant", {"1 {ab", "2 _", "3 _a", "4 a"}, 2, {"1 {ab", "4 a", "3 _a", "2 _"}},
+        // A byte above ASCII inside a key: kept as it is, above every letter.
+        CasExemple{"AccentCroissant", {"1 aé", "2 ab", "3 a"}, 1, {"3 a", "2 ab", "1 a\xE9"}},
+        CasExemple{"AccentDecroissant", {"1 aé", "2 ab", "3 a"}, 2, {"1 a\xE9", "2 ab", "3 a"}},
+        // Lines longer than the room made for a whole file of short ones.
+        CasExemple{"ClesLongues",
+                   {"1 b", "2 " + std::string(30000, 'a'), "3 " + std::string(30000, 'z')},
+                   1,
+                   {"2 " + std::string(30000, 'a'), "1 b", "3 " + std::string(30000, 'z')}},
         // The client part is compared as text, after the key.
         CasExemple{"ClientEnTexte", {"2 abc", "10 abc", "1 abc"}, 1, {"1 abc", "10 abc", "2 abc"}}),
     [](const auto& info) { return std::string(info.param.nom); });
@@ -290,6 +301,9 @@ TEST(Tri, RefusAvantToutEcriture) {
       {"CleSousLeSouligne", majuscule, 2},
       {"CleAuDessusDeLaBarre", {"1 abc", "2 |ab"}, 1},
       {"LigneVide", {"1 abc", "", "2 abd"}, 1},
+      {"CleVide", {"1 abc", "2 "}, 1},
+      {"CleAccentueeEnTete", {"1 abc", "2 éa"}, 2},
+      {"CleJusteAuDessusDeLaBarre", {"1 }ab"}, 2},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
