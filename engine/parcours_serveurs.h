@@ -50,16 +50,17 @@ struct TServeurParcouru {
 // kept listing); an entry says where its listing begins among them, so
 // that a subtree's listings are one run of those bytes.
 struct TParcoursEnregistre {
+  // Trivial, so that a subtree's entries are copied as one block.
   struct TEntree {
-    int32_t serveur = 0;
-    uint32_t taille = 0;      // entries of its subtree, itself included
-    uint64_t version = 0;     // of its record when met (0: not in the copy)
-    uint64_t generation = 0;  // of its listing when met
-    size_t octet = 0;         // where its listing begins in the walk's bytes
-    int64_t cles = 0;         // keys listed by its subtree
+    int32_t serveur;
+    uint32_t taille;     // entries of its subtree, itself included
+    uint64_t version;    // of its record when met (0: not in the copy)
+    uint64_t octet;      // where its listing begins in the walk's bytes
+    int64_t cles;        // keys listed by its subtree
     // The bound the walk holds on leaving its subtree: held by the walk's
     // view of a server of the subtree (its upper bound, or a Nil leaf's).
-    std::string_view maxFin;
+    const char* maxFin;
+    size_t longueurMaxFin;
   };
   std::vector<TEntree> entrees;
   std::vector<std::string_view> morceaux;  // the walk's bytes, in order
@@ -80,6 +81,7 @@ struct TListageSuivi {
   uint32_t marque = 0;
   std::vector<uint32_t> ouvertes;  // the entries of the walk under way whose subtree is not yet left
   bool rejeu = true;  // false: every walk is the plain walk (tests compare the two)
+  uint64_t entreesReprises = 0;  // servers the replays took whole, within a subtree
 };
 
 // The walk's levels and what it knows of each server (Etat.ParcoursServeurs).

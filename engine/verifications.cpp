@@ -178,12 +178,8 @@ class TPartition {
     L.vus[static_cast<size_t>(s)] = L.marque;
     maxCourant = m.sup.Texte();
     const auto i = static_cast<uint32_t>(N.entrees.size());
-    TParcoursEnregistre::TEntree& e = N.entrees.emplace_back();
-    e.serveur = s;
-    e.version = m.valide ? m.version : 0;
-    e.generation = m.generation;
-    e.octet = N.total;
-    e.cles = Etat.NbClesListees;  // the keys before it, until its subtree is left
+    // Its keys: those before it, until its subtree is left.
+    N.entrees.push_back({s, 0, m.valide ? m.version : 0, N.total, Etat.NbClesListees, nullptr, 0});
     Lister(s, m);
     Etat.NbClesListees += m.NbCles;
     return i;
@@ -194,7 +190,8 @@ class TPartition {
     TParcoursEnregistre::TEntree& e = N.entrees[i];
     e.taille = static_cast<uint32_t>(N.entrees.size() - i);
     e.cles = Etat.NbClesListees - e.cles;
-    e.maxFin = maxCourant;
+    e.maxFin = maxCourant.data();
+    e.longueurMaxFin = maxCourant.size();
   }
 
   // The walk from Racine, replayed from the kept one. False: the replay
@@ -254,11 +251,11 @@ class TPartition {
       N.debuts[p] = debut;
       debut += N.morceaux[p].size();
     }
-    for (size_t j = 0; j < N.entrees.size(); ++j) {
-      const auto s = static_cast<size_t>(N.entrees[j].serveur);
-      if (s >= L.indice.size()) L.indice.resize(s + 1, Aucune);
-      L.indice[s] = static_cast<uint32_t>(j);
-    }
+    if (L.indice.size() < L.vus.size()) L.indice.resize(L.vus.size(), Aucune);  // every server met has its mark
+    uint32_t* indice = L.indice.data();
+    const TParcoursEnregistre::TEntree* e = N.entrees.data();
+    for (uint32_t j = 0, n = static_cast<uint32_t>(N.entrees.size()); j < n; ++j)
+      indice[static_cast<size_t>(e[j].serveur)] = j;
     std::swap(L.dernier, L.courant);
     L.valide = true;
   }
@@ -280,26 +277,27 @@ class TPartition {
     return i < R.entrees.size() && R.entrees[i].serveur == s ? i : Aucune;
   }
 
-  // The server of a kept entry has the view it had then.
-  static bool Inchange(const TParcoursEnregistre::TEntree& e) {
-    const TFichierBlocs& F = Etat.FichierBlocs;
-    const std::vector<TServeurParcouru>& S = Etat.ParcoursServeurs.Serveurs;
-    const auto s = static_cast<size_t>(e.serveur);
-    if (e.version == 0 || F.fd < 0 || s >= F.copie.size() || s >= S.size()) return false;
-    const TServeurParcouru& m = S[s];
-    return F.copie[s].charge && F.copie[s].version == e.version && m.valide && m.version == e.version &&
-           m.generation == e.generation;
-  }
-
-  // changes[i]: the kept entries before i whose server changed since.
+  // changes[i]: the kept entries before i whose server changed since. A
+  // record's copy keeps its version (never given twice) until it changes,
+  // and the walk's view of a server is worked out anew only when the two
+  // versions differ: a server whose copy has the version it had when the
+  // kept walk met it has the view it had then.
   void MarquerChangements() {
-    L.changes.resize(R.entrees.size() + 1);
-    uint32_t c = 0;
-    for (size_t j = 0; j < R.entrees.size(); ++j) {
-      L.changes[j] = c;
-      c += Inchange(R.entrees[j]) ? 0 : 1;
+    const std::vector<TCopieBloc>& copie = Etat.FichierBlocs.copie;
+    const bool ouvert = Etat.FichierBlocs.fd >= 0;
+    const size_t n = R.entrees.size(), nc = copie.size();
+    L.changes.resize(n + 1);
+    uint32_t* changes = L.changes.data();
+    const TParcoursEnregistre::TEntree* e = R.entrees.data();
+    const TCopieBloc* c = copie.data();
+    uint32_t compte = 0;
+    for (size_t j = 0; j < n; ++j) {
+      changes[j] = compte;
+      const auto s = static_cast<size_t>(e[j].serveur);
+      const bool inchange = ouvert && s < nc && c[s].charge && c[s].version == e[j].version;
+      compte += inchange ? 0 : 1;
     }
-    L.changes[R.entrees.size()] = c;
+    changes[n] = compte;
   }
 
   // No server of the kept subtree of entry i changed.
@@ -329,17 +327,21 @@ class TPartition {
     const TParcoursEnregistre::TEntree& e = R.entrees[i];
     const size_t fin = i + e.taille;
     const size_t decalage = N.total - e.octet;  // modulo 2^64: the listings' new place
-    for (size_t j = i; j < fin; ++j) {
-      const TParcoursEnregistre::TEntree& x = R.entrees[j];
-      uint32_t& vu = L.vus[static_cast<size_t>(x.serveur)];
-      if (vu == L.marque) return false;
-      vu = L.marque;
-      N.entrees.push_back(x);
-      N.entrees.back().octet += decalage;
+    const size_t debut = N.entrees.size();
+    N.entrees.insert(N.entrees.end(), R.entrees.begin() + i, R.entrees.begin() + static_cast<ptrdiff_t>(fin));
+    TParcoursEnregistre::TEntree* x = N.entrees.data();
+    uint32_t* vus = L.vus.data();
+    const uint32_t marque = L.marque;
+    for (size_t j = debut, n = N.entrees.size(); j < n; ++j) {
+      uint32_t& vu = vus[static_cast<size_t>(x[j].serveur)];
+      if (vu == marque) return false;
+      vu = marque;
+      x[j].octet += decalage;
     }
+    L.entreesReprises += e.taille;
     const size_t finOctets = fin < R.entrees.size() ? R.entrees[fin].octet : R.total;
     AjouterDuGarde(e.octet, finOctets - e.octet);
-    maxCourant = e.maxFin;
+    maxCourant = std::string_view(e.maxFin, e.longueurMaxFin);
     Etat.NbClesListees += static_cast<int32_t>(e.cles);
     return true;
   }
@@ -348,7 +350,7 @@ class TPartition {
   // same, so that listings met in the same order as before make one piece.
   void Lister(int s, const TServeurParcouru& m) {
     const uint32_t i = EntreeGardee(s);
-    if (i != Aucune && R.entrees[i].generation == m.generation)
+    if (i != Aucune && m.valide && m.version == R.entrees[i].version)
       AjouterDuGarde(R.entrees[i].octet, m.liste.size());
     else
       Ajouter(m.liste);
