@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/codage.h"
+#include "engine/enregistrement.h"
 #include "engine/erreurs.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
@@ -175,6 +177,36 @@ TEST(PartitionSuivie, UnParcoursRejoueEcritCeQueEcritLeParcoursSimple) {
     // finds the same.
     EXPECT_EQ(Parcourir(d), simple);
   }
+}
+
+// A record damaged on the disk while its copy was dropped, between two
+// walks: the walk stops at it with the read's error, after the listings of
+// the servers met before it, whether it replays the walk before or not.
+TEST(PartitionSuivie, UnEnregistrementEndommageArreteLeParcoursRejoueCommeLeSimple) {
+  std::vector<std::vector<std::string>> traces;
+  std::vector<std::string> erreurs;
+  for (const bool rejeu : {true, false}) {
+    test::DossierTemporaire d;
+    Etat.ParcoursServeurs.Listage.rejeu = rejeu;
+    DepartEnChaine();
+    ASSERT_EQ(Parcourir(d).boite, "");
+    OuvrirSessionBlocs();
+    {
+      std::fstream f(d / NomFichierBlocs, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(2 * disque::TailleBloc + disque::OffsetNbCles));
+      f.write("\x7f\x7f\x7f\x7f", 4);
+    }
+    Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+    std::string Max;
+    const ErreurES e = test::ErreurESDe([&] { VerifierPartition(0, Max); });
+    EXPECT_EQ(e.Cause, CauseEndommage);
+    erreurs.push_back(e.what());
+    Etat.FichierTrace.Fermer();
+    traces.push_back(test::LireLignes(d / NomTraceExecution));
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_EQ(erreurs[0], erreurs[1]);
+  EXPECT_EQ(std::count(traces[0].begin(), traces[0].end(), "Serveur 1    Nombre de cl\xE9s : 2"), 1);
 }
 
 namespace {
