@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -34,10 +35,23 @@ std::string Reel(double v, int w) {
   return s;
 }
 
+constexpr std::array<TChiffres, NbPetitsNombres> PetitsNombres = [] {
+  std::array<TChiffres, NbPetitsNombres> t{};
+  for (int v = 0; v < NbPetitsNombres; ++v) {
+    char inverse[4];
+    int n = 0;
+    for (int x = v; n == 0 || x > 0; x /= 10) inverse[n++] = static_cast<char>('0' + x % 10);
+    for (int k = 0; k < n; ++k) t[static_cast<size_t>(v)].c[k] = inverse[n - 1 - k];
+    t[static_cast<size_t>(v)].n = static_cast<uint8_t>(n);
+  }
+  return t;
+}();
+static_assert(PetitsNombres[0].n == 1 && PetitsNombres[0].c[0] == '0' && PetitsNombres[9999].n == 4 &&
+              PetitsNombres[407].c[0] == '4' && PetitsNombres[407].c[2] == '7');
+
 char* EcrireEntierEn(char* p, long long n, int w) {
   char b[24];
-  const auto r = std::to_chars(b, b + sizeof b, n);
-  const auto l = static_cast<int>(r.ptr - b);
+  const auto l = static_cast<int>(EcrireNombreEn(b, n) - b);
   if (w > l) {
     std::memset(p, ' ', static_cast<size_t>(w - l));
     p += w - l;

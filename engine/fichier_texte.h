@@ -11,7 +11,9 @@
 // scanned once, and a line is at most LongueurMaxLigne bytes.
 #pragma once
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +41,25 @@ std::string Entier(long long n, int w);
 // Entier written at p, which has room for max(w, 20) characters; returns
 // the end of what was written.
 char* EcrireEntierEn(char* p, long long n, int w);
+
+// The decimal digits of 0..9999, the numbers a run writes most (server
+// numbers and counts): copied rather than computed.
+struct TChiffres {
+  char c[4];
+  uint8_t n;
+};
+constexpr int NbPetitsNombres = 10000;
+extern const std::array<TChiffres, NbPetitsNombres> PetitsNombres;
+
+// n in decimal at p, which has room for 20 characters; returns the end.
+inline char* EcrireNombreEn(char* p, long long n) {
+  if (n >= 0 && n < NbPetitsNombres) {
+    const TChiffres& t = PetitsNombres[static_cast<size_t>(n)];
+    std::memcpy(p, t.c, sizeof t.c);
+    return p + t.n;
+  }
+  return std::to_chars(p, p + 20, n).ptr;
+}
 
 // A text written often, converted to Windows-1252 once: a hot trace line
 // is then copied as bytes rather than converted at every write.
@@ -84,8 +105,12 @@ class TFichierEcriture {
   template <typename E, typename = std::enable_if_t<std::is_integral_v<E> && !std::is_same_v<E, char> && !std::is_same_v<E, bool>>>
   void Ecrire(E n) {
     char b[24];
-    auto r = std::to_chars(b, b + sizeof b, n);
-    EcrireOctets(std::string_view(b, static_cast<size_t>(r.ptr - b)));
+    char* fin;
+    if constexpr (std::is_signed_v<E> || sizeof(E) < sizeof(long long))
+      fin = EcrireNombreEn(b, static_cast<long long>(n));
+    else
+      fin = std::to_chars(b, b + sizeof b, n).ptr;
+    EcrireOctets(std::string_view(b, static_cast<size_t>(fin - b)));
   }
   // Ends the current line (CR LF).
   void FinLigne() { EcrireOctets(std::string_view("\r\n", 2)); }

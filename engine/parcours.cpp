@@ -228,9 +228,11 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
   if (dInf < 0) {
     CheminInf.assign(1, Souligne);
   } else {
-    CheminInf.assign(Cle.substr(0, static_cast<size_t>(dInf)));
-    CheminInf.push_back(digitInf);
-    CheminInf.push_back(Barre);
+    const auto l = static_cast<size_t>(dInf);
+    CheminInf.resize(l + 2);
+    Cle.copy(CheminInf.data(), l);
+    CheminInf[l] = digitInf;
+    CheminInf[l + 1] = Barre;
   }
   return true;
 }

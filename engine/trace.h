@@ -40,6 +40,9 @@ inline size_t TexteNoeud(const TNoeud& n, char* p) {
     std::memcpy(p, "Nil", 3);
     return 3;
   }
+  // LongueurTexteNoeud holds the longest address; EcrireNombreEn wants 20
+  // places only for the numbers it does not copy from its table.
+  if (n.Adresse >= 0 && n.Adresse < NbPetitsNombres) return static_cast<size_t>(EcrireNombreEn(p, n.Adresse) - p);
   return static_cast<size_t>(std::to_chars(p, p + LongueurTexteNoeud, n.Adresse).ptr - p);
 }
 

@@ -20,38 +20,63 @@ namespace balsorine {
 void VerifierArbre(const TArbre& T, int N) {
   TFichierEcriture& f = Etat.FichierTrace;
   f.Ecrire("Contenu d'un Arbre :");
-  TPile P;
-  InitialiserPile(P);
-  // The leaf's line "path-->address" built beside the stack: the stack's
-  // digits and '|' (what Chemin(P) gives), then the rest written after it
-  // for each leaf and sent at once. A path with a byte above ASCII goes
-  // through the text conversion, part by part as Ligne sends it.
+  // The leaf's line "path-->address" is built beside the stack's digits
+  // (what Chemin of the stack gives: the digits and '|'), and the lines go
+  // to the file a block at a time. A path with a byte above ASCII goes
+  // through the text conversion, part by part as Ligne sends it. The
+  // stack's depth is counted here; a push on a full stack or a pop of an
+  // empty one makes the stack's own fatal stop, after the lines before it.
   constexpr size_t Fleche = 3;
-  char ligne[MaxPile + 1 + Fleche + 24 + 2];
+  char chemin[MaxPile + 1];
+  int sommet = 0;
+  int horsAscii = 0;  // digits of the path above ASCII
+  char bloc[4096];
+  constexpr size_t MaxLigne = MaxPile + 1 + Fleche + 20 + 2;
+  size_t plein = 0;
+  auto vider = [&] {
+    f.EcrireOctets(std::string_view(bloc, plein));
+    plein = 0;
+  };
   for (int i = 1; i <= N; ++i) {
     const TNoeud& n = T.Noeuds[i];
     if (!n.EstFeuille()) {
-      Empiler(P, TElementPile{n.Digit, i});
-      ligne[P.Sommet - 1] = n.Digit;
-    } else {
-      const size_t l = static_cast<size_t>(P.Sommet) + 1;
-      ligne[l - 1] = Barre;
-      unsigned char ou = 0;
-      for (size_t k = 0; k + 1 < l; ++k) ou |= static_cast<unsigned char>(ligne[k]);
-      if (ou < 0x80) {
-        std::memcpy(ligne + l, "-->", Fleche);
-        char* fin = std::to_chars(ligne + l + Fleche, ligne + sizeof ligne - 2, n.Adresse).ptr;
-        *fin++ = '\r';
-        *fin++ = '\n';
-        f.EcrireOctets(std::string_view(ligne, static_cast<size_t>(fin - ligne)));
-      } else {
-        f.Ligne(std::string_view(ligne, l), "-->", n.Adresse);
+      if (sommet == MaxPile) {
+        vider();
+        TPile pleine;
+        pleine.Sommet = MaxPile;
+        Empiler(pleine, TElementPile{n.Digit, i});
       }
-      TElementPile E;
-      Depiler(P, E);
+      chemin[sommet++] = n.Digit;
+      horsAscii += static_cast<unsigned char>(n.Digit) >= 0x80;
+      continue;
     }
+    const auto l = static_cast<size_t>(sommet) + 1;
+    chemin[l - 1] = Barre;
+    if (horsAscii == 0) {
+      if (sizeof bloc - plein < MaxLigne) vider();
+      char* p = bloc + plein;
+      std::memcpy(p, chemin, l);
+      std::memcpy(p + l, "-->", Fleche);
+      char* fin = EcrireNombreEn(p + l + Fleche, n.Adresse);
+      *fin++ = '\r';
+      *fin++ = '\n';
+      plein = static_cast<size_t>(fin - bloc);
+    } else {
+      vider();
+      f.Ligne(std::string_view(chemin, l), "-->", n.Adresse);
+    }
+    if (sommet == 0) {
+      vider();
+      TPile vide;
+      InitialiserPile(vide);
+      TElementPile E;
+      Depiler(vide, E);
+    }
+    --sommet;
+    horsAscii -= static_cast<unsigned char>(chemin[sommet]) >= 0x80;
   }
-  if (PileVide(P)) return;
+  vider();
+  if (sommet == 0) return;
   f.Ligne("ERREUR sur Arbre après remplacement !!! ");
   f.Ecrire(" Arbre : ");
   EcrireArbre(T.Noeuds, N);

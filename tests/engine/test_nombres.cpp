@@ -2,6 +2,7 @@
 // library's rounding, right alignment.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -89,5 +90,16 @@ TEST(Nombres, CommeLaBibliothequeCSurLesQuotientsDesRuns) {
         }
       }
     }
+  }
+}
+
+// Numbers below 10000 come from a table, the others are computed: both give
+// std::to_string's digits, at each edge of the table.
+TEST(Nombres, ChiffresDeLaTableEtAuDela) {
+  for (long long n : {0LL, 7LL, 9LL, 10LL, 99LL, 100LL, 407LL, 999LL, 1000LL, 9998LL, 9999LL, 10000LL, 123456LL, -1LL,
+                      -9999LL, -10000LL, LLONG_MAX, LLONG_MIN}) {
+    char b[24];
+    EXPECT_EQ(std::string(b, EcrireNombreEn(b, n)), std::to_string(n));
+    EXPECT_EQ(Entier(n, 6), std::string(std::to_string(n).size() < 6 ? 6 - std::to_string(n).size() : 0, ' ') + std::to_string(n));
   }
 }

@@ -49,6 +49,11 @@ TEST(VerifierArbre, ListeLesFeuillesOuArrete) {
        "ERREUR sur Arbre après remplacement !!!"},
       // A leaf met with an empty stack: its line is written with "|".
       {"| 0 1", {"Contenu d'un Arbre :||-->0", "|-->1", " Pile vide"}, "Pile vide"},
+      // One digit more than the stack holds: the stack's stop, the leaves
+      // before it listed.
+      {"a 0 b c d e f g h i j k l",
+       {"Contenu d'un Arbre :a|-->0", " Pile satur\xC3\xA9" "e"},
+       "Pile satur\xC3\xA9"},
       // Digits beyond ASCII: each path is text converted as a whole (two
       // bytes that spell "é" give its one byte), a lone byte as it is.
       {"\xC3 \xA9 0 1 | 2", {"Contenu d'un Arbre :é|-->0", "Ã|-->1", "||-->2"}, ""},
