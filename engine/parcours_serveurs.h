@@ -56,12 +56,13 @@ struct TParcoursEnregistre {
     uint32_t taille;     // entries of its subtree, itself included
     uint64_t version;    // of its record when met (0: not in the copy)
     uint64_t octet;      // where its listing begins in the walk's bytes
-    int64_t cles;        // keys listed by its subtree
+    int32_t cles;        // keys listed by its subtree
     // The bound the walk holds on leaving its subtree: held by the walk's
     // view of a server of the subtree (its upper bound, or a Nil leaf's).
+    uint32_t longueurMaxFin;
     const char* maxFin;
-    size_t longueurMaxFin;
   };
+  static_assert(sizeof(TEntree) == 40, "a subtree's entries are copied as one block: kept small");
   std::vector<TEntree> entrees;
   std::vector<std::string_view> morceaux;  // the walk's bytes, in order
   std::vector<size_t> debuts;              // debuts[p]: where morceaux[p] begins

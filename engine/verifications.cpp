@@ -204,7 +204,7 @@ class TPartition {
     maxCourant = m.sup.Texte();
     const auto i = static_cast<uint32_t>(N.entrees.size());
     // Its keys: those before it, until its subtree is left.
-    N.entrees.push_back({s, 0, m.valide ? m.version : 0, N.total, Etat.NbClesListees, nullptr, 0});
+    N.entrees.push_back({s, 0, m.valide ? m.version : 0, N.total, Etat.NbClesListees, 0, nullptr});
     Lister(s, m);
     Etat.NbClesListees += m.NbCles;
     return i;
@@ -216,7 +216,7 @@ class TPartition {
     e.taille = static_cast<uint32_t>(N.entrees.size() - i);
     e.cles = Etat.NbClesListees - e.cles;
     e.maxFin = maxCourant.data();
-    e.longueurMaxFin = maxCourant.size();
+    e.longueurMaxFin = static_cast<uint32_t>(maxCourant.size());
   }
 
   // The walk from Racine, replayed from the kept one. False: the replay
@@ -367,7 +367,7 @@ class TPartition {
     const size_t finOctets = fin < R.entrees.size() ? R.entrees[fin].octet : R.total;
     AjouterDuGarde(e.octet, finOctets - e.octet);
     maxCourant = std::string_view(e.maxFin, e.longueurMaxFin);
-    Etat.NbClesListees += static_cast<int32_t>(e.cles);
+    Etat.NbClesListees += e.cles;
     return true;
   }
 
