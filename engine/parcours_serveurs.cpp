@@ -163,6 +163,7 @@ void ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
     const std::vector<TPasServeur>& pas = P.Serveurs[static_cast<size_t>(n.Serveur)].pas;
     if (n.k == pas.size()) {
       P.Niveaux.pop_back();
+      visite.Quitter();
       continue;
     }
     const TPasServeur& p = pas[n.k++];

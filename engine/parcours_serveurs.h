@@ -40,32 +40,49 @@ struct TServeurParcouru {
   std::vector<TPasServeur> pas;
 };
 
-// What the partition check keeps of its last complete walk, so that the
-// next one writes its listings without copying them one by one: where the
-// bytes of each server's listing lie (in the arena, or in the server's
-// kept listing), valid while the listing's generation holds. Servers met
-// in the same order as before have their listings side by side in the
-// arena, and go to the file as one piece of a gathered write. The arena is
-// rebuilt in walk order when the pieces grow too many.
-struct TListageSuivi {
-  struct TPlace {
-    uint64_t parcours = 0;    // the complete walk that put the listing there
-    uint64_t generation = 0;  // of the listing
-    const char* debut = nullptr;
-  };
-  struct TVu {
+// The last complete partition walk, kept so that the next one can replay
+// what has not changed since (engine/verifications.cpp). The walk is kept
+// flat, in the order it met the servers: each entry is a server entered,
+// with the extent of its subtree (the servers met from its own trie, then
+// from theirs, up to the walk's return to the trie that named it), which
+// follows it in the sequence. The walk's bytes are the servers' listings
+// one after another, held by a few pieces (in the arena, or in a server's
+// kept listing); an entry says where its listing begins among them, so
+// that a subtree's listings are one run of those bytes.
+struct TParcoursEnregistre {
+  // Trivial, so that a subtree's entries are copied as one block.
+  struct TEntree {
     int32_t serveur;
-    uint64_t generation;
-    const char* debut;
-    size_t taille;
+    uint32_t taille;     // entries of its subtree, itself included
+    uint64_t version;    // of its record when met (0: not in the copy)
+    uint64_t octet;      // where its listing begins in the walk's bytes
+    int32_t cles;        // keys listed by its subtree
+    // The bound the walk holds on leaving its subtree: held by the walk's
+    // view of a server of the subtree (its upper bound, or a Nil leaf's).
+    uint32_t longueurMaxFin;
+    const char* maxFin;
   };
-  std::vector<char> arene, nouvelleArene;
-  std::vector<TPlace> places;                // places[s]: server s
-  std::vector<std::string_view> morceaux;  // the walk's bytes not yet written
-  std::vector<TVu> vus;                      // the walk's servers in order
-  const void* table = nullptr;               // TParcoursServeurs::Serveurs.data() the places point into
-  uint64_t dernier = 0;                      // the last walk begun
-  uint64_t complet = 0;                      // the last walk complete (0: none)
+  static_assert(sizeof(TEntree) == 40, "a subtree's entries are copied as one block: kept small");
+  std::vector<TEntree> entrees;
+  std::vector<std::string_view> morceaux;  // the walk's bytes, in order
+  std::vector<size_t> debuts;              // debuts[p]: where morceaux[p] begins
+  size_t total = 0;                        // the walk's bytes
+};
+
+// What the partition check keeps from one walk to the next.
+struct TListageSuivi {
+  std::vector<char> arene, nouvelleArene;  // listings copied in walk order
+  TParcoursEnregistre dernier;  // the last complete walk (when valide)
+  TParcoursEnregistre courant;  // the walk under way
+  bool valide = false;
+  const void* table = nullptr;  // TParcoursServeurs::Serveurs.data() the walk's views lie in
+  std::vector<uint32_t> indice;   // dernier.entrees[indice[s]] is server s's, when its serveur is s
+  std::vector<uint32_t> changes;  // changes[i]: entries of dernier before i whose server changed since
+  std::vector<uint32_t> vus;      // vus[s] == marque: server s met by the walk under way
+  uint32_t marque = 0;
+  std::vector<uint32_t> ouvertes;  // the entries of the walk under way whose subtree is not yet left
+  bool rejeu = true;  // false: every walk is the plain walk (tests compare the two)
+  uint64_t entreesReprises = 0;  // servers the replays took whole, within a subtree
 };
 
 // The walk's levels and what it knows of each server (Etat.ParcoursServeurs).
@@ -90,6 +107,9 @@ struct TVisiteServeurs {
   // A Nil leaf whose bound is one of the upper bounds of the server whose
   // trie is walked (a range that server keeps without keys).
   virtual void NilBorne(std::string_view Borne) = 0;
+  // The walk returns from the trie of the last server entered (the first
+  // given to ParcourirServeurs included) that it has not yet left.
+  virtual void Quitter() {}
   // The walk is about to make the stack's fatal stop, whose line goes to
   // the trace: a caller holding back what it writes sends it first.
   virtual void AvantArret() {}

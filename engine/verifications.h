@@ -5,7 +5,11 @@
 // VerifierDoubles: no two leaves of a transformed client trie name one server.
 // VerifierPartition: walks the servers in ascending key order from server 0
 //   through the servers' own tries (ParcourirServeurs), lists each one, and
-//   checks that each range begins where the one before ended.
+//   checks that each range begins where the one before ended. The last
+//   complete walk is kept, and the next one replays it: the subtrees in
+//   which no record changed are taken whole, the rest walked server by
+//   server; wherever the replay cannot go on exactly, the plain walk runs
+//   from the start, so the trace holds the same bytes either way.
 #pragma once
 
 #include <string>

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/codage.h"
+#include "engine/enregistrement.h"
 #include "engine/erreurs.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
@@ -108,6 +110,103 @@ TEST(PartitionSuivie, UnEnregistrementRecritEstParcouruTelQuIlEst) {
     Etat.DernierServeur = dernier;
     EXPECT_EQ(second, Parcourir(d));
   }
+}
+
+namespace {
+
+// Three servers in a chain, 0 naming 1 and 1 naming 2: a second walk takes
+// whole the subtree of every server that did not change (1 and 2 when only
+// 0 changes, 2 when 1 does).
+void DepartEnChaine() {
+  CreerFichierBlocs();
+  EcrireBloc(0, test::BlocDe({"abc", "def"}, {{"_______", "g|"}}, "g 0 | 1"));
+  EcrireBloc(1, test::BlocDe({"hij", "klm"}, {{"g|", "m|"}}, "m 1 | 2"));
+  EcrireBloc(2, test::BlocDe({"pqr", "xy"}, {{"m|", "|||||||"}}, "| 2"));
+  Etat.DernierServeur = 2;
+}
+
+struct CasChaine : Cas {
+  // Servers the second walk takes whole from the first: before the plain
+  // walk takes over, where the walk stops.
+  uint64_t reprises = 0;
+};
+
+const std::vector<CasChaine>& TableEnChaine() {
+  static const std::vector<CasChaine> t = {
+      {{"rien", [] {}, ""}, 3},
+      {{"le premier change", [] { EcrireBloc(0, test::BlocDe({"abc"}, {{"_______", "g|"}}, "g 0 | 1")); }, ""}, 2},
+      {{"celui du milieu change", [] { EcrireBloc(1, test::BlocDe({"hij"}, {{"g|", "m|"}}, "m 1 | 2")); }, ""}, 1},
+      {{"le dernier change", [] { EcrireBloc(2, test::BlocDe({"xy"}, {{"m|", "|||||||"}}, "| 2")); }, ""}, 0},
+      // Server 2 met before 1, then again within 1's subtree; then met
+      // after 1's subtree, through a Nil leaf that brings the bound back.
+      {{"le premier nomme le dernier",
+        [] { EcrireBloc(0, test::BlocDe({"abc"}, {{"_______", "g|"}, {"h|", "m|"}}, "m Nil n 2 g Nil | 1")); },
+        "ERREUR sur partition !!!"},
+       1},
+      {{"le dernier nommé deux fois",
+        [] { EcrireBloc(0, test::BlocDe({"abc"}, {{"_______", "g|"}, {"h|", "m|"}}, "g 0 | 1 m Nil n 2")); },
+        "ERREUR sur partition !!!"},
+       2},
+      {{"une boucle vers le premier", [] { EcrireBloc(2, test::BlocDe({"xy"}, {{"m|", "|||||||"}}, "a 0 | 2")); },
+        "ERREUR sur partition !!!"}},
+      {{"une borne qui ne suit plus", [] { EcrireBloc(1, test::BlocDe({"hij"}, {{"h|", "m|"}}, "m 1 | 2")); },
+        "ERREUR sur partition !!!"}},
+      {{"une pile vide au milieu", [] { EcrireBloc(1, test::BlocDe({"hij"}, {{"g|", "m|"}}, "| 1 2")); }, "Pile vide"}, 1},
+  };
+  return t;
+}
+
+}  // namespace
+
+TEST(PartitionSuivie, UnParcoursRejoueEcritCeQueEcritLeParcoursSimple) {
+  for (const CasChaine& c : TableEnChaine()) {
+    SCOPED_TRACE(c.nom);
+    test::DossierTemporaire d;
+    DepartEnChaine();
+    ASSERT_EQ(Parcourir(d).boite, "");
+    c.changer();
+    const uint64_t reprisesAvant = Etat.ParcoursServeurs.Listage.entreesReprises;
+    const Resultat rejoue = Parcourir(d);
+    EXPECT_EQ(rejoue.boite, c.boite);
+    EXPECT_EQ(Etat.ParcoursServeurs.Listage.entreesReprises - reprisesAvant, c.reprises);
+    Etat.ParcoursServeurs.Listage.rejeu = false;
+    const Resultat simple = Parcourir(d);
+    Etat.ParcoursServeurs.Listage.rejeu = true;
+    EXPECT_EQ(rejoue, simple);
+    // The replay's failures leave the kept walk as it was: a walk after one
+    // finds the same.
+    EXPECT_EQ(Parcourir(d), simple);
+  }
+}
+
+// A record damaged on the disk while its copy was dropped, between two
+// walks: the walk stops at it with the read's error, after the listings of
+// the servers met before it, whether it replays the walk before or not.
+TEST(PartitionSuivie, UnEnregistrementEndommageArreteLeParcoursRejoueCommeLeSimple) {
+  std::vector<std::vector<std::string>> traces;
+  std::vector<std::string> erreurs;
+  for (const bool rejeu : {true, false}) {
+    test::DossierTemporaire d;
+    Etat.ParcoursServeurs.Listage.rejeu = rejeu;
+    DepartEnChaine();
+    ASSERT_EQ(Parcourir(d).boite, "");
+    OuvrirSessionBlocs();
+    {
+      std::fstream f(d / NomFichierBlocs, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(2 * disque::TailleBloc + disque::OffsetNbCles));
+      f.write("\x7f\x7f\x7f\x7f", 4);
+    }
+    Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
+    std::string Max;
+    const ErreurES e = test::ErreurESDe([&] { VerifierPartition(0, Max); });
+    EXPECT_EQ(e.Cause, CauseEndommage);
+    erreurs.push_back(e.what());
+    Etat.FichierTrace.Fermer();
+    traces.push_back(test::LireLignes(d / NomTraceExecution));
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_EQ(erreurs[0], erreurs[1]);
+  EXPECT_EQ(std::count(traces[0].begin(), traces[0].end(), "Serveur 1    Nombre de cl\xE9s : 2"), 1);
 }
 
 namespace {
