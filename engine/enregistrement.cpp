@@ -51,8 +51,8 @@ void PoserCle(uint8_t* p, const TCle& c) {
 }
 
 void LireCle(const uint8_t* p, TCle& c) {
-  c.Longueur = p[0] <= LongueurCle ? p[0] : LongueurCle;
-  std::memcpy(c.Car, p + 1, LongueurCle);
+  std::memcpy(&c, p, TailleCle);
+  if (c.Longueur > LongueurCle) c.Longueur = LongueurCle;
 }
 
 }  // namespace
