@@ -17,17 +17,17 @@ using namespace balsorine::test;
 
 namespace {
 
-struct Issue {
+struct Bilan {
   std::map<std::string, std::string> fichiers;  // name: bytes
   std::string boite;                            // of the fatal stop, if any
   uint64_t reprises = 0;                        // servers the replays took whole
 };
 
-Issue Executer(const Options& o, bool rejeu) {
+Bilan Executer(const Options& o, bool rejeu) {
   Session s;
   Etat.ParcoursServeurs.Listage.rejeu = rejeu;
   const uint64_t avant = Etat.ParcoursServeurs.Listage.entreesReprises;
-  Issue r;
+  Bilan r;
   try {
     s.Executer(o);
   } catch (const ArretFatal& e) {
@@ -56,8 +56,8 @@ TEST(PartitionRejouee, LesFichiersSontCeuxDuParcoursSimple) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    const Issue rejouee = Executer(c.options, true);
-    const Issue simple = Executer(c.options, false);
+    const Bilan rejouee = Executer(c.options, true);
+    const Bilan simple = Executer(c.options, false);
     EXPECT_EQ(rejouee.boite, c.boite);
     EXPECT_EQ(simple.boite, c.boite);
     EXPECT_GT(rejouee.reprises, 0u);
