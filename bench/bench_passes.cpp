@@ -72,15 +72,15 @@ void Comparer(int n, int tours) {
       }
     }
     if (a != b) {
-      std::fprintf(stderr, "different results, n = %d\n", n);
+      std::fprintf(stderr, "résultats différents, n = %d\n", n);
       std::exit(1);
     }
     scalaire.push_back(Microsecondes(da));
     vecteur.push_back(Microsecondes(db));
     rapport.push_back(Microsecondes(da) / Microsecondes(db));
   }
-  std::printf("%-11s n = %3d   scalar %7.1f us   vector %7.1f us   ratio (median of pairs) %.2f\n",
-              Croissant ? "ascending" : "descending", n, Mediane(scalaire), Mediane(vecteur), Mediane(rapport));
+  std::printf("%-11s n = %3d   scalaires %7.1f µs   vectorielles %7.1f µs   rapport (médiane des paires) %.2f\n",
+              Croissant ? "croissant" : "décroissant", n, Mediane(scalaire), Mediane(vecteur), Mediane(rapport));
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void Comparer(int n, int tours) {
 int main(int argc, char** argv) {
   const int tours = argc > 1 ? std::atoi(argv[1]) : 301;
   if (!PassesVectoriellesPossibles()) {
-    std::printf("no AVX2 on this machine: only the scalar passes run\n");
+    std::printf("pas d'AVX2 sur cette machine : seules les passes scalaires tournent\n");
     return 0;
   }
   for (int n : {750, 800, 100}) {

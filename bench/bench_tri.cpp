@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     remplacer.push_back(Microsecondes(t3 - t2));
     total.push_back(Microsecondes(t3 - t0));
   }
-  std::printf("creer %.1f fusionner %.1f remplacer %.1f total %.1f\n", Mediane(creer), Mediane(fusionner),
+  std::printf("monotonies %.1f µs, fusion %.1f µs, remplacement %.1f µs, total %.1f µs\n", Mediane(creer), Mediane(fusionner),
               Mediane(remplacer), Mediane(total));
   std::error_code ec;
   fs::remove_all(dossier, ec);
