@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
@@ -104,7 +105,12 @@ bool LireLigneDonnees(int& client, std::string& reste) {
   TFichierLecture& f = Etat.FichierDonnees;
   if (f.Fin()) return false;
   LigneEvenements();
-  if (!DecouperLigneDonnees(f.LireLigne(), client, reste)) throw ErreurES("lecture", NomFichier(f.Chemin()), EINVAL);
+  // A line of ASCII bytes is its own text: cut where it lies in the buffer.
+  const std::string_view octets = f.LireLigneOctets();
+  const bool lue = LongueurAscii(octets.data(), octets.size()) == octets.size()
+                       ? DecouperLigneDonnees(octets, client, reste)
+                       : DecouperLigneDonnees(DepuisCp1252(octets), client, reste);
+  if (!lue) throw ErreurES("lecture", NomFichier(f.Chemin()), EINVAL);
   return true;
 }
 
