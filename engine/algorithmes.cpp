@@ -245,7 +245,7 @@ void AlgorithmeA(int Client, int IndD, int IndM, std::string_view CheminSup, boo
     RedirigerVersSuivant(C, S, IndM, j, Modifie);
   // Both phases change the image from its top-level subtree IndD on: the
   // copy goes before it, the replaced nodes lie at or after its root.
-  ImageChangee(C, IndD);
+  ImageChangeeDans(C, IndD);
 }
 
 void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, std::string_view sup) {
@@ -300,7 +300,7 @@ void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, 
     C[k].Adresse = Nil;
   }
   A.NbNoeuds += N;
-  ImageChangee(A, P);
+  ImageChangeeDans(A, P);
 }
 
 }  // namespace balsorine

@@ -269,6 +269,48 @@ void ImageChangee(TArbre& A, int Depuis) {
   D.NbNoeuds = A.NbNoeuds;
 }
 
+void ImageChangeeDans(TArbre& A, int Depuis) {
+  TDebutsHaut& D = A.Debuts;
+  // Starts found for another node count, or none: nothing to keep.
+  if (D.Nb == 0 || D.NbNoeuds < 0) return ImageChangee(A, Depuis);
+  const int decalage = A.NbNoeuds - D.NbNoeuds;
+  int k0 = D.Nb - 1;  // the last start at or below Depuis
+  while (k0 > 0 && D.Debut[k0] > Depuis) --k0;
+  if (k0 + 1 >= D.Nb) return ImageChangee(A, Depuis);
+  // Before the change, the subtree at Debut[k0] ended at Debut[k0 + 1];
+  // the changed part now ends at fin, where the kept subtrees begin.
+  const int fin = D.Debut[k0 + 1] + decalage;
+  int16_t apres[TDebutsHaut::Max];
+  const int nbApres = D.Nb - (k0 + 1);
+  for (int k = 0; k < nbApres; ++k) apres[k] = static_cast<int16_t>(D.Debut[k0 + 1 + k] + decalage);
+  // The changed part, subtree by subtree, as a walk passes them: a digit at
+  // the top, a path of at most MaxPile digits, each subtree closed within
+  // the image. Anything else keeps the starts found so far, and no more.
+  int nb = k0;
+  int p = D.Debut[k0];
+  bool exact = false;
+  while (p <= fin && nb < TDebutsHaut::Max) {
+    if (p == fin) {
+      exact = true;
+      break;
+    }
+    D.Debut[nb++] = static_cast<int16_t>(p);
+    if (p > A.NbNoeuds || A.Noeuds[p].Feuille != 0) break;
+    int profondeur = 0;
+    do {
+      if (p > A.NbNoeuds) break;
+      profondeur += A.Noeuds[p].Feuille != 0 ? -1 : 1;
+      ++p;
+    } while (profondeur > 0 && profondeur <= MaxPile);
+    if (profondeur != 0) break;
+  }
+  if (exact)
+    for (int k = 0; k < nbApres && nb < TDebutsHaut::Max; ++k) D.Debut[nb++] = apres[k];
+  D.Nb = static_cast<int16_t>(nb > 0 ? nb : 1);
+  D.Debut[0] = 1;
+  D.NbNoeuds = A.NbNoeuds;
+}
+
 namespace {
 // S without its final '|': the stack's digits.
 std::string_view Coupee(std::string_view S) {

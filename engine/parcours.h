@@ -55,6 +55,12 @@ void ParcoursImage(TArbre& A, std::string_view Cle, int& IndD, int& IndM, std::s
 // others are found again. A change of a leaf's server or of a digit needs
 // no call; a new image (ImageInitiale, a copy) brings its own starts.
 void ImageChangee(TArbre& A, int Depuis);
+// The same for a change confined to the top-level subtree that holds node
+// Depuis (nodes of it changed, inserted or removed, possibly whole
+// subtrees inserted at its place), the subtrees after it moved together by
+// the change of the node count: their starts are kept, moved, and the
+// starts within the changed part are found again from the nodes.
+void ImageChangeeDans(TArbre& A, int Depuis);
 
 // S without its last character against C: number of leading equal positions.
 void PrefixeCommun(std::string_view S, std::string_view C, int& N);
