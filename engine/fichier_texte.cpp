@@ -50,6 +50,7 @@ static_assert(PetitsNombres[0].n == 1 && PetitsNombres[0].c[0] == '0' && PetitsN
               PetitsNombres[407].c[0] == '4' && PetitsNombres[407].c[2] == '7');
 
 char* EcrireEntierEn(char* p, long long n, int w) {
+  if (w <= 1) return EcrireNombreEn(p, n);  // nothing to pad
   char b[24];
   const auto l = static_cast<int>(EcrireNombreEn(b, n) - b);
   if (w > l) {
