@@ -120,13 +120,13 @@ void DumpServeur(const char* etiquette) {
   EcrireArbre(Etat.Bloc.Arbre.Noeuds, Etat.Bloc.Arbre.NbNoeuds);
 }
 
-// The checks after every transformation of a client's image.
 // Trace lines of every adjustment, converted once.
 const TTexteFixe& LigneValidite() {
   static const TTexteFixe t("Vérification de la validité de l'arbre");
   return t;
 }
 
+// The checks after every transformation of a client's image.
 void ControlesApresAjustement(int Client) {
   TFichierEcriture& T = Etat.FichierTrace;
   const TArbre& A = Etat.Clients[Client];

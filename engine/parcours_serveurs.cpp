@@ -151,13 +151,18 @@ void ControlerSuite(TFichierEcriture& f, std::vector<bool>& Vus, int Serveur, bo
   Vus[k] = true;
 }
 
-void ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
+bool ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
+  using TPassage = TVisiteServeurs::TPassage;
   TParcoursServeurs& P = Etat.ParcoursServeurs;
   // Walks do not nest (a caller's visit starts none); one ended by a fatal
   // stop or an error leaves its levels, dropped here.
   P.Niveaux.clear();
   ServeurParcouru(Serveur);
   P.Niveaux.push_back({Serveur, 0});
+  auto finir = [&] {
+    P.Niveaux.clear();
+    return false;
+  };
   while (!P.Niveaux.empty()) {
     TParcoursServeurs::TNiveau& n = P.Niveaux.back();
     const std::vector<TPasServeur>& pas = P.Serveurs[static_cast<size_t>(n.Serveur)].pas;
@@ -170,10 +175,10 @@ void ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
     switch (p.genre) {
       case TPasServeur::Entrer: {
         const int s = p.serveur;
-        if (!visite.Serveur(s, ServeurParcouru(s))) {
-          P.Niveaux.clear();
-          return;
-        }
+        const TPassage passage = visite.Passer(s);
+        if (passage == TPassage::Fin) return finir();
+        if (passage == TPassage::Passe) break;
+        if (!visite.Serveur(s, ServeurParcouru(s))) return finir();
         P.Niveaux.push_back({s, 0});
         break;
       }
@@ -182,14 +187,14 @@ void ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
         break;
       case TPasServeur::PileSaturee: {
         // The stack's own stop, with its trace line and box.
-        visite.AvantArret();
+        if (!visite.AvantArret()) return finir();
         TPile pile;
         pile.Sommet = MaxPile;
         Empiler(pile, TElementPile{});
         break;
       }
       case TPasServeur::PileVide: {
-        visite.AvantArret();
+        if (!visite.AvantArret()) return finir();
         TPile pile;
         InitialiserPile(pile);
         TElementPile e;
@@ -198,6 +203,7 @@ void ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
       }
     }
   }
+  return true;
 }
 
 }  // namespace balsorine

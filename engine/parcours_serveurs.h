@@ -100,7 +100,14 @@ struct TParcoursServeurs {
 
 // What the caller does during a walk.
 struct TVisiteServeurs {
+  // What becomes of a server a leaf names, before the walk reads it.
+  enum class TPassage { Entrer, Passe, Fin };
+
   virtual ~TVisiteServeurs() = default;
+  // A leaf names server s: Entrer to go on as usual (Serveur, then its
+  // trie), Passe when the caller took s and every server walked through it
+  // itself, Fin to end the whole walk at once.
+  virtual TPassage Passer(int) { return TPassage::Entrer; }
   // A leaf names another server (m: what the walk knows of it): true to walk
   // its trie in turn, false to end the whole walk at once.
   virtual bool Serveur(int Serveur, const TServeurParcouru& m) = 0;
@@ -111,14 +118,16 @@ struct TVisiteServeurs {
   // given to ParcourirServeurs included) that it has not yet left.
   virtual void Quitter() {}
   // The walk is about to make the stack's fatal stop, whose line goes to
-  // the trace: a caller holding back what it writes sends it first.
-  virtual void AvantArret() {}
+  // the trace: a caller holding back what it writes sends it first. False
+  // ends the walk instead, with no stop.
+  virtual bool AvantArret() { return true; }
 };
 
 // Walks the trie of Serveur and, through it, those of the servers it names.
 // The last leaf "||" ends a server's walk. A walk that would push on a full
-// stack or pop an empty one makes the stack's fatal stop.
-void ParcourirServeurs(int Serveur, TVisiteServeurs& visite);
+// stack or pop an empty one makes the stack's fatal stop. False when the
+// visitor ended the walk.
+bool ParcourirServeurs(int Serveur, TVisiteServeurs& visite);
 
 // The walk's view of server s, up to date with its record (read as LireBloc
 // reads it, with the same errors).

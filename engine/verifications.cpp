@@ -219,32 +219,19 @@ class TPartition {
     e.longueurMaxFin = static_cast<uint32_t>(maxCourant.size());
   }
 
-  // The walk from Racine, replayed from the kept one. False: the replay
-  // cannot go on as the plain walk would; nothing was written.
-  bool Rejouer(int Racine) {
-    MarquerChangements();
-    TParcoursServeurs& P = Etat.ParcoursServeurs;
-    P.Niveaux.clear();
-    if (!EntrerRejoue(Racine)) return false;
-    while (!P.Niveaux.empty()) {
-      TParcoursServeurs::TNiveau& n = P.Niveaux.back();
-      const std::vector<TPasServeur>& pas = P.Serveurs[static_cast<size_t>(n.Serveur)].pas;
-      if (n.k == pas.size()) {
-        P.Niveaux.pop_back();
-        Quitter(L.ouvertes.back());
-        L.ouvertes.pop_back();
-        continue;
-      }
-      const TPasServeur& p = pas[n.k++];
-      if (p.genre == TPasServeur::Entrer) {
-        if (!EntrerRejoue(p.serveur)) return false;
-      } else if (p.genre == TPasServeur::NilBorne) {
-        maxCourant = p.borne.Texte();
-      } else {
-        return false;  // a stack stop: the plain walk makes it
-      }
-    }
-    return true;
+  // Before a replay: which kept servers changed since (MarquerChangements).
+  void PreparerRejeu() { MarquerChangements(); }
+
+  // During a replay, a leaf names server s: its kept subtree taken whole
+  // (Passe) when none of its servers changed, Fin when that cannot be done
+  // as the plain walk would (the check of s fails, or a server of the
+  // subtree was met before), else Entrer: s is walked as usual.
+  TVisiteServeurs::TPassage PasserGarde(int s) {
+    using TPassage = TVisiteServeurs::TPassage;
+    const uint32_t i = EntreeGardee(s);
+    if (i == Aucune || !SousArbreInchange(i)) return TPassage::Entrer;
+    if (!Suit(s, Etat.ParcoursServeurs.Serveurs[static_cast<size_t>(s)]) || !PasserSousArbre(i)) return TPassage::Fin;
+    return TPassage::Passe;
   }
 
   // Writes what the walk gathered (a walk cut short: the kept walk stays
@@ -330,21 +317,6 @@ class TPartition {
     return L.changes[i + R.entrees[i].taille] == L.changes[i];
   }
 
-  // The replay enters server s: its kept subtree whole when none of its
-  // servers changed, else s alone, whose steps the replay then follows.
-  bool EntrerRejoue(int s) {
-    const uint32_t i = EntreeGardee(s);
-    if (i != Aucune && SousArbreInchange(i)) {
-      if (!Suit(s, Etat.ParcoursServeurs.Serveurs[static_cast<size_t>(s)])) return false;
-      return PasserSousArbre(i);
-    }
-    const TServeurParcouru& m = ServeurParcouru(s);
-    if (!Suit(s, m)) return false;
-    L.ouvertes.push_back(Entrer(s, m));
-    Etat.ParcoursServeurs.Niveaux.push_back({s, 0});
-    return true;
-  }
-
   // The kept subtree of entry i, unchanged, taken whole: its entries, its
   // servers marked met (false: one was met before), its listings, its keys
   // and the bound on leaving it.
@@ -415,16 +387,30 @@ class TPartition {
   }
 };
 
-// The plain walk: every server entered, each checked as it is met, a fault
-// stopping at once with its lines.
+// The walk's visitor. The plain walk enters every server and checks each as
+// it is met, a fault stopping at once with its lines. The replay passes
+// the unchanged kept subtrees whole, and ends quietly where the plain walk
+// would stop (Rompue): nothing was written, and the plain walk is run.
 struct TVisitePartition : TVisiteServeurs {
   TPartition& W;
+  const bool rejouee;
   std::vector<uint32_t>& ouvertes;
+  bool Rompue = false;
 
-  explicit TVisitePartition(TPartition& w) : W(w), ouvertes(Etat.ParcoursServeurs.Listage.ouvertes) {}
+  TVisitePartition(TPartition& w, bool rejeu) : W(w), rejouee(rejeu), ouvertes(Etat.ParcoursServeurs.Listage.ouvertes) {}
 
+  TPassage Passer(int s) override {
+    if (!rejouee) return TPassage::Entrer;
+    const TPassage passage = W.PasserGarde(s);
+    Rompue = passage == TPassage::Fin;
+    return passage;
+  }
   bool Serveur(int s, const TServeurParcouru& m) override {
     if (!W.Suit(s, m)) {
+      if (rejouee) {
+        Rompue = true;
+        return false;
+      }
       // The listings gathered so far go before the broken partition's lines.
       W.Verser();
       PartitionRompue(Etat.FichierTrace, s, W.maxCourant, m.inf.Texte());
@@ -437,7 +423,29 @@ struct TVisitePartition : TVisiteServeurs {
     W.Quitter(ouvertes.back());
     ouvertes.pop_back();
   }
-  void AvantArret() override { W.Verser(); }
+  bool AvantArret() override {
+    if (rejouee) {
+      Rompue = true;
+      return false;  // the plain walk makes the stop
+    }
+    W.Verser();
+    return true;
+  }
+
+  // The walk from Racine, the first server, which no leaf names; false
+  // when a replay ended without going through.
+  bool Parcourir(int Racine) {
+    switch (Passer(Racine)) {
+      case TPassage::Fin:
+        return false;
+      case TPassage::Passe:
+        return true;
+      case TPassage::Entrer:
+        break;
+    }
+    if (!Serveur(Racine, ServeurParcouru(Racine))) return false;
+    return ParcourirServeurs(Racine, *this) && !Rompue;
+  }
 };
 
 }  // namespace
@@ -445,11 +453,14 @@ struct TVisitePartition : TVisiteServeurs {
 void VerifierPartition(int Serveur, std::string& Max) {
   TPartition partition(Max);
   try {
-    if (!partition.PeutRejouer() || !partition.Rejouer(Serveur)) {
+    bool fait = false;
+    if (partition.PeutRejouer()) {
+      partition.PreparerRejeu();
+      fait = TVisitePartition(partition, true).Parcourir(Serveur);
+    }
+    if (!fait) {
       partition.Commencer();
-      TVisitePartition visite(partition);
-      visite.Serveur(Serveur, ServeurParcouru(Serveur));
-      ParcourirServeurs(Serveur, visite);
+      TVisitePartition(partition, false).Parcourir(Serveur);
     }
   } catch (...) {
     // A record that cannot be read ends the walk: the listings before it
