@@ -71,12 +71,6 @@ bool Compacte(const std::string& s, uint64_t& p) {
   return true;
 }
 
-uint64_t Prefixe(const std::string& s) {
-  uint64_t p = 0;
-  for (size_t k = 0; k < 6; ++k) p = (p << 8) | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
-  return p;
-}
-
 void TrierMonotonie(int n) {
   auto& t = Etat.Tri.Monotonie;
   static_assert(TailleMonotonie < (1 << 16), "a line's index fits in 16 bits");
@@ -89,7 +83,10 @@ void TrierMonotonie(int n) {
     entrees[static_cast<size_t>(k)] = (p << 16) | static_cast<uint64_t>(croissant ? k : 0xFFFF - k);
   }
   if (!compactes)
-    for (int k = 1; k <= n; ++k) entrees[static_cast<size_t>(k)] = (Prefixe(t[k]) << 16) | static_cast<uint64_t>(k);
+    for (int k = 1; k <= n; ++k) {
+      // The first 6 bytes: the 48 high bits of the 8-byte prefix.
+      entrees[static_cast<size_t>(k)] = (PrefixeLigne(t[k]) & ~uint64_t{0xFFFF}) | static_cast<uint64_t>(k);
+    }
   // Compact entries compare as plain numbers: most of their passes run
   // many at a time where the machine has the vector unit for it.
   const int debut = compactes ? PassesVectorielles(entrees.data(), n, croissant) : 1;
