@@ -1,18 +1,19 @@
 // How far each heavy run of the console is from the time the machine needs
 // to write the bytes the run leaves behind.
 //
-//   build/bench/plancher [--paires N] [--cli CHEMIN] [--avant CHEMIN] [--run K]
+//   build/bench/plancher [--series S] [--paires N] [--cli CHEMIN] [--avant CHEMIN] [--run K]
 //
 // For each run (seed 777, 3000 keys, --silencieux), in a folder on a memory
 // file system ($XDG_RUNTIME_DIR, else /dev/shm): the console program runs
 // as a process of its own; then its floor writes files of the same names
-// and sizes with no formatting, in the chunks the program writes them in
-// (its text buffer for the text files, one record at a time for the block
-// file), with the sort's renaming for the ordered run. Program and floor
-// alternate; the figures are medians over the pairs. With --avant, another
-// build of the program runs in each pair too, for before/after figures side
-// by side, the two builds going first in turn. With --run, only the K-th
-// run of the table (1 to 3) is measured.
+// and sizes with no formatting, every file in pieces of the program's own
+// write size (64 KiB: its text buffers and its held block writes), with the
+// sort's renaming for the sorted runs. Program and floor alternate; a series
+// gives the medians over its pairs, and the figures are the median of the
+// series with their lowest and highest. With --avant, another build of the
+// program runs in each pair too, for before/after figures side by side, the
+// two builds going first in turn. With --run, only the K-th run of the table
+// (1 to 4) is measured.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/statfs.h>
@@ -25,10 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/fichier_blocs.h"
 #include "engine/fichier_texte.h"
 #include "engine/noms_fichiers.h"
 
@@ -47,14 +48,21 @@ using Horloge = std::chrono::steady_clock;
 struct Run {
   const char* nom;
   std::vector<std::string> options;
-  bool trie;  // the data file is sorted: run files, then res.pas renamed
+  bool trie;    // the data file is sorted: run files, then res.pas renamed
+  int statut;   // the program's exit status: 3 for a run that ends on its fatal stop
 };
 
 const Run Runs[] = {
-    {"aléatoire, --trace --arbres --partition", {"--trace", "--arbres", "--partition"}, false},
-    {"aléatoire, sans interrupteur", {}, false},
-    {"croissant, sans interrupteur (tri compris)", {"--ordre", "croissant"}, true},
+    {"aléatoire, --trace --arbres --partition", {"--trace", "--arbres", "--partition"}, false, 0},
+    {"aléatoire, sans interrupteur", {}, false, 0},
+    {"croissant, sans interrupteur (tri compris)", {"--ordre", "croissant"}, true, 0},
+    {"décroissant, sans interrupteur (tri compris, finit sur son arrêt fatal)", {"--ordre", "decroissant"}, true, 3},
 };
+constexpr int NbRuns = static_cast<int>(std::size(Runs));
+
+// The program's write size: its text buffers, and its held block records
+// sent a few at a time, are both about 64 KiB.
+constexpr size_t Morceau = balsorine::TailleTamponEcriture;
 
 [[noreturn]] void Echec(const std::string& m) {
   std::fprintf(stderr, "plancher : %s\n", m.c_str());
@@ -87,13 +95,20 @@ double Programme(const std::string& cli, const Run& r, const fs::path& dossier) 
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The fatal stop's message of the descending run is not shown each time.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const auto t0 = Horloge::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv.data(), environ) != 0) Echec("lancement de " + cli + " impossible");
+  const int lance = posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (lance != 0) Echec("lancement de " + cli + " impossible");
   int statut = 0;
   if (waitpid(pid, &statut, 0) != pid) Echec("attente de " + cli + " impossible");
   const auto t1 = Horloge::now();
-  if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0) Echec(cli + " a échoué sur « " + r.nom + " »");
+  if (!WIFEXITED(statut) || WEXITSTATUS(statut) != r.statut)
+    Echec(cli + " a fini autrement qu'attendu sur « " + std::string(r.nom) + " »");
   return Secondes(t1 - t0);
 }
 
@@ -123,29 +138,28 @@ void Ecrire(const fs::path& chemin, size_t taille, size_t morceau, const std::ve
   if (::close(fd) != 0) Echec("fermeture de " + chemin.string() + " impossible");
 }
 
-// The bare writes of the same files: the data file first, the sort's run
-// files and merged file, the block file by records, the text files of the
-// run by buffers.
+// The bare writes of the same files, in the program's write size: the data
+// file first, the sort's run files and merged file, the text files of the
+// run, the block file.
 double Plancher(const Run& r, const fs::path& dossier, const std::vector<Fichier>& fichiers) {
-  static const std::vector<char> octets(std::max<size_t>(balsorine::TailleTamponEcriture, balsorine::disque::TailleBloc), 'x');
+  static const std::vector<char> octets(Morceau, 'x');
   auto taille = [&](const std::string& nom) {
     for (const Fichier& f : fichiers)
       if (f.nom == nom) return f.taille;
     Echec("le fichier " + nom + " manque après le run « " + std::string(r.nom) + " »");
   };
-  const size_t texte = balsorine::TailleTamponEcriture;
   const auto t0 = Horloge::now();
-  Ecrire(dossier / balsorine::NomDonnees, taille("d_fdon1.pas"), texte, octets);
+  Ecrire(dossier / balsorine::NomDonnees, taille("d_fdon1.pas"), Morceau, octets);
   if (r.trie) {
     for (const Fichier& f : fichiers)
-      if (f.nom.rfind("Fichier", 0) == 0) Ecrire(dossier / f.nom, f.taille, texte, octets);
-    Ecrire(dossier / balsorine::NomResultatTri, taille("d_fdon1.pas"), texte, octets);
+      if (f.nom.rfind("Fichier", 0) == 0) Ecrire(dossier / f.nom, f.taille, Morceau, octets);
+    Ecrire(dossier / balsorine::NomResultatTri, taille("d_fdon1.pas"), Morceau, octets);
     fs::remove(dossier / balsorine::NomDonnees);
     fs::rename(dossier / balsorine::NomResultatTri, dossier / balsorine::NomDonnees);
   }
-  Ecrire(dossier / balsorine::NomTraceExecution, taille("d_fres.pas"), texte, octets);
-  Ecrire(dossier / balsorine::NomNotes, taille("d_notes.pas"), texte, octets);
-  Ecrire(dossier / balsorine::NomFichierBlocs, taille("fichier.pas"), balsorine::disque::TailleBloc, octets);
+  Ecrire(dossier / balsorine::NomTraceExecution, taille("d_fres.pas"), Morceau, octets);
+  Ecrire(dossier / balsorine::NomNotes, taille("d_notes.pas"), Morceau, octets);
+  Ecrire(dossier / balsorine::NomFichierBlocs, taille("fichier.pas"), Morceau, octets);
   return Secondes(Horloge::now() - t0);
 }
 
@@ -155,29 +169,48 @@ double Mediane(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// A figure over the series: the median of the series' medians, and the
+// lowest and highest of them.
+struct Resume {
+  double mediane, bas, haut;
+};
+
+Resume Resumer(const std::vector<double>& series) {
+  return {Mediane(series), *std::min_element(series.begin(), series.end()),
+          *std::max_element(series.begin(), series.end())};
+}
+
+void Afficher(const char* quoi, const std::vector<double>& temps, const std::vector<double>& rapports) {
+  const Resume t = Resumer(temps), r = Resumer(rapports);
+  std::printf("  %-9s %8.4f s   %5.2f x le plancher (séries de %.2f à %.2f)\n", quoi, t.mediane, r.mediane, r.bas, r.haut);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int paires = 11;
+  int paires = 11, series = 10;
   std::string cli = BALSORINE_CLI, avant;
   int seul = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--paires" && i + 1 < argc)
       paires = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--series" && i + 1 < argc)
+      series = std::max(1, std::atoi(argv[++i]));
     else if (a == "--cli" && i + 1 < argc)
       cli = argv[++i];
     else if (a == "--avant" && i + 1 < argc)
       avant = argv[++i];
-    else if (a == "--run" && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 && std::atoi(argv[i + 1]) <= 3)
+    else if (a == "--run" && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 && std::atoi(argv[i + 1]) <= NbRuns)
       seul = std::atoi(argv[++i]);
     else
-      Echec("usage : plancher [--paires N] [--cli CHEMIN] [--avant CHEMIN] [--run 1..3]");
+      Echec("usage : plancher [--series S] [--paires N] [--cli CHEMIN] [--avant CHEMIN] [--run 1.." +
+            std::to_string(NbRuns) + "]");
   }
   bool enMemoire = false;
   const fs::path base = DossierDeBase(enMemoire) / ("balsorine-plancher-" + std::to_string(getpid()));
-  std::printf("Dossier : %s%s ; %d paires, médianes.\n", base.c_str(), enMemoire ? " (mémoire)" : " (disque : aucun système de fichiers en mémoire)", paires);
-  int retour = 0;
+  std::printf("Dossier : %s%s ; %d séries de %d paires, médianes.\n", base.c_str(),
+              enMemoire ? " (mémoire)" : " (disque : aucun système de fichiers en mémoire)", series, paires);
   for (const Run& r : Runs) {
     if (seul != 0 && &r - Runs != seul - 1) continue;
     const fs::path dossier = base / std::to_string(&r - Runs);
@@ -187,24 +220,43 @@ int main(int argc, char** argv) {
     const std::vector<Fichier> fichiers = FichiersDe(dossier);
     size_t total = 0;
     for (const Fichier& f : fichiers) total += f.taille;
-    std::vector<double> tp, tf, ta, rp, ra;
-    for (int i = 0; i < paires; ++i) {
-      // The two builds take turns at going first: with one order only, the
-      // second of two runs in a row was measured up to a fifth slower than
-      // the same build going first.
-      if (!avant.empty() && i % 2 == 0) ta.push_back(Programme(avant, r, dossier));
-      tp.push_back(Programme(cli, r, dossier));
-      if (!avant.empty() && i % 2 == 1) ta.push_back(Programme(avant, r, dossier));
-      tf.push_back(Plancher(r, dossier, fichiers));
-      rp.push_back(tp.back() / tf.back());
-      if (!avant.empty()) ra.push_back(ta.back() / tf.back());
+    // Per series: the medians of its pairs.
+    std::vector<double> sp, sf, sa, srp, sra, sap;
+    for (int s = 0; s < series; ++s) {
+      std::vector<double> tp, tf, ta, rp, ra, ap;
+      for (int i = 0; i < paires; ++i) {
+        // The two builds take turns at going first: with one order only, the
+        // second of two runs in a row was measured up to a fifth slower than
+        // the same build going first.
+        if (!avant.empty() && i % 2 == 0) ta.push_back(Programme(avant, r, dossier));
+        tp.push_back(Programme(cli, r, dossier));
+        if (!avant.empty() && i % 2 == 1) ta.push_back(Programme(avant, r, dossier));
+        tf.push_back(Plancher(r, dossier, fichiers));
+        rp.push_back(tp.back() / tf.back());
+        if (!avant.empty()) {
+          ra.push_back(ta.back() / tf.back());
+          ap.push_back(tp.back() / ta.back());
+        }
+      }
+      sp.push_back(Mediane(tp));
+      sf.push_back(Mediane(tf));
+      srp.push_back(Mediane(rp));
+      if (!avant.empty()) {
+        sa.push_back(Mediane(ta));
+        sra.push_back(Mediane(ra));
+        sap.push_back(Mediane(ap));
+      }
     }
     std::printf("\n%s : %.1f Mo écrits\n", r.nom, static_cast<double>(total) / 1e6);
-    std::printf("  plancher  %8.4f s\n", Mediane(tf));
-    if (!avant.empty()) std::printf("  avant     %8.4f s   %5.2f x le plancher\n", Mediane(ta), Mediane(ra));
-    std::printf("  programme %8.4f s   %5.2f x le plancher\n", Mediane(tp), Mediane(rp));
+    std::printf("  plancher  %8.4f s\n", Resumer(sf).mediane);
+    if (!avant.empty()) Afficher("avant", sa, sra);
+    Afficher("programme", sp, srp);
+    if (!avant.empty()) {
+      const Resume a = Resumer(sap);
+      std::printf("  programme / avant, par paire : %.2f (séries de %.2f à %.2f)\n", a.mediane, a.bas, a.haut);
+    }
     fs::remove_all(dossier);
   }
   fs::remove_all(base);
-  return retour;
+  return 0;
 }
