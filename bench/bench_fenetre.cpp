@@ -1,25 +1,41 @@
-// Timing of the window: the search run from "&Vérifier" against the same
-// run without the window (as the console front end makes it, its lines
-// written out), and the loading of the largest result file, the trace of a
-// 3000-key execution, into its tab.
+// Timing of the window: its execution, search and convergence runs
+// ("&Exécuter", "&Vérifier", "&Convergence") against the same runs without
+// the window (as the console front end makes them, their lines written
+// out), in pairs whose order alternates; and the loading of the largest
+// result files, the traces of a 3000-key execution, into their tab.
 //
-// The search uses 2500 keys: with 3000 keys a client image passes its 2000
-// nodes during the search and the engine stops.
+// The execution uses 3000 keys; the search and the convergence 2500: with
+// 3000 keys a client image passes its 2000 nodes and the engine stops. The
+// folders are on a memory file system ($XDG_RUNTIME_DIR, else /dev/shm)
+// when there is one. The window's pause at the end of the generation is
+// left out (it is a fixed second).
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_fenetre
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_fenetre [--series S] [--paires P] [--runs]
+//
+// A series gives the median of its pairs' ratios; the figures are the
+// median of the series with their lowest and highest. With --runs, the
+// loadings are not measured.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QDir>
 #include <QTemporaryDir>
 
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "cli/services_console.h"
 #include "engine/etat.h"
+#include "runs/convergence.h"
 #include "runs/execution.h"
 #include "runs/recherche.h"
 #include "ui/boite_texte.h"
@@ -36,9 +52,26 @@ T* Controle(TForm1& f, const char* nom) {
 }
 
 constexpr uint32_t Graine = 4242;
+constexpr int ClesExecution = 3000;
 constexpr int ClesRecherche = 2500;
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+// The folder the working folders go in: a memory file system when one is
+// writable, else the temporary folder.
+QString Base() {
+  std::vector<std::string> candidats;
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) candidats.emplace_back(x);
+  candidats.emplace_back("/dev/shm");
+  for (const std::string& p : candidats) {
+    struct statfs s {};
+    if (statfs(p.c_str(), &s) == 0 && s.f_type == 0x01021994 /* tmpfs */ && access(p.c_str(), W_OK) == 0)
+      return QString::fromStdString(p);
+  }
+  return QDir::tempPath();
+}
+
+QString Modele() { return Base() + QStringLiteral("/balsorine-fenetre-XXXXXX"); }
 
 // A figure of /proc/self/status, in MB (-1 when it cannot be read).
 double Memoire(const char* champ) {
@@ -66,22 +99,42 @@ void Dossier(const QTemporaryDir& d) {
   ReinitialiserEtat();
 }
 
-// The search run as the console front end makes it: its lines go to a file.
-double RechercheConsole(std::FILE* sortie) {
-  QTemporaryDir d;
+enum class TRunMesure { Execution, Recherche, Convergence };
+
+const char* NomRun(TRunMesure r) {
+  switch (r) {
+    case TRunMesure::Execution: return "Exécution de 3000 clés";
+    case TRunMesure::Recherche: return "Recherche de 2500 clés par 4 clients";
+    case TRunMesure::Convergence: return "Convergence du client 5 sur 2500 clés";
+  }
+  return "";
+}
+
+int ClesDe(TRunMesure r) { return r == TRunMesure::Execution ? ClesExecution : ClesRecherche; }
+
+// The run as the console front end makes it: its lines go to a file. The
+// execution before a search or a convergence is not timed.
+double Console(TRunMesure r, std::FILE* sortie) {
+  QTemporaryDir d(Modele());
   Dossier(d);
   InstallerServicesConsole();
-  Etat.NbClesGenerees = ClesRecherche;
+  Etat.NbClesGenerees = ClesDe(r);
   Etat.OrdreInsertion = 0;
   FixerGraine(Graine);
-  Executer();
-  Etat.Signaler = [sortie](const std::string& l) {
+  const auto signaler = [sortie](const std::string& l) {
     std::fputs(l.c_str(), sortie);
     std::fputc('\n', sortie);
   };
+  if (r != TRunMesure::Execution) Executer();
+  Etat.Signaler = signaler;
   QElapsedTimer t;
   t.start();
-  Verifier();
+  if (r == TRunMesure::Execution)
+    Executer();
+  else if (r == TRunMesure::Recherche)
+    Verifier();
+  else
+    Convergence();
   const double ms = Ms(t);
   Etat.Signaler = nullptr;
   ReinitialiserEtat();
@@ -89,36 +142,94 @@ double RechercheConsole(std::FILE* sortie) {
 }
 
 struct Temps {
-  double handler = 1e300;  // until "&Vérifier" returns, the result file in the box
-  double complet = 1e300;  // and painted
+  double handler = 0;  // until the button's handler returns
+  double complet = 0;  // and the window has loaded its tabs and painted
 };
 
-Temps RechercheFenetre() {
-  QTemporaryDir d;
+// The same run from its button in the window.
+Temps Fenetre(TRunMesure r) {
+  QTemporaryDir d(Modele());
   Dossier(d);
   TForm1 f;
   f.DelaiFinProgression = 0;
   f.show();
   QCoreApplication::processEvents();
-  Controle<QLineEdit>(f, "Edit1")->setText(QString::number(ClesRecherche));
+  Controle<QLineEdit>(f, "Edit1")->setText(QString::number(ClesDe(r)));
   FixerGraine(Graine);
-  f.BitBtn2Click();
-  QCoreApplication::processEvents();
+  if (r != TRunMesure::Execution) {
+    f.BitBtn2Click();
+    QCoreApplication::processEvents();
+  }
   QElapsedTimer t;
   t.start();
-  f.BitBtn6Click();
-  Temps r;
-  r.handler = Ms(t);
+  if (r == TRunMesure::Execution)
+    f.BitBtn2Click();
+  else if (r == TRunMesure::Recherche)
+    f.BitBtn6Click();
+  else
+    f.BitBtn7Click();
+  Temps m;
+  m.handler = Ms(t);
   QCoreApplication::processEvents();
-  r.complet = Ms(t);
+  m.complet = Ms(t);
   ReinitialiserEtat();
-  return r;
+  return m;
+}
+
+double Mediane(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median of the series' medians, "(lowest to highest)".
+void Resumer(const char* quoi, const std::vector<double>& series, const char* unite) {
+  std::printf("  %-38s %8.3f%s (séries de %.3f à %.3f)\n", quoi, Mediane(series), unite,
+              *std::min_element(series.begin(), series.end()), *std::max_element(series.begin(), series.end()));
+}
+
+void Mesurer(TRunMesure r, int series, int paires, std::FILE* nul) {
+  Console(r, nul);  // warm the caches
+  Fenetre(r);
+  std::vector<double> sc, sh, sw, rh, rw;
+  for (int s = 0; s < series; ++s) {
+    std::vector<double> c, h, w, ph, pw;
+    for (int i = 0; i < paires; ++i) {
+      // The order within a pair alternates, so that neither side always
+      // runs first.
+      double tc = 0;
+      Temps tf;
+      if (i % 2 == 0) {
+        tc = Console(r, nul);
+        tf = Fenetre(r);
+      } else {
+        tf = Fenetre(r);
+        tc = Console(r, nul);
+      }
+      c.push_back(tc);
+      h.push_back(tf.handler);
+      w.push_back(tf.complet);
+      ph.push_back(tf.handler / tc);
+      pw.push_back(tf.complet / tc);
+    }
+    sc.push_back(Mediane(c));
+    sh.push_back(Mediane(h));
+    sw.push_back(Mediane(w));
+    rh.push_back(Mediane(ph));
+    rw.push_back(Mediane(pw));
+  }
+  std::printf("%s, %d séries de %d paires :\n", NomRun(r), series, paires);
+  Resumer("sans fenêtre", sc, " ms");
+  Resumer("fenêtre, jusqu'au retour du bouton", sh, " ms");
+  Resumer("fenêtre, onglets chargés et peints", sw, " ms");
+  Resumer("rapport apparié, retour du bouton", rh, " x");
+  Resumer("rapport apparié, onglets peints", rw, " x");
 }
 
 // "&Trace complète" after a traced execution of 3000 keys, and the traced
 // search of 2500 keys: the two largest files a box is given.
 void Chargements() {
-  QTemporaryDir d;
+  QTemporaryDir d(Modele());
   Dossier(d);
   TForm1 f;
   f.DelaiFinProgression = 0;
@@ -173,20 +284,24 @@ void Chargements() {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  std::FILE* nul = std::fopen("/dev/null", "w");
-  double console = 1e300;
-  Temps fenetre;
-  for (int i = 0; i < 5; ++i) {
-    console = std::min(console, RechercheConsole(nul));
-    const Temps t = RechercheFenetre();
-    fenetre.handler = std::min(fenetre.handler, t.handler);
-    fenetre.complet = std::min(fenetre.complet, t.complet);
+  int series = 10, paires = 5;
+  bool chargements = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--series") == 0 && i + 1 < argc) {
+      series = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--paires") == 0 && i + 1 < argc) {
+      paires = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--runs") == 0) {
+      chargements = false;
+    } else {
+      std::fprintf(stderr, "usage : bench_fenetre [--series S] [--paires P] [--runs]\n");
+      return 1;
+    }
   }
+  std::printf("Dossiers sous %s\n", Base().toLocal8Bit().constData());
+  std::FILE* nul = std::fopen("/dev/null", "w");
+  for (TRunMesure r : {TRunMesure::Execution, TRunMesure::Recherche, TRunMesure::Convergence}) Mesurer(r, series, paires, nul);
   std::fclose(nul);
-  std::printf("Recherche de %d clés par 4 clients (meilleur de 5) : sans fenêtre %.1f ms ;"
-              " fenêtre %.1f ms (rapport %.2f), résultat chargé et affiché %.1f ms (rapport %.2f)\n",
-              ClesRecherche, console, fenetre.handler, fenetre.handler / console, fenetre.complet,
-              fenetre.complet / console);
-  Chargements();
+  if (chargements) Chargements();
   return 0;
 }
