@@ -10,11 +10,12 @@
 // when there is one. The window's pause at the end of the generation is
 // left out (it is a fixed second).
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_fenetre [--series S] [--paires P] [--runs]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_fenetre [--series S] [--paires P] [--runs] [--run K]
 //
 // A series gives the median of its pairs' ratios; the figures are the
 // median of the series with their lowest and highest. With --runs, the
-// loadings are not measured.
+// loadings are not measured; with --run K, only the K-th run (1 execution,
+// 2 search, 3 convergence).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -286,6 +287,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   int series = 10, paires = 5;
   bool chargements = true;
+  int seul = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--series") == 0 && i + 1 < argc) {
       series = std::max(1, std::atoi(argv[++i]));
@@ -293,14 +295,20 @@ int main(int argc, char** argv) {
       paires = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--runs") == 0) {
       chargements = false;
+    } else if (std::strcmp(argv[i], "--run") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 &&
+               std::atoi(argv[i + 1]) <= 3) {
+      seul = std::atoi(argv[++i]);
+      chargements = false;
     } else {
-      std::fprintf(stderr, "usage : bench_fenetre [--series S] [--paires P] [--runs]\n");
+      std::fprintf(stderr, "usage : bench_fenetre [--series S] [--paires P] [--runs] [--run 1..3]\n");
       return 1;
     }
   }
   std::printf("Dossiers sous %s\n", Base().toLocal8Bit().constData());
   std::FILE* nul = std::fopen("/dev/null", "w");
-  for (TRunMesure r : {TRunMesure::Execution, TRunMesure::Recherche, TRunMesure::Convergence}) Mesurer(r, series, paires, nul);
+  const TRunMesure runs[] = {TRunMesure::Execution, TRunMesure::Recherche, TRunMesure::Convergence};
+  for (int k = 1; k <= 3; ++k)
+    if (seul == 0 || seul == k) Mesurer(runs[k - 1], series, paires, nul);
   std::fclose(nul);
   if (chargements) Chargements();
   return 0;

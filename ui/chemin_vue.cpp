@@ -11,12 +11,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/etat.h"
 #include "runs/chemin.h"
@@ -81,6 +84,10 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   Cle = new QComboBox(contenu);
   Cle->setObjectName(QStringLiteral("CleChemin"));
   Cle->setEditable(true);
+  // The keys of the data file, thousands of them, are given to the list in
+  // one call: item by item they cost more than the run that wrote them.
+  ClesFichier = new QStringListModel(Cle);
+  Cle->setModel(ClesFichier);
   Cle->setInsertPolicy(QComboBox::NoInsert);
   Cle->setMinimumWidth(110);
   Cle->lineEdit()->setMaxLength(20);
@@ -253,7 +260,11 @@ void OngletChemin::ActiverApresExecution() {
   clients_ = NbClientsExecution;
   for (int c = 1; c <= clients_; ++c) Clients->addItem(QString::number(c), c);
   try {
-    for (const std::string& k : ClesDuFichierDonnees()) Cle->addItem(Texte(k));
+    const std::vector<std::string> cles = ClesDuFichierDonnees();
+    QStringList liste;
+    liste.reserve(static_cast<qsizetype>(cles.size()));
+    for (const std::string& k : cles) liste.append(Texte(k));
+    ClesFichier->setStringList(liste);
   } catch (const std::exception&) {
     // The keys can still be typed.
   }

@@ -31,6 +31,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QStringListModel;
 class QToolButton;
 class QTreeWidget;
 
@@ -61,6 +62,7 @@ class OngletChemin : public QWidget {
 
   QComboBox* Clients;
   QComboBox* Cle;
+  QStringListModel* ClesFichier;  // the list of Cle: the keys of the data file
   QPushButton* BoutonSuivre;
   QToolButton *Premiere, *Precedent, *Suivant;
   QPushButton* Lecture;

@@ -230,12 +230,26 @@ void TForm1::DebutProgression(int n) {
   Panneaux[1]->setText(QString::number(n));
   BarreProgression->setRange(0, n);
   BarreProgression->setValue(0);
+  pasProgression_ = 0;
+  chronoProgression_.invalidate();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   sablierProgression_ = true;
 }
 
 void TForm1::AvancerProgression() {
-  BarreProgression->setValue(BarreProgression->value() + 1);
+  ++pasProgression_;
+  // A step is shown, and the window's events taken (input dropped), at
+  // most 60 times a second, and always at the last step: painting the bar
+  // for each of thousands of keys cost more than inserting them. The bar
+  // is repainted only when its filled part grows by a pixel.
+  const int n = BarreProgression->maximum();
+  constexpr qint64 Trame = 1'000'000'000 / 60;
+  if (pasProgression_ < n && chronoProgression_.isValid() && chronoProgression_.nsecsElapsed() < Trame) return;
+  chronoProgression_.start();
+  const auto pixel = [n, largeur = BarreProgression->contentsRect().width()](int pas) {
+    return n > 0 ? static_cast<qint64>(pas) * largeur / n : 0;
+  };
+  if (pixel(pasProgression_) != pixel(BarreProgression->value())) BarreProgression->setValue(pasProgression_);
   QCoreApplication::processEvents();
 }
 

@@ -227,6 +227,10 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   VerrouDossier verrou_;
   ControleurRuns controleur_;
   bool sablierProgression_ = false;
+  // The steps of the progress made, and the time since the bar was last
+  // brought up to them.
+  int pasProgression_ = 0;
+  QElapsedTimer chronoProgression_;
   QStringList lignes_;
   QElapsedTimer chronoLignes_;
 };

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QMouseEvent>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -137,6 +138,64 @@ TEST_F(FenetreTest, EntreesPendantUnRunAbandonnees) {
   PosterClic(ui.CheckBox1);
   Traiter();
   EXPECT_TRUE(ui.CheckBox1->isChecked());
+}
+
+// The progress of a generation: every step is counted, the bar shows the
+// last one when the run ends, and it is painted only when its filled part
+// grows by a pixel, at most 60 times a second (and at the last step).
+class ServicesProgression : public ServicesFenetre {
+ public:
+  explicit ServicesProgression(TForm1& f, QProgressBar* barre) : f_(f), barre_(barre) { InstallerServices(this); }
+  ~ServicesProgression() override { InstallerServices(&f_); }
+  void DebutProgression(int n) override {
+    f_.DebutProgression(n);
+    chrono.start();
+  }
+  void AvancerProgression() override {
+    ++Pas;
+    f_.AvancerProgression();
+  }
+  void FinProgression() override {
+    Duree = chrono.elapsed();
+    ValeurFinale = barre_->value();
+    Maximum = barre_->maximum();
+    f_.FinProgression();
+  }
+  void AfficherTri() override { f_.AfficherTri(); }
+  void ActiverApresExecution() override { f_.ActiverApresExecution(); }
+  void ActiverApresConvergence() override { f_.ActiverApresConvergence(); }
+  int Pas = 0, ValeurFinale = -1, Maximum = -1;
+  qint64 Duree = 0;
+
+ private:
+  TForm1& f_;
+  QProgressBar* barre_;
+  QElapsedTimer chrono;
+};
+
+TEST_F(FenetreTest, ProgressionPeinteAuPixelEtSoixanteFoisParSeconde) {
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  Traiter();
+  for (int n : {30, 3000}) {
+    CompteurPeintures peintures(ui.BarreProgression);
+    int peinturesPendant = -1;
+    ServicesProgression services(*f, ui.BarreProgression);
+    Surveillance s([&] {
+      if (f->RunEnCours() && services.ValeurFinale < 0) peinturesPendant = peintures.N;
+      return false;
+    });
+    Executer(n);
+    EXPECT_EQ(services.Pas, n);
+    EXPECT_EQ(services.Maximum, n);
+    EXPECT_EQ(services.ValeurFinale, n) << "the last step is shown before the pause";
+    EXPECT_EQ(ui.BarreProgression->value(), 0);
+    // A paint for each pixel of the bar at most, and for each sixtieth of
+    // a second of the generation (and its first and last steps).
+    const int pixels = ui.BarreProgression->contentsRect().width();
+    EXPECT_GT(peinturesPendant, 0) << n;
+    EXPECT_LE(peinturesPendant, std::min<qint64>(pixels, services.Duree * 60 / 1000 + 2) + 1) << n;
+    EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+  }
 }
 
 // ---------------------------------------------------------------------------
