@@ -269,13 +269,21 @@ TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConver
   ASSERT_EQ(o()->Clients->count(), 4);
   EXPECT_EQ(o()->Clients->itemText(3), "4");
   // The keys of the data file, each once, in its order.
-  std::vector<std::string> cles;
-  for (const std::string& l : LireLignes(dossier / NomDonnees)) {
-    const std::string k = l.substr(l.find(' ') + 1);
-    if (std::find(cles.begin(), cles.end(), k) == cles.end()) cles.push_back(k);
-  }
-  ASSERT_EQ(o()->Cle->count(), static_cast<int>(cles.size()));
-  for (size_t i = 0; i < cles.size(); ++i) EXPECT_EQ(o()->Cle->itemText(static_cast<int>(i)).toStdString(), cles[i]);
+  const auto clesDuFichier = [&] {
+    std::vector<std::string> v;
+    for (const std::string& l : LireLignes(dossier / NomDonnees)) {
+      const std::string k = l.substr(l.find(' ') + 1);
+      if (std::find(v.begin(), v.end(), k) == v.end()) v.push_back(k);
+    }
+    return v;
+  };
+  const auto listeEgale = [&](const std::vector<std::string>& v) {
+    ASSERT_EQ(o()->Cle->count(), static_cast<int>(v.size()));
+    for (size_t i = 0; i < v.size(); ++i) EXPECT_EQ(o()->Cle->itemText(static_cast<int>(i)).toStdString(), v[i]);
+    EXPECT_EQ(o()->Cle->currentText().toStdString(), v.front());
+  };
+  const std::vector<std::string> cles = clesDuFichier();
+  listeEgale(cles);
 
   f->BitBtn7Click();
   Traiter();
@@ -296,6 +304,7 @@ TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConver
   EXPECT_TRUE(vide);
   EXPECT_TRUE(inactif);
   EXPECT_EQ(o()->Clients->count(), 4);
+  listeEgale(clesDuFichier());  // the keys of the new file only
   EXPECT_EQ(o()->NbEtapes(), 0);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
 }
