@@ -147,6 +147,8 @@ cas=(
   "--or|--ordre"
   "--ordre |aleatoires croissant decroissant"
   "--ordre d|decroissant"
+  "--aide |experience fusionner $actions"
+  "--aide s|suivre"
   "--graine 3 --s|--silencieux"
   "executer |$actions"
   "executer intervalle |1 2 3 4"
