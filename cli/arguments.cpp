@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "cli/aide_actions.h"
 #include "engine/limites.h"
 #include "runs/options.h"
 
@@ -123,7 +124,10 @@ Refus LireActions(const std::vector<std::string>& mots, std::vector<Action>& act
         return "intervalle : " + *r + " ; donnez clé1-clé2, par exemple abc-mno (reçu " + Guillemets(mots[i + 2]) + ").";
       i += 2;
     } else {
-      return "Action inconnue " + Guillemets(m) + " : donnez " + ListeActions + ".";
+      const std::optional<std::string> proche =
+          OptionProche(m, {"executer", "verifier", "convergence", "intervalle", "rapport", "suivre", "experience"});
+      return "Action inconnue " + Guillemets(m) + (proche ? " : vouliez-vous dire " + *proche + " ? Donnez " : " : donnez ") +
+             ListeActions + ".";
     }
     // Every action but executer works on what an execution run of this
     // process left; the report would otherwise be made from the files of

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/actions.h"
+#include "cli/aide_actions.h"
 #include "cli/experience.h"
 #include "cli/sortie_csv.h"
 #include "engine/erreurs.h"
@@ -125,6 +126,9 @@ int LancerFusion(const std::vector<std::string>& args) {
       if (v.empty()) return Refuser("L'option --sortie attend un nom de fichier.");
       if (v != "-") cible = v;  // "-": standard output
     } else if (options && a.size() > 1 && a[0] == '-') {
+      const std::string nom = a.substr(0, a.find('='));
+      if (std::optional<std::string> proche = OptionProche(nom, {"--sortie", "--aide", "--help"}))
+        return Refuser(nom + " : vouliez-vous dire " + *proche + " ? (option inconnue ; balsorine-cli fusionner --aide)");
       return Refuser("Option inconnue " + G(a) + " (balsorine-cli fusionner --aide ; un nom de fichier qui commence par un tiret se donne après --).");
     } else {
       fichiers.push_back(a);

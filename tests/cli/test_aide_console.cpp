@@ -130,7 +130,12 @@ TEST_F(AideConsole, OptionLaPlusProche) {
       {{"--graines", "1-3", "executer"}, "--graine"},
       {{"experience", "--graine", "3"}, "--graines"},
       {{"experience", "--job", "3"}, "--jobs"},
+      {{"fusionner", "--sorti=r.csv", "t.csv"}, "--sorti : vouliez-vous dire --sortie ?"},
       {{"--zzzzzz", "executer"}, ""},
+      // An action mistyped.
+      {{"executr", "verifier"}, "Action inconnue « executr » : vouliez-vous dire executer ?"},
+      {{"executer", "verifeir"}, "vouliez-vous dire verifier ?"},
+      {{"executer", "zzzzzzz"}, ""},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.args.front() + " " + c.args[1]);
