@@ -1,5 +1,6 @@
 #include "cli/actions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -51,21 +52,25 @@ class Crochet {
   Crochet& operator=(const Crochet&) = delete;
 };
 
+// The event log on standard output has it to itself, but for the phrases
+// of suivre, which are asked for by name.
+bool Silencieux(const Commande& c) { return c.Silencieux || c.Evenements == "-"; }
+
 void Faire(const Commande& c, const Action& a) {
   switch (a.genre) {
     case Action::Executer: {
       AppliquerReglages(c.reglages);
-      Crochet k(c.Silencieux);
+      Crochet k(Silencieux(c));
       Executer();
       break;
     }
     case Action::Verifier: {
-      Crochet k(c.Silencieux);
+      Crochet k(Silencieux(c));
       Verifier();
       break;
     }
     case Action::Convergence: {
-      Crochet k(c.Silencieux);
+      Crochet k(Silencieux(c));
       Convergence();
       break;
     }
@@ -109,9 +114,19 @@ int ExecuterCommande(const Commande& c) {
     }
     Etat.Dossier = c.Dossier;
     InstallerServicesConsole();
-    if (c.Graine) FixerGraine(*c.Graine);
     std::optional<JournalEvenements> journal;
     if (!c.Evenements.empty()) journal.emplace(c.Evenements);
+    // Without --graine, the seed is drawn once from the clock, used by every
+    // execution of the command and told on standard error, so that the same
+    // command with --graine gives the same bytes again.
+    if (c.Graine) {
+      FixerGraine(*c.Graine);
+    } else if (std::any_of(c.Actions.begin(), c.Actions.end(), [](const Action& a) { return a.genre == Action::Executer; })) {
+      const uint32_t graine = GraineHorloge();
+      FixerGraine(graine);
+      std::fprintf(stderr, "Graine : %u\n", graine);
+      std::fflush(stderr);
+    }
     TEcouteurTemporaire ecoute(journal ? &*journal : nullptr);
     for (const Action& a : c.Actions) Faire(c, a);
     if (journal) journal->Fermer();

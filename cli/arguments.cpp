@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "cli/aide_actions.h"
 #include "engine/limites.h"
 #include "runs/options.h"
 
@@ -57,19 +58,32 @@ Refus LireSuivre(const std::vector<std::string>& mots, size_t i, bool convergenc
 
 }  // namespace
 
+std::string MessageCles(std::string_view refus, std::string_view texte) {
+  return "--cles : " + std::string(refus) + " (reçu " + Guillemets(texte) + ").";
+}
+
+namespace {
+
+std::string MessageGraines(std::string_view texte) {
+  return "--graines : donnez des graines de 0 à 4294967295 et des plages a-b, par exemple 1-20 ou 3,7,10-12 (reçu " +
+         Guillemets(texte) + ").";
+}
+
+}  // namespace
+
 Refus LireOrdre(std::string_view texte, int& ordre) {
   for (int i = 0; i < 3; ++i)
     if (texte == NomsOrdres[i]) {
       ordre = i;
       return std::nullopt;
     }
-  return "Ordre inconnu " + Guillemets(texte) + " : donnez aleatoires, croissant ou decroissant.";
+  return "--ordre : donnez aleatoires, croissant ou decroissant (reçu " + Guillemets(texte) + ").";
 }
 
 Refus LireGraine(std::string_view texte, uint32_t& graine) {
   uint64_t v = 0;
   if (!LireNaturel(texte, UINT32_MAX, v))
-    return "Graine invalide " + Guillemets(texte) + " : donnez un entier de 0 à 4294967295.";
+    return "--graine : donnez un entier de 0 à 4294967295 (reçu " + Guillemets(texte) + ").";
   graine = static_cast<uint32_t>(v);
   return std::nullopt;
 }
@@ -105,10 +119,15 @@ Refus LireActions(const std::vector<std::string>& mots, std::vector<Action>& act
       if (c.size() != 1 || c[0] < '1' || c[0] > '4')
         return "Client invalide " + Guillemets(c) + " pour intervalle : donnez 1, 2, 3 ou 4.";
       a.Client = c[0] - '0';
-      if (Refus r = DecouperRequete(mots[i + 2], a.CleDebut, a.CleFin)) return r;
+      // The dialog's own message, then what the console's word takes.
+      if (Refus r = DecouperRequete(mots[i + 2], a.CleDebut, a.CleFin))
+        return "intervalle : " + *r + " ; donnez clé1-clé2, par exemple abc-mno (reçu " + Guillemets(mots[i + 2]) + ").";
       i += 2;
     } else {
-      return "Action inconnue " + Guillemets(m) + " : donnez " + ListeActions + ".";
+      const std::optional<std::string> proche =
+          OptionProche(m, {"executer", "verifier", "convergence", "intervalle", "rapport", "suivre", "experience"});
+      return "Action inconnue " + Guillemets(m) + (proche ? " : vouliez-vous dire " + *proche + " ? Donnez " : " : donnez ") +
+             ListeActions + ".";
     }
     // Every action but executer works on what an execution run of this
     // process left; the report would otherwise be made from the files of
@@ -124,7 +143,7 @@ Refus LireListeCles(std::string_view texte, std::vector<int>& cles) {
   cles.clear();
   for (std::string_view p : Parties(texte)) {
     int n = 0;
-    if (Refus r = LireNombreCles(p, n)) return r;
+    if (Refus r = LireNombreCles(p, n)) return MessageCles(*r, p);
     cles.push_back(n);
   }
   return std::nullopt;
@@ -146,16 +165,15 @@ Refus LireListeGraines(std::string_view texte, std::vector<uint32_t>& graines) {
     const size_t tiret = p.find('-');
     uint32_t a = 0, b = 0;
     if (tiret == std::string_view::npos) {
-      if (Refus r = LireGraine(p, a)) return r;
+      if (LireGraine(p, a)) return MessageGraines(p);
       b = a;
     } else {
-      if (Refus r = LireGraine(p.substr(0, tiret), a)) return r;
-      if (Refus r = LireGraine(p.substr(tiret + 1), b)) return r;
+      if (LireGraine(p.substr(0, tiret), a) || LireGraine(p.substr(tiret + 1), b)) return MessageGraines(p);
       if (a > b)
-        return "Plage de graines vide " + Guillemets(p) + " : la première graine doit être au plus la seconde.";
+        return "--graines : plage vide " + Guillemets(p) + ", la première graine doit être au plus la seconde.";
     }
     if (uint64_t(b) - a + 1 + graines.size() > MaxCellules)
-      return "Trop de graines : au plus " + std::to_string(MaxCellules) + ".";
+      return "--graines : trop de graines, au plus " + std::to_string(MaxCellules) + ".";
     for (uint64_t g = a; g <= b; ++g) graines.push_back(static_cast<uint32_t>(g));
   }
   return std::nullopt;
@@ -170,7 +188,7 @@ Refus LireEtapes(std::string_view texte, bool& verifier, bool& convergence) {
     else if (p == "convergence")
       convergence = true;
     else
-      return "Étape inconnue " + Guillemets(p) + " : donnez executer, verifier ou convergence.";
+      return "--etapes : donnez executer, verifier ou convergence, séparées par des virgules (reçu " + Guillemets(p) + ").";
   }
   return std::nullopt;
 }
@@ -215,7 +233,7 @@ const OptionAValeur* OptionNommee(std::string_view nom, bool experience) {
 }
 
 std::string MessageVide(const OptionAValeur& o) {
-  return std::string("Valeur vide pour l'option ") + o.nom + " : donnez " + o.valeur + ".";
+  return std::string(o.nom) + " : valeur vide ; donnez " + o.valeur + ".";
 }
 
 }  // namespace
@@ -231,6 +249,11 @@ Survol SurvolerLigne(const std::vector<std::string>& args) {
     }
     if (a == "experience" && !s.Experience) {
       s.Experience = true;
+      if (!s.Sujet) s.Sujet = a;
+      continue;
+    }
+    if (a.empty() || a[0] != '-') {
+      if (!s.Sujet) s.Sujet = a;
       continue;
     }
     const size_t egal = a.find('=');
@@ -246,10 +269,15 @@ Survol SurvolerLigne(const std::vector<std::string>& args) {
   return s;
 }
 
+const char* ValeurAttendue(std::string_view nom, bool experience) {
+  const OptionAValeur* o = OptionNommee(nom, experience);
+  return o ? o->valeur : nullptr;
+}
+
 Refus LireJobs(std::string_view texte, int& jobs) {
   uint64_t v = 0;
   if (!LireNaturel(texte, MaxJobs, v) || v == 0)
-    return "Nombre de processus invalide " + Guillemets(texte) + " : donnez un entier de 1 à " + std::to_string(MaxJobs) + ".";
+    return "--jobs : donnez un entier de 1 à " + std::to_string(MaxJobs) + " (reçu " + Guillemets(texte) + ").";
   jobs = static_cast<int>(v);
   return std::nullopt;
 }

@@ -60,8 +60,19 @@ struct Survol {
   bool Aide = false;        // -h, --aide or --help before "--"
   bool Experience = false;  // the word experience before "--"
   Refus Vide;               // the first option given an empty value
+  // The first word before "--" that is neither an option nor its value: the
+  // action whose help is asked (--aide suivre, suivre --aide).
+  std::optional<std::string> Sujet;
 };
 Survol SurvolerLigne(const std::vector<std::string>& args);
+
+// What an option that takes a value accepts ("un nombre de clés"), for the
+// messages; nullptr for an option that takes none.
+const char* ValeurAttendue(std::string_view nom, bool experience);
+
+// The refusal of the key count field (its own message, as the window gives
+// it), with the option's name before it and the text received after it.
+std::string MessageCles(std::string_view refus, std::string_view texte);
 
 // Largest grid the experiment mode accepts.
 inline constexpr size_t MaxCellules = 1000000;

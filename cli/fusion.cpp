@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 
 #include "cli/actions.h"
+#include "cli/aide_actions.h"
 #include "cli/experience.h"
 #include "cli/sortie_csv.h"
 #include "engine/erreurs.h"
@@ -28,9 +30,14 @@ pour la grille entière : mêmes octets. Toutes les tranches doivent venir de la
 même grille ; chaque cellule doit y figurer une fois et une seule.
 
 Options :
-  --sortie FICHIER  le CSV (par défaut la sortie standard) ; remplacé
-                    seulement quand la fusion a réussi
-  -h, --aide        cette aide
+  --sortie FICHIER  le CSV (par défaut, ou avec -, la sortie standard) ;
+                    remplacé seulement quand la fusion a réussi
+  -h, --aide, --help
+                    cette aide
+Une TRANCHE nommée - est lue sur l'entrée standard (une seule fois).
+
+Exemple :
+  balsorine-cli fusionner tranche1.csv tranche2.csv --sortie resultats.csv
 
 Statut de sortie : 0 fait ; 1 tranches refusées (grilles différentes, cellule
 manquante ou répétée, fichier qui n'est pas une tranche) ; 2 erreur
@@ -117,13 +124,18 @@ int LancerFusion(const std::vector<std::string>& args) {
         v = a.substr(9);
       }
       if (v.empty()) return Refuser("L'option --sortie attend un nom de fichier.");
-      cible = v;
-    } else if (options && !a.empty() && a[0] == '-') {
+      if (v != "-") cible = v;  // "-": standard output
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      const std::string nom = a.substr(0, a.find('='));
+      if (std::optional<std::string> proche = OptionProche(nom, {"--sortie", "--aide", "--help"}))
+        return Refuser(nom + " : vouliez-vous dire " + *proche + " ? (option inconnue ; balsorine-cli fusionner --aide)");
       return Refuser("Option inconnue " + G(a) + " (balsorine-cli fusionner --aide ; un nom de fichier qui commence par un tiret se donne après --).");
     } else {
       fichiers.push_back(a);
     }
   }
+  if (std::count(fichiers.begin(), fichiers.end(), "-") > 1)
+    return Refuser("L'entrée standard (-) ne se lit qu'une fois : donnez - pour une seule tranche.");
   if (fichiers.empty()) return Refuser("Aucune tranche à fusionner : donnez les fichiers des tranches (balsorine-cli fusionner --aide).");
 
   Experience grille;
@@ -137,12 +149,14 @@ int LancerFusion(const std::vector<std::string>& args) {
   for (size_t f = 0; f < fichiers.size(); ++f) {
     const std::string& nom = fichiers[f];
     errno = 0;
-    std::ifstream in(nom, std::ios::binary);
+    std::ifstream in;
+    std::istream& entree = nom == "-" ? std::cin : in;  // "-": one slice on standard input
+    if (nom != "-") in.open(nom, std::ios::binary);
     std::ostringstream o;
     std::error_code ec;
-    if (in && fs::is_directory(nom, ec)) errno = EISDIR, in.setstate(std::ios::failbit);
-    if (in) o << in.rdbuf();
-    if (!in || in.bad()) {
+    if (in && nom != "-" && fs::is_directory(nom, ec)) errno = EISDIR, in.setstate(std::ios::failbit);
+    if (entree) o << entree.rdbuf();
+    if (!entree || entree.bad()) {
       const int e = errno;
       std::fprintf(stderr, "Erreur d'entrée-sortie : impossible de lire le fichier « %s »%s.\n", nom.c_str(),
                    e ? (" (" + TexteCause(e) + ")").c_str() : "");

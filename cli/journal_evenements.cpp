@@ -90,16 +90,23 @@ std::string LigneJson(const TEvenement& e) {
 }
 
 JournalEvenements::JournalEvenements(const std::filesystem::path& chemin) : chemin_(chemin) {
-  errno = 0;
-  f_ = std::fopen(chemin.c_str(), "wb");
-  if (!f_) throw ErreurES("création", NomFichier(chemin), errno);
-  tampon_.resize(1 << 16);
-  std::setvbuf(f_, tampon_.data(), _IOFBF, tampon_.size());
+  if (chemin == "-") {
+    // Standard output, shared with the lines of suivre: one stream keeps
+    // every line whole and in its place.
+    f_ = stdout;
+    chemin_ = "sortie standard";
+  } else {
+    errno = 0;
+    f_ = std::fopen(chemin.c_str(), "wb");
+    if (!f_) throw ErreurES("création", chemin.string(), errno);
+    tampon_.resize(1 << 16);
+    std::setvbuf(f_, tampon_.data(), _IOFBF, tampon_.size());
+  }
   Ecrire(ordered_json{{"format", FormatEvenements}, {"version", VersionEvenements}}.dump());
 }
 
 JournalEvenements::~JournalEvenements() {
-  if (f_) std::fclose(f_);
+  if (f_ && f_ != stdout) std::fclose(f_);
 }
 
 void JournalEvenements::Ecrire(const std::string& ligne) {
@@ -107,9 +114,9 @@ void JournalEvenements::Ecrire(const std::string& ligne) {
   errno = 0;
   if (std::fwrite(ligne.data(), 1, ligne.size(), f_) != ligne.size() || std::fputc('\n', f_) == EOF) {
     const int e = errno ? errno : EIO;
-    std::fclose(f_);
+    if (f_ != stdout) std::fclose(f_);
     f_ = nullptr;
-    throw ErreurES("écriture", NomFichier(chemin_), e);
+    throw ErreurES("écriture", chemin_.string(), e);
   }
 }
 
@@ -122,7 +129,11 @@ void JournalEvenements::Fermer() {
   errno = 0;
   const bool erreur = std::fflush(f) != 0 || std::ferror(f);
   const int e = errno ? errno : EIO;
-  if (std::fclose(f) != 0 || erreur) throw ErreurES("écriture", NomFichier(chemin_), erreur ? e : (errno ? errno : EIO));
+  if (f == stdout) {
+    if (erreur) throw ErreurES("écriture", chemin_.string(), e);
+    return;
+  }
+  if (std::fclose(f) != 0 || erreur) throw ErreurES("écriture", chemin_.string(), erreur ? e : (errno ? errno : EIO));
 }
 
 }  // namespace balsorine::console

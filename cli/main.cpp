@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/actions.h"
+#include "cli/aide_actions.h"
 #include "cli/arguments.h"
 #include "cli/experience.h"
 #include "cli/fusion.h"
@@ -26,6 +27,7 @@ constexpr const char* Aide = R"(Utilisation :
   balsorine-cli [OPTIONS] ACTION [ACTION...]
   balsorine-cli experience [OPTIONS D'EXPÉRIENCE]
   balsorine-cli fusionner TRANCHE.csv... [--sortie FICHIER]
+  balsorine-cli --aide [ACTION]
 
 Options :
   --cles TEXTE      nombre de clés, vérifié comme le champ de la fenêtre
@@ -43,17 +45,22 @@ Options :
                     écrit les événements de tous les runs (parcours des images,
                     serveurs visités, algorithmes A et B, multicasts,
                     insertions, éclatements) en JSON Lines, UTF-8 ; le chemin
-                    est pris tel quel (pas dans --dossier)
+                    est pris tel quel (pas dans --dossier) ; - : la sortie
+                    standard, sans les lignes des exécutions
   --silencieux      les lignes des exécutions ne sont pas affichées
                     (par défaut : une par ligne sur la sortie standard)
-  -h, --aide        cette aide, où que l'option soit sur la ligne (rien
-                    n'est lancé)
+  -h, --aide, --help
+                    cette aide, où que l'option soit sur la ligne (rien
+                    n'est lancé) ; --aide ACTION ou ACTION --aide : l'aide de
+                    l'action, avec un exemple
   --version         la version du programme
 Une option qui attend une valeur la refuse vide (--graine= par exemple).
+Sans --graine, la graine tirée de l'horloge est donnée sur la sortie d'erreur
+(« Graine : N »).
 
 Actions, dans l'ordre donné, dans un seul processus :
-  executer          génère les clés et les insère (« &Exécuter »)
-  verifier          tous les clients cherchent toutes les clés (« &Vérifier »)
+  executer          génère les clés et les insère (« Exécuter »)
+  verifier          tous les clients cherchent toutes les clés (« Vérifier »)
   convergence       un cinquième client insère toutes les clés (« Convergence »)
   intervalle C TEXTE
                     requête à intervalle pour le client C (1 à 4), TEXTE de la
@@ -62,7 +69,7 @@ Actions, dans l'ordre donné, dans un seul processus :
   rapport           écrit le rapport clients / serveurs Cl_serv.pas
   suivre C CLE      le chemin de la clé CLE pour le client C (1 à 4 ; 5 après
                     une convergence), en phrases numérotées : le client cherche
-                    la clé comme « &Vérifier » (son image est corrigée, aucun
+                    la clé comme « Vérifier » (son image est corrigée, aucun
                     serveur ne change, aucun fichier n'est écrit)
   verifier, convergence, intervalle, rapport et suivre demandent un executer
   avant eux.
@@ -74,7 +81,8 @@ pendant ce temps est refusée (statut 1).
 Statut de sortie : 0 fait ; 1 entrée refusée ou dossier de travail déjà
 utilisé (message sur la sortie d'erreur, rien n'est lancé) ; 2 erreur
 d'entrée-sortie (le message nomme le fichier) ; 3 arrêt fatal du moteur (le
-texte de la boîte d'erreur sur la sortie d'erreur).
+texte de la boîte d'erreur sur la sortie d'erreur) ; 128 + le numéro du
+signal après un signal qui l'arrête.
 
 Expérience (balsorine-cli experience --aide pour le détail) ; fusion des
 tranches d'une expérience (balsorine-cli fusionner --aide).
@@ -97,7 +105,7 @@ Options :
   --arbres --partition --doubles
                     les vérifications, pour toutes les cellules
   --jobs N          processus en parallèle (par défaut le nombre de cœurs)
-  --sortie FICHIER  le CSV (par défaut la sortie standard)
+  --sortie FICHIER  le CSV (par défaut, ou avec -, la sortie standard)
   --garder DOSSIER  garde les fichiers de chaque cellule dans
                     DOSSIER/cles<N>_<ordre>_graine<S> (sinon des dossiers
                     temporaires, supprimés, sous $TMPDIR s'il est donné, sinon
@@ -107,7 +115,8 @@ Options :
                     fichier porte la grille et les positions, et
                     balsorine-cli fusionner T1.csv T2.csv ... --sortie TOUT.csv
                     rend le CSV de la grille entière
-  -h, --aide        cette aide, où que l'option soit sur la ligne (rien
+  -h, --aide, --help
+                    cette aide, où que l'option soit sur la ligne (rien
                     n'est lancé)
 Une option qui attend une valeur la refuse vide (--jobs= par exemple).
 
@@ -126,6 +135,9 @@ sortie d'erreur quand c'est un terminal. Statut de sortie : 0 grille faite
 (quels que soient les statuts des cellules) ; 1 entrée refusée ; 2 erreur
 d'entrée-sortie sur --sortie ou --garder ; 128 + le numéro du signal après
 SIGHUP, SIGINT, SIGPIPE ou SIGTERM (les dossiers temporaires sont supprimés).
+
+Exemple :
+  balsorine-cli experience --cles 100,300 --ordre aleatoires,croissant,decroissant --graines 1-5 --sortie r.csv
 )";
 
 int Refuser(const std::string& message) {
@@ -134,16 +146,21 @@ int Refuser(const std::string& message) {
 }
 
 // French text of the errors the argument library reports itself.
-std::string TexteErreurArguments(const CLI::ParseError& e) {
+std::string TexteErreurArguments(const CLI::ParseError& e, bool experience) {
   const std::string quoi = e.what();
   const std::string nom = e.get_name();
   if (nom == "ArgumentMismatch") {
-    const size_t deuxPoints = quoi.find(':');
-    return "L'option " + quoi.substr(0, deuxPoints) + " attend une valeur.";
+    const std::string option = quoi.substr(0, quoi.find(':'));
+    const char* valeur = ValeurAttendue(option, experience);
+    return option + " : valeur manquante" + (valeur ? std::string(" ; donnez ") + valeur : std::string()) + ".";
   }
   if (nom == "ConversionError") {
+    // A switch given a value: "Could not convert: --trace = oui".
     const std::string prefixe = "Could not convert: ";
     const std::string v = quoi.rfind(prefixe, 0) == 0 ? quoi.substr(prefixe.size()) : quoi;
+    const size_t egal = v.find(" = ");
+    if (egal != std::string::npos)
+      return v.substr(0, egal) + " : cet interrupteur ne prend pas de valeur (reçu « " + v.substr(egal + 3) + " »).";
     return "Valeur refusée pour une option : « " + v + " ».";
   }
   if (nom == "ExtrasError") return "Argument inattendu (" + quoi + ").";
@@ -158,11 +175,24 @@ std::vector<std::string> Reste(const CLI::App& app) {
   return reste;
 }
 
-// The first argument the parser did not place: an unknown option.
-std::string TexteReste(const std::vector<std::string>& reste, const char* aide) {
+// The long names of a command's options, for the suggestion.
+std::vector<std::string> NomsOptions(const CLI::App& app) {
+  std::vector<std::string> noms;
+  for (const CLI::Option* o : app.get_options())
+    for (const std::string& n : o->get_lnames()) noms.push_back("--" + n);
+  return noms;
+}
+
+// The first argument the parser did not place: an unknown option, with the
+// nearest option of the command when one is near.
+std::string TexteReste(const std::vector<std::string>& reste, const CLI::App& app, const char* aide) {
   const std::string& r = reste.front();
-  if (!r.empty() && r[0] == '-')
+  if (!r.empty() && r[0] == '-') {
+    const std::string nom = r.substr(0, r.find('='));
+    if (std::optional<std::string> proche = OptionProche(nom, NomsOptions(app)))
+      return nom + " : vouliez-vous dire " + *proche + " ? (option inconnue ; " + aide + ")";
     return "Option inconnue « " + r + " » (" + aide + " ; un texte qui commence par un tiret se donne après --).";
+  }
   return "Argument inattendu « " + r + " » (" + aide + ").";
 }
 
@@ -225,7 +255,16 @@ int main(int argc, char** argv) {
   // seed "executer".
   const Survol survol = SurvolerLigne(std::vector<std::string>(argv + 1, argv + argc));
   if (survol.Aide) {
-    std::fputs(survol.Experience ? AideExperience : Aide, stdout);
+    // --aide ACTION, ACTION --aide: the help of the first word of the line.
+    const char* texte = Aide;
+    if (survol.Experience) {
+      texte = AideExperience;
+    } else if (survol.Sujet) {
+      if (*survol.Sujet == "fusionner") return LancerFusion({"--aide"});
+      texte = AideAction(*survol.Sujet);
+      if (!texte) return Refuser(RefusSujetAide(*survol.Sujet));
+    }
+    std::fputs(texte, stdout);
     return Fait;
   }
   if (survol.Vide) return Refuser(*survol.Vide);
@@ -233,7 +272,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return Refuser(TexteErreurArguments(e));
+    return Refuser(TexteErreurArguments(e, survol.Experience));
   }
   if (version) {
     std::printf("balsorine-cli %s\n", VersionBalsorine);
@@ -245,8 +284,8 @@ int main(int argc, char** argv) {
       std::fputs(AideExperience, stdout);
       return Fait;
     }
-    if (!Reste(*sousCommande).empty()) return Refuser(TexteReste(Reste(*sousCommande), "balsorine-cli experience --aide"));
-    if (!Reste(app).empty()) return Refuser(TexteReste(Reste(app), "balsorine-cli --aide"));
+    if (!Reste(*sousCommande).empty()) return Refuser(TexteReste(Reste(*sousCommande), *sousCommande, "balsorine-cli experience --aide"));
+    if (!Reste(app).empty()) return Refuser(TexteReste(Reste(app), app, "balsorine-cli --aide"));
     for (CLI::Option* o : optionsNormales)
       if (o->count() > 0)
         return Refuser("L'option " + o->get_name() + " ne s'emploie pas avant experience : donnez les options de l'expérience après le mot experience.");
@@ -266,7 +305,7 @@ int main(int argc, char** argv) {
       return Refuser("Grille trop grande : au plus " + std::to_string(MaxCellules) + " cellules.");
     if (oSortie->count() > 0) {
       if (xSortie.empty()) return Refuser("L'option --sortie attend un nom de fichier.");
-      x.Sortie = xSortie;
+      if (xSortie != "-") x.Sortie = xSortie;  // "-": standard output
     }
     if (oGarder->count() > 0) {
       if (xGarder.empty()) return Refuser("L'option --garder attend un nom de dossier.");
@@ -285,8 +324,8 @@ int main(int argc, char** argv) {
     std::fputs(Aide, stdout);
     return Fait;
   }
-  if (!Reste(app).empty()) return Refuser(TexteReste(Reste(app), "balsorine-cli --aide"));
-  if (Refus r = LireNombreCles(cles, commande.reglages.NbCles)) return Refuser(*r);
+  if (!Reste(app).empty()) return Refuser(TexteReste(Reste(app), app, "balsorine-cli --aide"));
+  if (Refus r = LireNombreCles(cles, commande.reglages.NbCles)) return Refuser(MessageCles(*r, cles));
   if (Refus r = LireOrdre(ordre, commande.reglages.Ordre)) return Refuser(*r);
   if (!graine.empty() || optionsNormales[6]->count() > 0) {
     uint32_t s = 0;

@@ -66,6 +66,8 @@ _balsorine_cli() {
     --dossier) COMPREPLY=($(compgen -d -- "$cur")); return 0 ;;
     --evenements) COMPREPLY=($(compgen -f -- "$cur")); return 0 ;;
     --cles | --graine) return 0 ;;
+    # --aide ACTION: the help of one action.
+    --aide | --help | -h) COMPREPLY=($(compgen -W "experience fusionner $actions" -- "$cur")); return 0 ;;
   esac
   if [[ $cur == -* && $fin -eq 0 ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

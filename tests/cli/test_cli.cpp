@@ -102,28 +102,35 @@ TEST_F(Cli, RefusAvantToutLancement) {
     std::vector<std::string> args;
     std::string message;  // empty: any message
   };
-  const std::string pasEntier = MessagePasEntier, hors = MessageHorsIntervalle;
+  // The key count field of the window and the range-query dialog keep their
+  // messages word for word; the console names its option or action before
+  // them and says what it received.
+  auto cles = [](const char* message, const char* recu) {
+    return std::string("--cles : ") + message + " (reçu « " + recu + " »).";
+  };
+  auto intervalle = [](const char* message, const char* recu) {
+    return std::string("intervalle : ") + message + " ; donnez clé1-clé2, par exemple abc-mno (reçu « " + recu + " »).";
+  };
+  const char *pasEntier = MessagePasEntier, *hors = MessageHorsIntervalle;
   const Cas cas[] = {
-      // The key count field of the window, its two messages word for word.
-      {{"--cles", "abc", "executer"}, pasEntier},
-      {{"--cles", "12x", "executer"}, pasEntier},
-      {{"--cles", "100 ", "executer"}, pasEntier},
-      {{"--cles", "0", "executer"}, hors},
-      {{"--cles", "-5", "executer"}, hors},
-      {{"--cles=-5", "executer"}, hors},
-      {{"--cles", "3001", "executer"}, hors},
-      // The range-query dialog's two messages.
-      {{"executer", "intervalle", "1", ""}, MessageRequeteVide},
-      {{"executer", "intervalle", "2", "abc"}, MessageSyntaxe},
+      {{"--cles", "abc", "executer"}, cles(pasEntier, "abc")},
+      {{"--cles", "12x", "executer"}, cles(pasEntier, "12x")},
+      {{"--cles", "100 ", "executer"}, cles(pasEntier, "100 ")},
+      {{"--cles", "0", "executer"}, cles(hors, "0")},
+      {{"--cles", "-5", "executer"}, cles(hors, "-5")},
+      {{"--cles=-5", "executer"}, cles(hors, "-5")},
+      {{"--cles", "3001", "executer"}, cles(hors, "3001")},
+      {{"executer", "intervalle", "1", ""}, intervalle(MessageRequeteVide, "")},
+      {{"executer", "intervalle", "2", "abc"}, intervalle(MessageSyntaxe, "abc")},
       // A refusal late in the line stops the whole command.
-      {{"executer", "verifier", "intervalle", "1", "abc", "rapport"}, MessageSyntaxe},
-      {{"--ordre", "aleatoire", "executer"}, ""},
-      {{"--graine", "-1", "executer"}, ""},
-      {{"--graine", "4294967296", "executer"}, ""},
-      {{"--graine", "12a", "executer"}, ""},
-      {{"--cles"}, ""},
+      {{"executer", "verifier", "intervalle", "1", "abc", "rapport"}, intervalle(MessageSyntaxe, "abc")},
+      {{"--ordre", "aleatoire", "executer"}, "--ordre : donnez aleatoires, croissant ou decroissant (reçu « aleatoire »)."},
+      {{"--graine", "-1", "executer"}, "--graine : donnez un entier de 0 à 4294967295 (reçu « -1 »)."},
+      {{"--graine", "4294967296", "executer"}, "--graine : donnez un entier de 0 à 4294967295 (reçu « 4294967296 »)."},
+      {{"--graine", "12a", "executer"}, "--graine : donnez un entier de 0 à 4294967295 (reçu « 12a »)."},
+      {{"--cles"}, "--cles : valeur manquante ; donnez un nombre de clés."},
       {{"--bidule", "executer"}, ""},
-      {{"--trace=oui", "executer"}, ""},
+      {{"--trace=oui", "executer"}, "--trace : cet interrupteur ne prend pas de valeur (reçu « oui »)."},
       {{}, ""},
       {{"executer", "inserer"}, ""},
       {{"executer", "intervalle", "0", "a-b"}, ""},
@@ -166,7 +173,7 @@ TEST_F(Cli, NombresDeClesAcceptes) {
   // As the window accepts them: the bounds, leading blanks, a sign.
   for (const char* n : {"1", " 100", "+7", "3000"}) {
     SCOPED_TRACE(n);
-    const Resultat r = Actions({"--cles", n, "--silencieux", "executer"});
+    const Resultat r = Actions({"--cles", n, "--graine", "1", "--silencieux", "executer"});
     EXPECT_EQ(r.statut, 0) << r.erreur;
     EXPECT_EQ(r.erreur, "");
     EXPECT_EQ(test::LireLignes(Dans("travail") / NomDonnees).size(), size_t(std::atoi(n)));
@@ -214,7 +221,7 @@ TEST_F(Cli, ErreursEntreeSortie) {
       {{"--dossier", (Dans("fichier") / "sous").string(), "executer"}, "sous"},
       // A place where no folder can be made, even by root.
       {{"--dossier", "/proc/balsorine-cli-test/travail", "executer"}, "/proc/balsorine-cli-test/travail"},
-      {{"--dossier", Dans("bloque").string(), "--silencieux", "executer"}, "« d_fres.pas »"},
+      {{"--dossier", Dans("bloque").string(), "--graine", "1", "--silencieux", "executer"}, "« d_fres.pas »"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.args[1]);
@@ -239,7 +246,7 @@ TEST_F(Cli, CleRefuseeEnCoursDExecution) {
   // reads it back: the shell then writes the lines it is to read.
   const std::string cmd =
       "(timeout 60 " + Quoter(BALSORINE_CLI) + " --dossier " + Quoter(t.string()) +
-      " --cles 3 --silencieux executer >" + Quoter(Dans("sortie").string()) + " 2>" + Quoter(Dans("erreur").string()) +
+      " --cles 3 --graine 1 --silencieux executer >" + Quoter(Dans("sortie").string()) + " 2>" + Quoter(Dans("erreur").string()) +
       "; echo $? >" + Quoter(Dans("statut").string()) + ") & timeout 60 cat " + Quoter(tube.string()) +
       " >/dev/null && timeout 60 sh -c \"printf '1 abc\\r\\n2 ABC\\r\\n3 def\\r\\n' >" + Quoter(tube.string()) +
       "\"; wait";
@@ -450,8 +457,8 @@ TEST_F(Cli, ExperienceRefusOuErreur) {
   { std::ofstream(Dans("fichier")) << "x"; }
   const std::string sortie = Dans("r.csv").string();
   const Cas cas[] = {
-      {{"experience", "--cles", "0"}, 1, MessageHorsIntervalle},
-      {{"experience", "--cles", "10,abc"}, 1, MessagePasEntier},
+      {{"experience", "--cles", "0"}, 1, std::string("--cles : ") + MessageHorsIntervalle + " (reçu « 0 »)."},
+      {{"experience", "--cles", "10,abc"}, 1, std::string("--cles : ") + MessagePasEntier + " (reçu « abc »)."},
       {{"experience", "--ordre", "croissant,"}, 1, ""},
       {{"experience", "--graines", "20-1"}, 1, ""},
       {{"experience", "--graines", "1-x"}, 1, ""},

@@ -242,7 +242,7 @@ TEST_F(Evenements, Refus) {
       {{"executer", "suivre", "1", "ab c"},
        "Clé invalide « ab c » pour suivre : une clé est faite de lettres minuscules (a à z)."},
       {{"executer", "suivre", "2"}, "L'action suivre attend un client (1 à 5) et une clé."},
-      {{"--evenements", "", "executer"}, "Valeur vide pour l'option --evenements : donnez un nom de fichier."},
+      {{"--evenements", "", "executer"}, "--evenements : valeur vide ; donnez un nom de fichier."},
   };
   for (const Cas& c : cas) {
     std::vector<std::string> a = {"--dossier", Dans("t").string()};
@@ -256,7 +256,8 @@ TEST_F(Evenements, Refus) {
   const Resultat r = Lancer({"--dossier", Dans("t").string(), "--evenements", (Dans("absent") / "ev.jsonl").string(),
                              "executer"});
   EXPECT_EQ(r.statut, 2);
-  EXPECT_NE(r.erreur.find("« ev.jsonl »"), std::string::npos) << r.erreur;
+  // The path as given.
+  EXPECT_NE(r.erreur.find("« " + (Dans("absent") / "ev.jsonl").string() + " »"), std::string::npos) << r.erreur;
   EXPECT_FALSE(fs::exists(Dans("t") / NomFichierBlocs));
 }
 

@@ -121,38 +121,44 @@ class LigneEtVerrou : public ::testing::Test {
 // ---- the help, wherever it is asked for
 
 TEST_F(LigneEtVerrou, AideOuQuElleSoitSansRienLancer) {
-  const std::string aide = Lancer({"--aide"}).sortie, aideExperience = Lancer({"experience", "--aide"}).sortie;
+  const std::string aide = Lancer({"--aide"}).sortie;
   ASSERT_EQ(aide.rfind("Utilisation :", 0), 0u);
-  ASSERT_NE(aide, aideExperience);
+  std::map<std::string, std::string> aides;  // by the first word of the line
+  for (const char* mot : {"executer", "verifier", "experience"}) {
+    aides[mot] = Lancer({"--aide", mot}).sortie;
+    ASSERT_EQ(aides[mot].rfind("Utilisation :", 0), 0u) << mot;
+    ASSERT_NE(aides[mot], aide) << mot;
+  }
   const std::string travail = Dans("travail").string(), csv = Dans("r.csv").string(), garde = Dans("g").string();
   struct Cas {
     std::vector<std::string> args;
-    bool experience;  // the help of the experiment mode
+    std::string sujet;  // the first word, whose help it is; empty: the general help
   };
   const Cas cas[] = {
-      {{"--dossier", travail, "executer", "--aide"}, false},
-      {{"--dossier", travail, "-h", "--cles", "50", "executer", "rapport"}, false},
-      {{"--dossier", travail, "executer", "intervalle", "1", "a-m", "--help"}, false},
+      {{"--dossier", travail, "executer", "--aide"}, "executer"},
+      {{"--dossier", travail, "-h", "--cles", "50", "executer", "rapport"}, "executer"},
+      {{"--dossier", travail, "executer", "intervalle", "1", "a-m", "--help"}, "executer"},
       // Whatever else the line holds: a refused action, a missing or empty
       // value, an unknown option.
-      {{"--dossier", travail, "verifier", "--aide"}, false},
-      {{"--dossier", travail, "--graine", "--aide", "executer"}, false},
-      {{"--dossier", travail, "--graine=", "executer", "-h"}, false},
-      {{"--dossier", travail, "--bidule", "executer", "--aide"}, false},
-      {{"--aide"}, false},
+      {{"--dossier", travail, "verifier", "--aide"}, "verifier"},
+      {{"--dossier", travail, "--graine", "--aide", "executer"}, "executer"},
+      {{"--dossier", travail, "--graine=", "executer", "-h"}, "executer"},
+      {{"--dossier", travail, "--bidule", "executer", "--aide"}, "executer"},
+      {{"--dossier", travail, "--graine", "3", "--aide"}, ""},
+      {{"--aide"}, ""},
       // With the experiment mode, before or after its word.
-      {{"--aide", "experience", "--cles", "5", "--sortie", csv, "--garder", garde}, true},
-      {{"experience", "--cles", "5", "--sortie", csv, "--aide", "--garder", garde}, true},
-      {{"experience", "--garder", garde, "--jobs", "-h", "--sortie", csv}, true},
-      {{"experience", "--graines=", "--sortie", csv, "--help"}, true},
-      {{"--cles", "10", "experience", "--sortie", csv, "-h"}, true},
+      {{"--aide", "experience", "--cles", "5", "--sortie", csv, "--garder", garde}, "experience"},
+      {{"experience", "--cles", "5", "--sortie", csv, "--aide", "--garder", garde}, "experience"},
+      {{"experience", "--garder", garde, "--jobs", "-h", "--sortie", csv}, "experience"},
+      {{"experience", "--graines=", "--sortie", csv, "--help"}, "experience"},
+      {{"--cles", "10", "experience", "--sortie", csv, "-h"}, "experience"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(Texte(c.args));
     const Resultat r = Lancer(c.args);
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.erreur, "");
-    EXPECT_TRUE(r.sortie == (c.experience ? aideExperience : aide)) << r.sortie.substr(0, 200);
+    EXPECT_TRUE(r.sortie == (c.sujet.empty() ? aide : aides.at(c.sujet))) << r.sortie.substr(0, 200);
     RienFait();
   }
 }
@@ -192,7 +198,7 @@ TEST_F(LigneEtVerrou, ValeurVideRefuseePourChaqueOption) {
     if (c.args.front() != "experience") args.insert(args.begin(), {"--dossier", travail});
     const Resultat r = Lancer(args);
     EXPECT_EQ(r.statut, 1);
-    EXPECT_EQ(r.erreur.rfind("Valeur vide pour l'option " + c.option + " : ", 0), 0u) << r.erreur;
+    EXPECT_EQ(r.erreur.rfind(c.option + " : valeur vide ; donnez ", 0), 0u) << r.erreur;
     EXPECT_EQ(r.sortie, "");
     RienFait();
   }

@@ -51,6 +51,9 @@ bin/balsorine-cli
 share/applications/balsorine.desktop
 share/balsorine/balsorine.hlp
 share/bash-completion/completions/balsorine-cli
+share/doc/balsorine/NEWS
+share/doc/balsorine/README.md
+share/doc/balsorine/copyright
 share/icons/hicolor/128x128/apps/balsorine.png
 share/icons/hicolor/256x256/apps/balsorine.png
 share/icons/hicolor/48x48/apps/balsorine.png
@@ -58,6 +61,8 @@ share/icons/hicolor/scalable/apps/balsorine.svg
 share/man/man1/balsorine-cli.1.gz
 share/man/man1/balsorine.1.gz
 share/metainfo/org.balsorine.balsorine.metainfo.xml"
+# Every document of docs/, pictures included, under the package's doc folder.
+attendus+=$'\n'$(cd "$sources/docs" && find . -type f | sed 's|^\./|share/doc/balsorine/docs/|')
 trouves=$(cd "$racine" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [[ $trouves == "$(sed 's|^|usr/|' <<<"$attendus" | LC_ALL=C sort)" ]] ||
   echec "fichiers installés :"$'\n'"$(diff <(sed 's|^|usr/|' <<<"$attendus" | LC_ALL=C sort) <(echo "$trouves"))"
@@ -75,7 +80,8 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "desktop-file-validate absent : entrée de bureau non validée"
 fi
-grep -qx 'Exec=balsorine' "$usr/share/applications/balsorine.desktop" || echec "Exec de l'entrée de bureau"
+grep -qx 'Exec=balsorine %F' "$usr/share/applications/balsorine.desktop" || echec "Exec de l'entrée de bureau"
+grep -qx 'MimeType=text/csv;' "$usr/share/applications/balsorine.desktop" || echec "MimeType de l'entrée de bureau"
 grep -qx 'Icon=balsorine' "$usr/share/applications/balsorine.desktop" || echec "Icon de l'entrée de bureau"
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$usr/share/metainfo/org.balsorine.balsorine.metainfo.xml" >/dev/null ||
@@ -84,6 +90,20 @@ else
   echo "appstreamcli absent : fichier AppStream non validé"
 fi
 grep -q "<release version=\"$version\"" "$usr/share/metainfo/org.balsorine.balsorine.metainfo.xml" || echec "version du fichier AppStream"
+
+# The papers: the machine-readable copyright file names the licence of the
+# sources (the one of LICENSE), and the documents are those of the sources.
+doc=$usr/share/doc/balsorine
+head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  echec "en-tête du fichier copyright"
+grep -qx 'License: GPL-3.0+' "$doc/copyright" && grep -q '/usr/share/common-licenses/GPL-3' "$doc/copyright" ||
+  echec "licence du fichier copyright"
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$sources/LICENSE" && grep -q 'Version 3, 29 June 2007' "$sources/LICENSE" ||
+  echec "LICENSE n'est pas la GPL version 3"
+for f in README.md NEWS; do cmp -s "$doc/$f" "$sources/$f" || echec "$f différent des sources"; done
+diff -r "$doc/docs" "$sources/docs" >/dev/null || echec "docs/ différent des sources"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$usr/share/metainfo/org.balsorine.balsorine.metainfo.xml" ||
+  echec "licence du fichier AppStream"
 
 for t in 48 128 256; do
   f=$usr/share/icons/hicolor/${t}x$t/apps/balsorine.png
@@ -127,6 +147,8 @@ cas=(
   "--or|--ordre"
   "--ordre |aleatoires croissant decroissant"
   "--ordre d|decroissant"
+  "--aide |experience fusionner $actions"
+  "--aide s|suivre"
   "--graine 3 --s|--silencieux"
   "executer |$actions"
   "executer intervalle |1 2 3 4"

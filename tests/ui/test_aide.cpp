@@ -176,7 +176,8 @@ TEST(FichierAide, RubriquesDeChaquePartieDeLaFenetre) {
   const struct {
     int numero;
     const char* titre;
-  } sujets[] = {{9, "Présentation"}, {10, "Graphiques"}, {11, "convergence"}, {12, "intervalle"}, {13, "tri"}, {14, "Chemin"}};
+  } sujets[] = {{9, "Présentation"}, {10, "Graphiques"}, {11, "convergence"}, {12, "intervalle"}, {13, "tri"}, {14, "Chemin"},
+                {15, "Premiers pas"}, {16, "Glossaire"}};
   for (const auto& s : sujets) {
     ASSERT_EQ(aide->Rubriques.count(s.numero), 1u) << s.titre;
     EXPECT_TRUE(aide->Rubriques.at(s.numero).Titre.contains(QString::fromUtf8(s.titre))) << s.titre;
@@ -208,7 +209,10 @@ TEST(FichierAide, TitreDeLaFenetreUneFois) {
   aide.OuvrirSommaire(nullptr);
   ASSERT_TRUE(aide.Fenetre());
   EXPECT_EQ(aide.Fenetre()->windowTitle(), "Aide de Distributed Balsorine");
-  for (int n = 2; n <= 14; ++n) {
+  QString erreur;
+  const auto fichier = LireFichierAide(QStringLiteral(BALSORINE_AIDE_SOURCE), erreur);
+  ASSERT_TRUE(fichier) << erreur.toStdString();
+  for (const auto& [n, rubrique] : fichier->Rubriques) {
     aide.OuvrirRubrique(n, nullptr);
     EXPECT_EQ(aide.Fenetre()->windowTitle().count("Aide de Distributed Balsorine"), 1) << n;
     EXPECT_TRUE(aide.Fenetre()->windowTitle().startsWith("Aide de Distributed Balsorine - ")) << n;
@@ -217,7 +221,8 @@ TEST(FichierAide, TitreDeLaFenetreUneFois) {
   auto* pages = aide.Fenetre()->findChild<QListWidget*>(QStringLiteral("PagesAide"));
   ASSERT_TRUE(pages);
   Traiter();
-  EXPECT_EQ(pages->count(), 15);  // the contents, topics 2 to 14 and "À propos"
+  // The contents, every topic of the file and "À propos".
+  EXPECT_EQ(pages->count(), static_cast<int>(fichier->Rubriques.size()) + 2);
   EXPECT_EQ(pages->horizontalScrollBar()->maximum(), 0);
   for (int i = 0; i < pages->count(); ++i)
     EXPECT_LE(pages->fontMetrics().horizontalAdvance(pages->item(i)->text()), pages->viewport()->width())
