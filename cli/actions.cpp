@@ -1,5 +1,7 @@
 #include "cli/actions.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <system_error>
 
@@ -7,6 +9,7 @@
 #include "cli/services_console.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/noms_fichiers.h"
 #include "runs/chemin.h"
 #include "runs/convergence.h"
 #include "runs/execution.h"
@@ -30,6 +33,57 @@ void PreparerDossier(const fs::path& dossier) {
     if (cause != 0) m += " (" + TexteCause(cause) + ")";
     throw ErreurDossier(m + ".");
   }
+}
+
+namespace {
+
+// The path a file would be written at: absolute, its folder without links
+// or dots, and its own name followed while it is a link (a dangling link
+// included, whose target a write would create).
+fs::path CheminEcrit(const fs::path& chemin) {
+  std::error_code ec;
+  fs::path p = fs::absolute(chemin, ec);
+  if (ec) p = chemin;
+  for (int liens = 0; liens < 40; ++liens) {
+    const std::string nom = p.filename().string();
+    if (nom.empty() || nom == "." || nom == "..") return fs::weakly_canonical(p, ec);
+    const fs::path dossier = fs::weakly_canonical(p.parent_path(), ec);
+    p = dossier / nom;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+    const fs::path cible = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = (cible.is_absolute() ? cible : dossier / cible).lexically_normal();
+  }
+  return p;
+}
+
+bool MemeFichier(const struct stat& a, const fs::path& b) {
+  struct stat e {};
+  return ::stat(b.c_str(), &e) == 0 && e.st_dev == a.st_dev && e.st_ino == a.st_ino;
+}
+
+}  // namespace
+
+Refus JournalSurFichierDeTravail(const fs::path& journal, const fs::path& dossier) {
+  if (journal.empty() || journal == "-") return std::nullopt;
+  std::error_code ec;
+  const fs::path ecrit = CheminEcrit(journal);
+  fs::path travail = fs::weakly_canonical(fs::absolute(dossier, ec), ec);
+  if (travail.empty()) travail = dossier;
+  if (!travail.has_filename()) travail = travail.parent_path();
+  struct stat etat {};
+  const bool existe = ::stat(journal.c_str(), &etat) == 0;
+  auto refus = [&](const std::string& quoi) {
+    return "Le journal des événements « " + journal.string() + " » serait écrit sur " + quoi +
+           " : donnez-lui un autre nom.";
+  };
+  if (ecrit == travail || (existe && MemeFichier(etat, travail)))
+    return refus("le dossier de travail « " + travail.string() + " »");
+  for (const char* nom : FichiersDeTravail) {
+    if (ecrit == travail / nom || (existe && MemeFichier(etat, travail / nom)))
+      return refus("le fichier « " + std::string(nom) + " » du dossier de travail « " + travail.string() + " »");
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -98,6 +152,10 @@ int ExecuterCommande(const Commande& c) {
   // Held until the process ends: two processes writing in one folder would
   // truncate each other's files.
   static VerrouDossier verrou;
+  if (Refus r = JournalSurFichierDeTravail(c.Evenements, c.Dossier)) {
+    Erreur(*r);
+    return Refuse;
+  }
   try {
     PreparerDossier(c.Dossier);
     // A folder where the lock file cannot be made (read-only, a system

@@ -260,6 +260,51 @@ TEST_F(Evenements, Refus) {
   EXPECT_FALSE(fs::exists(Dans("t") / NomFichierBlocs));
 }
 
+// A log that would land on a file of the working folder, however it is
+// named, is refused before anything runs: the folder's files stay as they
+// were (a block file opened after the log would have held its JSON).
+TEST_F(Evenements, JournalSurUnFichierDeTravailRefuse) {
+  const fs::path t = Dans("t");
+  ASSERT_EQ(Lancer({"--dossier", t.string(), "--graine", "5", "--cles", "300", "--silencieux", "executer", "rapport"})
+                .statut,
+            0);
+  fs::create_symlink(t / NomNotes, Dans("lien_notes"));
+  fs::create_symlink(t / NomRequete, Dans("lien_pendant"));  // no range query yet: a dangling link
+  fs::create_hard_link(t / NomFichierBlocs, Dans("physique"));
+  fs::create_directory(Dans("u"));
+  struct Cas {
+    std::string journal, dossier, nomme;
+  };
+  const Cas cas[] = {
+      {"t/fichier.pas", "t", "« fichier.pas »"},
+      {(t / NomTraceExecution).string(), "t", "« d_fres.pas »"},
+      {"u/../t/./d_fdon1.pas", "t", "« d_fdon1.pas »"},
+      {"t/Cl_serv.pas", "u/../t/", "« Cl_serv.pas »"},
+      {"lien_notes", "t", "« d_notes.pas »"},
+      {"lien_pendant", "t", "« d_freq.pas »"},
+      {"physique", "t", "« fichier.pas »"},
+      {"t/Fichier3", "t", "« Fichier3 »"},
+      {"t/res.pas", "t", "« res.pas »"},
+      {"t/.balsorine.verrou", "t", "« .balsorine.verrou »"},
+      {"t", "t", "dossier de travail"},
+  };
+  const auto avant = Contenu(t);
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.journal);
+    const Resultat r = Lancer({"--dossier", c.dossier, "--graine", "5", "--cles", "300", "--silencieux",
+                               "--evenements", c.journal, "executer", "rapport"});
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_NE(r.erreur.find("Le journal des événements « " + c.journal + " » serait écrit sur "), std::string::npos)
+        << r.erreur;
+    EXPECT_NE(r.erreur.find(c.nomme), std::string::npos) << r.erreur;
+    EXPECT_EQ(r.sortie, "");
+    EXPECT_TRUE(Contenu(t) == avant);
+  }
+  EXPECT_FALSE(fs::exists(t / NomRequete));
+  // A log beside the files, under a name of its own, is written.
+  EXPECT_EQ(Lancer({"--dossier", "t", "--silencieux", "--evenements", "t/journal.jsonl", "executer"}).statut, 0);
+}
+
 }  // namespace
 
 namespace {
