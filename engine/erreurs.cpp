@@ -30,6 +30,11 @@ std::string TexteCause(int cause) {
     case CauseTronque: return "fichier tronqué ou incomplet";
     case CauseEndommage: return "fichier endommagé";
     case CauseLigneTropLongue: return "ligne trop longue";
+    case CauseLien: return "c'est un lien symbolique, qui n'est pas suivi : rien n'est écrit hors du dossier de travail";
+    case CauseLienPhysique:
+      return "le fichier a d'autres noms (liens physiques) et n'est pas modifié : rien n'est écrit hors du dossier de "
+             "travail";
+    case CausePasFichier: return "ce n'est pas un fichier ordinaire";
     default: return "erreur système " + std::to_string(cause);
   }
 }

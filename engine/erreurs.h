@@ -39,6 +39,9 @@ class ErreurES : public std::runtime_error {
 constexpr int CauseTronque = -1;          // the file ends before the data it must hold
 constexpr int CauseEndommage = -2;        // a record holds values the engine cannot use
 constexpr int CauseLigneTropLongue = -3;  // a text line longer than any line the program writes
+constexpr int CauseLien = -4;             // a symbolic link where a working file belongs
+constexpr int CauseLienPhysique = -5;     // a working file that has other names (hard links)
+constexpr int CausePasFichier = -6;       // a pipe, a device or a socket where a working file belongs
 
 // A key that no server can hold: outside the letters 'a'..'z' at an
 // insertion, or met by a multicast that finds no server (a range query's key

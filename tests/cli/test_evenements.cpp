@@ -301,6 +301,7 @@ TEST_F(Evenements, JournalSurUnFichierDeTravailRefuse) {
     EXPECT_TRUE(Contenu(t) == avant);
   }
   EXPECT_FALSE(fs::exists(t / NomRequete));
+  fs::remove(Dans("physique"));  // the block file's second name would be refused too
   // A log beside the files, under a name of its own, is written.
   EXPECT_EQ(Lancer({"--dossier", "t", "--silencieux", "--evenements", "t/journal.jsonl", "executer"}).statut, 0);
 }

@@ -241,6 +241,15 @@ TEST_F(Experience, ResultatsVersUnPeripheriqueOuParUnLien) {
   EXPECT_EQ(fs::status(Dans("vrai") / "r.csv").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::directory_iterator(Dans("vrai"))->path().filename(), "r.csv");
   EXPECT_EQ(Noms(), (std::vector<std::string>{"lien.csv", "vrai"}));
+  // A relative link to a link to a file not made yet: that file is made,
+  // both links stay links.
+  fs::create_symlink("vrai/second", Dans("pendant.csv"));
+  fs::create_symlink("nouveau.csv", Dans("vrai") / "second");
+  const Resultat pendant = Lancer(Concat(grille, {"pendant.csv"}));
+  EXPECT_EQ(pendant.statut, 0) << pendant.erreur;
+  EXPECT_TRUE(fs::is_symlink(Dans("pendant.csv")));
+  EXPECT_TRUE(fs::is_symlink(Dans("vrai") / "second"));
+  EXPECT_EQ(test::LireOctets(Dans("vrai") / "nouveau.csv"), flux.sortie);
 }
 
 // ---- signals: the cells stopped, every temporary folder removed, 128 + n

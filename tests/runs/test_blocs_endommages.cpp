@@ -210,7 +210,7 @@ TEST(BlocsEndommages, IntervalleQuiNAvancePasDansLaRequete) {
 }
 
 // A data file replaced by a link to /dev/zero: the runs that read it end
-// with an error naming it instead of filling the memory.
+// with an error naming it, at the opening, instead of filling the memory.
 TEST(BlocsEndommages, DonneesLieesADevZero) {
   for (const UnRun& run : {Runs[0], Runs[1]}) {
     SCOPED_TRACE(run.nom);
@@ -220,9 +220,9 @@ TEST(BlocsEndommages, DonneesLieesADevZero) {
     fs::remove(donnees);
     fs::create_symlink("/dev/zero", donnees);
     const ErreurES e = ErreurESDe(run.lancer);
-    EXPECT_EQ(e.Operation, "lecture");
+    EXPECT_EQ(e.Operation, "ouverture");
     EXPECT_EQ(e.Fichier, "d_fdon1.pas");
-    EXPECT_EQ(e.Cause, CauseLigneTropLongue);
+    EXPECT_EQ(e.Cause, CauseLien);
     EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
     EXPECT_FALSE(Etat.FichierTrace.Ouvert());
   }
