@@ -158,10 +158,9 @@ int ExecuterCommande(const Commande& c) {
   }
   try {
     PreparerDossier(c.Dossier);
-    // A folder where the lock file cannot be made (read-only, a system
-    // folder) is one where the runs can make no file either: they go on, and
-    // the first file they make reports the cause and names the file.
-    if (!verrou.Prendre(c.Dossier) && verrou.Occupe()) {
+    // A folder held by another process, or whose lock cannot be taken at
+    // all, is refused: no run goes without the lock.
+    if (!verrou.Prendre(c.Dossier)) {
       Erreur(verrou.Message());
       return Refuse;
     }
