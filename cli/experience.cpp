@@ -82,6 +82,25 @@ class Signaux {
   }
   // The mask to wait with: the stopping signals let through.
   const sigset_t* Attente() const { return &attente_; }
+  // A stopping signal still pending, taken and noted. ppoll lets a pending
+  // signal through only when no descriptor is ready: with cells ending all
+  // the time, one is always ready, and the signal would wait for ever.
+  static void PrendreEnAttente() {
+    if (signalRecu) return;
+    sigset_t enAttente;
+    if (sigpending(&enAttente) != 0) return;
+    for (int s : SignauxArret) {
+      if (!sigismember(&enAttente, s)) continue;
+      sigset_t un;
+      sigemptyset(&un);
+      sigaddset(&un, s);
+      const timespec zero{0, 0};
+      if (sigtimedwait(&un, nullptr, &zero) == s) {
+        signalRecu = s;
+        return;
+      }
+    }
+  }
   // In a cell's process: the defaults back, then the mask of before.
   void PourUneCellule() const {
     for (int s : SignauxArret) ::signal(s, SIG_DFL);
@@ -304,6 +323,8 @@ int LancerExperience(const Experience& x) {
     for (const EnCours& a : actifs) attente.push_back({a.fd, POLLIN, 0});
     const timespec demi{0, 500'000'000};
     const int n = ::ppoll(attente.data(), attente.size(), barreSurTerminal ? &demi : nullptr, signaux.Attente());
+    Signaux::PrendreEnAttente();
+    if (signalRecu) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       echecAttente = errno;
@@ -344,9 +365,13 @@ int LancerExperience(const Experience& x) {
     barre.Dessiner(faites);
   }
 
+  // A signal that came while the last cells ended still stops the grid.
+  Signaux::PrendreEnAttente();
   if (signalRecu || echecAttente) {
     const int s = signalRecu;
-    for (const EnCours& a : actifs) ::kill(a.pid, SIGTERM);
+    // SIGKILL: a cell has nothing to tidy (its folder is removed here), and
+    // one that was paused (SIGSTOP) ends too instead of holding the wait.
+    for (const EnCours& a : actifs) ::kill(a.pid, SIGKILL);
     for (const EnCours& a : actifs) {
       ::close(a.fd);
       Attendre(a.pid);

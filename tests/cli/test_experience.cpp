@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +68,7 @@ class Experience : public ::testing::Test {
   pid_t Demarrer(const std::vector<std::string>& args, const std::vector<std::string>& variables) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      ::setpgid(0, 0);  // a group of its own, as a shell's job: the group's signal reaches its cells
       for (const std::string& v : variables) {
         const size_t egal = v.find('=');
         if (egal == std::string::npos)
@@ -275,6 +278,79 @@ TEST_F(Experience, SignauxArretentEtNettoient) {
     EXPECT_TRUE(fs::is_empty(Dans("tmp")));
     EXPECT_EQ(Noms(), (std::vector<std::string>{".erreur", ".sortie", "r.csv", "tmp"}));
   }
+}
+
+// A stopping signal at any moment of a grid, to the process alone (kill)
+// or to its group (Ctrl+C): the grid ends at once, with 128 + n (or, before
+// it catches the signals, by the signal itself), the results file as it
+// was and no folder left. A signal that comes while cells keep ending is
+// not lost among them.
+TEST_F(Experience, SignalAUnMomentQuelconque) {
+  fs::create_directories(Dans("tmp"));
+  std::mt19937 alea(std::random_device{}());
+  std::uniform_int_distribution<int> delai(0, 400);
+  std::vector<double> durees;
+  for (int s : {SIGTERM, SIGINT}) {
+    for (int essai = 0; essai < 20; ++essai) {
+      const int ms = delai(alea);
+      SCOPED_TRACE(std::string(::strsignal(s)) + " après " + std::to_string(ms) + " ms");
+      Ecrire(Dans("r.csv"), "ancien\n");
+      const pid_t pid = Demarrer({"experience", "--cles", "100,500,1000,3000", "--ordre",
+                                  "aleatoires,croissant,decroissant", "--graines", "1-100", "--jobs", "15",
+                                  "--sortie", "r.csv"},
+                                 {"TMPDIR=" + Dans("tmp").string()});
+      ::setpgid(pid, pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      const auto debut = std::chrono::steady_clock::now();
+      ::kill(s == SIGINT ? -pid : pid, s);
+      const int st = Attendre(pid);
+      durees.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count());
+      if (WIFSIGNALED(st))
+        EXPECT_EQ(WTERMSIG(st), s);
+      else
+        EXPECT_EQ(WEXITSTATUS(st), 128 + s) << test::LireOctets(Dans(".erreur"));
+      EXPECT_EQ(test::LireOctets(Dans("r.csv")), "ancien\n");
+      EXPECT_TRUE(fs::is_empty(Dans("tmp")));
+    }
+  }
+  // Promptly: within 100 ms as a rule, a second at worst on a busy machine.
+  std::sort(durees.begin(), durees.end());
+  EXPECT_LE(durees[durees.size() / 2], 0.1);
+  EXPECT_LE(durees.back(), 1.0);
+}
+
+// A cell paused (SIGSTOP), sent SIGTERM and let go again (SIGCONT) ends by
+// that signal: its row says so, it is not "ok", and the grid goes on.
+TEST_F(Experience, CelluleSuspendueArreteeParUnSignal) {
+  fs::create_directories(Dans("tmp"));
+  const pid_t pid = Demarrer({"experience", "--cles", "3000", "--graines", "1-3", "--etapes",
+                              "executer,verifier", "--jobs", "1", "--sortie", "r.csv"},
+                             {"TMPDIR=" + Dans("tmp").string()});
+  pid_t cellule = 0;
+  for (int i = 0; i < 2000 && cellule == 0; ++i) {
+    std::ifstream enfants("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    if (!(enfants >> cellule)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(cellule, 0);
+  ASSERT_EQ(::kill(cellule, SIGSTOP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(::kill(cellule, SIGTERM), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(::kill(cellule, SIGCONT), 0);
+  const int st = Attendre(pid);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0) << test::LireOctets(Dans(".erreur"));
+  const std::string csv = test::LireOctets(Dans("r.csv"));
+  ASSERT_EQ(NbLignes(csv), 4u) << csv;
+  std::vector<std::string> lignes;
+  std::istringstream in(csv);
+  for (std::string l; std::getline(in, l);) lignes.push_back(l);
+  EXPECT_TRUE(lignes[1].ends_with(",processus de la cellule arrêté par le signal 15")) << lignes[1];
+  // The other cells ran to their own end (3000 keys overflow a client's
+  // tree at the check: that is their status, as without the signal).
+  EXPECT_EQ(lignes[2].find("signal"), std::string::npos) << lignes[2];
+  EXPECT_EQ(lignes[3].find("signal"), std::string::npos) << lignes[3];
+  EXPECT_TRUE(fs::is_empty(Dans("tmp")));
 }
 
 TEST_F(Experience, LecteurPartiSigpipe) {
