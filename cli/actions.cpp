@@ -1,5 +1,6 @@
 #include "cli/actions.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -36,6 +37,8 @@ void PreparerDossier(const fs::path& dossier) {
 }
 
 namespace {
+
+constexpr const char* NomsActions[] = {"executer", "verifier", "convergence", "intervalle", "rapport", "suivre"};
 
 // The path a file would be written at: absolute, its folder without links
 // or dots, and its own name followed while it is a link (a dangling link
@@ -140,6 +143,21 @@ void Faire(const Commande& c, const Action& a) {
   }
 }
 
+// TERM, INT and HUP stop the command at the next key of its run (or
+// between two actions) rather than at once: its files and its log are then
+// closed on whole lines.
+void NoterArret(int s) {
+  if (!SignalArret) SignalArret = s;
+}
+
+void ArreterAuxSignaux() {
+  struct sigaction a {};
+  a.sa_handler = NoterArret;
+  a.sa_flags = SA_RESTART;
+  sigemptyset(&a.sa_mask);
+  for (int s : {SIGHUP, SIGINT, SIGTERM}) sigaction(s, &a, nullptr);
+}
+
 void Erreur(const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -156,6 +174,14 @@ int ExecuterCommande(const Commande& c) {
     Erreur(*r);
     return Refuse;
   }
+  ArreterAuxSignaux();
+  std::optional<JournalEvenements> journal;
+  // The log of a command that fails ends with the line that says why.
+  std::string action;  // the action under way, by its name on the command line
+  auto echec = [&](const std::string& message) {
+    if (journal) journal->Echoue(action, message);
+    Erreur(message);
+  };
   try {
     PreparerDossier(c.Dossier);
     // A folder held by another process, or whose lock cannot be taken at
@@ -167,22 +193,34 @@ int ExecuterCommande(const Commande& c) {
     Etat.Dossier = c.Dossier;
     InstallerServicesConsole();
     if (c.Graine) FixerGraine(*c.Graine);
-    std::optional<JournalEvenements> journal;
     if (!c.Evenements.empty()) journal.emplace(c.Evenements);
     TEcouteurTemporaire ecoute(journal ? &*journal : nullptr);
-    for (const Action& a : c.Actions) Faire(c, a);
+    for (const Action& a : c.Actions) {
+      InterrompreSiDemande();
+      action = NomsActions[a.genre];
+      Faire(c, a);
+      action.clear();
+    }
+    InterrompreSiDemande();
     if (journal) journal->Fermer();
+  } catch (const Interruption& e) {
+    if (journal) journal->Interrompu(action, e.Signal);
+    Erreur("Commande interrompue par le signal " + std::to_string(e.Signal) +
+           " : les fichiers sont fermés sur des lignes entières.");
+    return 128 + e.Signal;
   } catch (const ArretFatal& e) {
+    // The log holds the event "arret" already; it is closed as it stands.
+    journal.reset();
     Erreur(e.TexteBoite);
     return ArretMoteur;
   } catch (const ErreurES& e) {
-    Erreur(e.what());
+    echec(e.what());
     return ErreurEntreeSortie;
   } catch (const ErreurDossier& e) {
-    Erreur(e.what());
+    echec(e.what());
     return ErreurEntreeSortie;
   } catch (const std::exception& e) {
-    Erreur(std::string("Erreur : ") + e.what());
+    echec(std::string("Erreur : ") + e.what());
     return ErreurEntreeSortie;
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

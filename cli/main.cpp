@@ -74,7 +74,9 @@ pendant ce temps est refusée (statut 1).
 Statut de sortie : 0 fait ; 1 entrée refusée ou dossier de travail déjà
 utilisé (message sur la sortie d'erreur, rien n'est lancé) ; 2 erreur
 d'entrée-sortie (le message nomme le fichier) ; 3 arrêt fatal du moteur (le
-texte de la boîte d'erreur sur la sortie d'erreur).
+texte de la boîte d'erreur sur la sortie d'erreur) ; 128 + n après SIGTERM,
+SIGINT ou SIGHUP, qui arrêtent la commande à la clé suivante (fichiers et
+journal fermés sur des lignes entières).
 
 Expérience (balsorine-cli experience --aide pour le détail) ; fusion des
 tranches d'une expérience (balsorine-cli fusionner --aide).

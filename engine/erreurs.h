@@ -52,6 +52,16 @@ class ErreurCle : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A run stopped from outside (a stopping signal to the console): thrown
+// where a run is about to take its next key, after which the run's files
+// are closed as after any error, on whole lines. Signal: its number.
+class Interruption : public std::runtime_error {
+ public:
+  explicit Interruption(int signal)
+      : std::runtime_error("Exécution interrompue par le signal " + std::to_string(signal)), Signal(signal) {}
+  int Signal;
+};
+
 // French text of an errno value.
 std::string TexteCause(int cause);
 

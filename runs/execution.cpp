@@ -101,7 +101,14 @@ void EcrireStatistiques(bool recherche) {
   f.Ligne("Chargement des serveurs : ", Reel(Etat.Chargement, 4), " %");
 }
 
+volatile std::sig_atomic_t SignalArret = 0;
+
+void InterrompreSiDemande() {
+  if (const int s = SignalArret) throw Interruption(s);
+}
+
 bool LireLigneDonnees(int& client, std::string& reste) {
+  InterrompreSiDemande();
   TFichierLecture& f = Etat.FichierDonnees;
   if (f.Fin()) return false;
   LigneEvenements();

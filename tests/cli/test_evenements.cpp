@@ -1,11 +1,20 @@
 // The event log (--evenements) and the road of one key (suivre), through
 // balsorine-cli run as a process.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <thread>
+#include <chrono>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -258,6 +267,131 @@ TEST_F(Evenements, Refus) {
   EXPECT_EQ(r.statut, 2);
   EXPECT_NE(r.erreur.find("« ev.jsonl »"), std::string::npos) << r.erreur;
   EXPECT_FALSE(fs::exists(Dans("t") / NomFichierBlocs));
+}
+
+// The log's exact bytes: JSON parsers accept a CR before the line feed, a
+// blank after a colon or keys in another order, so the lines are compared
+// as bytes. A small log in full, then every line of a large one (every
+// kind of event, a range query, a fatal stop) against its own compact
+// form.
+TEST_F(Evenements, OctetsExactsDuJournal) {
+  ASSERT_EQ(Lancer({"--dossier", "e", "--graine", "1", "--cles", "3", "--silencieux", "--evenements", "e.jsonl",
+                    "executer", "suivre", "2", "abc"})
+                .statut,
+            0);
+  const std::vector<std::string> attendu = {
+      R"({"format":"balsorine-evenements","version":1})",
+      R"({"type":"image","run":"execution","ligne":1,"client":3,"cle":"wfh","serveur":0,"feuille":2,"chemin":"||"})",
+      R"({"type":"aller","run":"execution","ligne":1,"client":3,"cle":"wfh","serveur":0,"intervalle":{"inf":"_______","sup":"|||||||"},"couvre":true})",
+      R"({"type":"insertion","run":"execution","ligne":1,"client":3,"cle":"wfh","serveur":0,"deja":false})",
+      R"({"type":"image","run":"execution","ligne":2,"client":2,"cle":"ejlc","serveur":0,"feuille":2,"chemin":"||"})",
+      R"({"type":"aller","run":"execution","ligne":2,"client":2,"cle":"ejlc","serveur":0,"intervalle":{"inf":"_______","sup":"|||||||"},"couvre":true})",
+      R"({"type":"insertion","run":"execution","ligne":2,"client":2,"cle":"ejlc","serveur":0,"deja":false})",
+      R"({"type":"image","run":"execution","ligne":3,"client":4,"cle":"vbh","serveur":0,"feuille":2,"chemin":"||"})",
+      R"({"type":"aller","run":"execution","ligne":3,"client":4,"cle":"vbh","serveur":0,"intervalle":{"inf":"_______","sup":"|||||||"},"couvre":true})",
+      R"({"type":"insertion","run":"execution","ligne":3,"client":4,"cle":"vbh","serveur":0,"deja":false})",
+      R"({"type":"image","run":"chemin","ligne":0,"client":2,"cle":"abc","serveur":0,"feuille":2,"chemin":"||"})",
+      R"({"type":"aller","run":"chemin","ligne":0,"client":2,"cle":"abc","serveur":0,"intervalle":{"inf":"_______","sup":"|||||||"},"couvre":true})",
+      R"({"type":"recherche","run":"chemin","ligne":0,"client":2,"cle":"abc","serveur":0,"trouvee":false})"};
+  std::string octets;
+  for (const std::string& l : attendu) octets += l + "\n";
+  EXPECT_EQ(test::LireOctets(Dans("e.jsonl")), octets);
+
+  const Resultat r = Lancer({"--dossier", "g", "--graine", "3", "--cles", "3000", "--doubles", "--silencieux",
+                             "--evenements", "g.jsonl", "executer", "intervalle", "1", "a-z", "intervalle", "2",
+                             "||-|||", "verifier"});
+  ASSERT_EQ(r.statut, 3) << r.erreur;  // "Débordement arbre" during the check
+  const std::string tout = test::LireOctets(Dans("g.jsonl"));
+  ASSERT_FALSE(tout.empty());
+  ASSERT_EQ(tout.back(), '\n');
+  EXPECT_EQ(tout.find('\r'), std::string::npos);
+  std::set<std::string> types;
+  size_t debut = 0, n = 0;
+  for (size_t fin; (fin = tout.find('\n', debut)) != std::string::npos; debut = fin + 1, ++n) {
+    const std::string ligne = tout.substr(debut, fin - debut);
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(ligne);
+    ASSERT_EQ(j.dump(), ligne) << "ligne " << n + 1;
+    if (n > 0) types.insert(j["type"].get<std::string>());
+  }
+  EXPECT_EQ(types, (std::set<std::string>{"image", "aller", "algo_a", "impasse", "nil", "multicast", "algo_b",
+                                          "insertion", "recherche", "eclatement", "nouveau_serveur", "arret"}));
+}
+
+// A console command stopped by TERM, INT or HUP at any moment stops at the
+// next key: status 128 + n (or, before it catches the signals, the signal
+// itself), its output and text files closed on whole lines, and its log
+// ending with a whole event that says so.
+TEST_F(Evenements, InterrompuAUnMomentQuelconque) {
+  std::mt19937 alea(std::random_device{}());
+  std::uniform_int_distribution<int> delai(0, 250);
+  std::vector<std::string> args = {BALSORINE_CLI, "--dossier", Dans("s").string(), "--graine", "3", "--cles", "2000",
+                                   "--trace", "--arbres", "--partition", "--evenements", Dans("s.jsonl").string()};
+  for (int k = 0; k < 6; ++k) args.insert(args.end(), {"executer", "verifier"});
+  int interrompus = 0;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int essai = 0; essai < 5; ++essai) {
+      const int ms = delai(alea);
+      SCOPED_TRACE(std::string(::strsignal(s)) + " après " + std::to_string(ms) + " ms");
+      fs::remove_all(Dans("s"));
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const int sortie = ::open(Dans("sortie").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int erreur = ::open(Dans("erreur").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(sortie, 1);
+        ::dup2(erreur, 2);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      ::kill(pid, s);
+      int st = 0;
+      ::waitpid(pid, &st, 0);
+      if (WIFSIGNALED(st)) {  // before the handlers were set: nothing was written yet
+        EXPECT_EQ(WTERMSIG(st), s);
+        continue;
+      }
+      ASSERT_TRUE(WIFEXITED(st));
+      if (WEXITSTATUS(st) == 0) continue;  // the signal came after the end
+      ++interrompus;
+      EXPECT_EQ(WEXITSTATUS(st), 128 + s);
+      const std::string journal = test::LireOctets(Dans("s.jsonl"));
+      ASSERT_FALSE(journal.empty());
+      ASSERT_EQ(journal.back(), '\n');
+      const size_t avant = journal.rfind('\n', journal.size() - 2);
+      const json fin = json::parse(journal.substr(avant + 1));
+      EXPECT_EQ(fin["type"], "interruption");
+      EXPECT_EQ(fin["signal"], s);
+      EXPECT_EQ(test::LireOctets(Dans("erreur")), "Commande interrompue par le signal " + std::to_string(s) +
+                                                      " : les fichiers sont fermés sur des lignes entières.\n");
+      for (const auto& e : fs::directory_iterator(Dans("s"))) {
+        if (e.path().filename() == NomFichierBlocs) continue;
+        const std::string t = test::LireOctets(e.path());
+        EXPECT_TRUE(t.empty() || t.ends_with("\r\n")) << e.path();
+      }
+      const std::string sortie = test::LireOctets(Dans("sortie"));
+      EXPECT_TRUE(sortie.empty() || sortie.back() == '\n');
+    }
+  }
+  EXPECT_GT(interrompus, 0);
+}
+
+// After an input-output error the log ends with a whole event naming it.
+TEST_F(Evenements, ErreurEnFinDeJournal) {
+  fs::create_directories(Dans("t") / NomTraceRecherche);
+  const Resultat r = Lancer({"--dossier", "t", "--graine", "2", "--cles", "50", "--silencieux", "--evenements",
+                             "ev.jsonl", "executer", "verifier"});
+  ASSERT_EQ(r.statut, 2) << r.erreur;
+  const std::string texte =
+      "Erreur d'entrée-sortie : échec de l'opération « création » sur le fichier « d_frech.pas » (c'est un dossier).";
+  EXPECT_EQ(r.erreur, texte + "\n");
+  const Lignes l = Decouper(test::LireOctets(Dans("ev.jsonl")));
+  ASSERT_GE(l.size(), 2u);
+  // The search run had not begun: the run and line are those of the last
+  // event, the action the one under way.
+  EXPECT_EQ(l.back(), R"({"type":"erreur","run":"execution","ligne":0,"action":"verifier","texte":")" + texte + "\"}");
 }
 
 // A log that would land on a file of the working folder, however it is
