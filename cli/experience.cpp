@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "cli/actions.h"
+#include "cli/empreinte.h"
 #include "cli/sortie_csv.h"
 #include "engine/erreurs.h"
 
@@ -255,11 +256,15 @@ int LancerExperience(const Experience& x) {
     sortie = fichier.Flux();
   }
 
-  std::string entete = EnteteCsv(x);
+  // A slice's rows are kept until the end: its first line carries their
+  // digest.
+  std::string ligneTranche, lignesTranche;
+  Empreinte empreinte;
   if (x.EnTranche)
-    entete = "# balsorine-cli experience --tranche " + std::to_string(x.EnTranche->Numero) + "/" +
-             std::to_string(x.EnTranche->Nombre) + " " + DescriptionGrille(x) + "\nposition," + entete;
-  std::fputs(entete.c_str(), sortie);
+    ligneTranche = "# balsorine-cli experience --tranche " + std::to_string(x.EnTranche->Numero) + "/" +
+                   std::to_string(x.EnTranche->Nombre) + " " + DescriptionGrille(x);
+  else
+    std::fputs(EnteteCsv(x).c_str(), sortie);
   const bool barreSurTerminal = ::isatty(STDERR_FILENO);
   const bool sortieSurTerminal = sortie == stdout && ::isatty(STDOUT_FILENO);
   Barre barre(total, barreSurTerminal);
@@ -354,7 +359,12 @@ int LancerExperience(const Experience& x) {
     if (ecrites < total && lignes[ecrites]) {
       if (sortieSurTerminal) barre.Effacer();
       while (ecrites < total && lignes[ecrites]) {
-        std::fputs(lignes[ecrites]->c_str(), sortie);
+        if (x.EnTranche) {
+          empreinte.Ajouter(*lignes[ecrites]);
+          lignesTranche += *lignes[ecrites];
+        } else {
+          std::fputs(lignes[ecrites]->c_str(), sortie);
+        }
         lignes[ecrites].reset();
         ++ecrites;
       }
@@ -391,6 +401,11 @@ int LancerExperience(const Experience& x) {
   }
   barre.Finir(faites);
   nettoyer();
+  if (x.EnTranche) {
+    ligneTranche += std::string(MarqueEmpreinte) + empreinte.Hexadecimal() + "\nposition," + EnteteCsv(x);
+    std::fputs(ligneTranche.c_str(), sortie);
+    std::fwrite(lignesTranche.data(), 1, lignesTranche.size(), sortie);
+  }
 
   if (x.Sortie) {
     std::string erreur;

@@ -423,8 +423,15 @@ TEST_F(Tranches, FusionRendLesOctetsDeLaGrille) {
     for (size_t k = 1; k <= n; ++k) {
       const std::string t = test::LireOctets(Dans(noms[k - 1]));
       const std::string premiere = t.substr(0, t.find('\n'));
-      EXPECT_EQ(premiere, "# balsorine-cli experience --tranche " + std::to_string(k) + "/" + std::to_string(n) +
-                              " --cles 40,1500 --ordre aleatoires,decroissant --graines 1-3 --etapes executer,verifier");
+      const std::string grilleTexte = "# balsorine-cli experience --tranche " + std::to_string(k) + "/" +
+                                      std::to_string(n) +
+                                      " --cles 40,1500 --ordre aleatoires,decroissant --graines 1-3 --etapes executer,verifier";
+      // The digest of the rows, against the system's own sha256sum.
+      const std::string commande = "cd " + Quoter(racine.Chemin().string()) + " && tail -n +3 " +
+                                   Quoter(noms[k - 1]) + " | sha256sum | cut -c1-64 >somme";
+      ASSERT_EQ(std::system(commande.c_str()), 0);
+      const std::string somme = test::LireOctets(Dans("somme"));
+      EXPECT_EQ(premiere + "\n", grilleTexte + " ; empreinte sha256:" + somme);
       EXPECT_EQ(NbLignes(t), 2 + (12 - (k - 1) + n - 1) / n);
       EXPECT_EQ(t.substr(t.find('\n') + 1, 13), "position,cles");
       // Every slice holds a row: its first is row K - 1.
@@ -443,6 +450,7 @@ TEST_F(Tranches, FusionRendLesOctetsDeLaGrille) {
     EXPECT_EQ(test::LireOctets(Dans("tout.csv")), tout);
     for (const std::string& nom : noms) fs::remove(Dans(nom));
     fs::remove(Dans("tout.csv"));
+    fs::remove(Dans("somme"));
   }
   // More slices than cells: the last ones are empty, and still merge.
   const std::vector<std::string> petite = {"--cles", "30", "--graines", "1-2"};
@@ -465,6 +473,15 @@ TEST_F(Tranches, FusionRefusee) {
   Ecrire(Dans("deplacee2.csv"), t2.substr(0, rang2) + "0" + t2.substr(t2.find(',', rang2)));
   std::string t3 = test::LireOctets(Dans(t[2]));
   Ecrire(Dans("colonne3.csv"), t3.substr(0, t3.size() - 1) + ",x\n");
+  // A count edited (the servers of its first row), a row taken away at its
+  // line end, a first line without its digest, a row past any length.
+  const size_t serveurs = t2.find(',', t2.find(',', t2.find(',', t2.find(',', rang2) + 1) + 1) + 1) + 1;
+  Ecrire(Dans("modifiee2.csv"), t2.substr(0, serveurs) + "999" + t2.substr(t2.find(',', serveurs)));
+  Ecrire(Dans("sans_derniere2.csv"), t2.substr(0, t2.rfind('\n', t2.size() - 2) + 1));
+  const size_t marque = t2.find(" ; empreinte");
+  Ecrire(Dans("sans_empreinte2.csv"), t2.substr(0, marque) + t2.substr(t2.find('\n')));
+  Ecrire(Dans("longue2.csv"), t2 + std::string(2u << 20, '1') + "\n");
+  Ecrire(Dans("sans_fin.csv"), std::string(4u << 20, 'x'));
 
   struct Cas {
     std::vector<std::string> fichiers;
@@ -481,6 +498,12 @@ TEST_F(Tranches, FusionRefusee) {
       {{t[0], "coupee2.csv", t[2]}, "ligne coupée"},
       {{t[0], "deplacee2.csv", t[2]}, "la ligne ne décrit pas la cellule n° 0 (30 clés, aleatoires, graine 1)"},
       {{t[0], t[1], "colonne3.csv"}, "champs au lieu de"},
+      {{t[0], "modifiee2.csv", t[2]}, "« modifiee2.csv » : ses lignes ne sont plus celles qu'a écrites l'expérience"},
+      {{t[0], "sans_derniere2.csv", t[2]}, "« sans_derniere2.csv » : ses lignes ne sont plus celles"},
+      {{t[0], "sans_empreinte2.csv", t[2]}, "« sans_empreinte2.csv » : la première ligne ne porte pas l'empreinte"},
+      {{t[0], "longue2.csv", t[2]}, "« longue2.csv », ligne 5 : ligne trop longue"},
+      {{"sans_fin.csv"}, "« sans_fin.csv » n'est pas une tranche d'expérience"},
+      {{"/dev/zero"}, "« /dev/zero » n'est pas une tranche d'expérience"},
       {{}, "Aucune tranche à fusionner"},
   };
   for (const Cas& c : cas) {
@@ -504,6 +527,14 @@ TEST_F(Tranches, FusionRefusee) {
   const Resultat bonnes = Lancer(Concat({"fusionner", "--sortie", "r.csv"}, t));
   EXPECT_EQ(bonnes.statut, 0) << bonnes.erreur;
   EXPECT_EQ(test::LireOctets(Dans("r.csv")), test::LireOctets(Dans("entiere.csv")));
+  // A slice that went through a Windows editor (CR LF) merges into the
+  // grid's own bytes.
+  std::string crlf;
+  for (char c : t2) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Ecrire(Dans("crlf2.csv"), crlf);
+  const Resultat windows = Lancer({"fusionner", t[0], "crlf2.csv", t[2]});
+  EXPECT_EQ(windows.statut, 0) << windows.erreur;
+  EXPECT_EQ(windows.sortie, test::LireOctets(Dans("entiere.csv")));
 }
 
 TEST_F(Tranches, TrancheRefusee) {
