@@ -42,7 +42,9 @@ constexpr std::string_view Debut = "# balsorine-cli experience --tranche ";
 std::string G(const std::string& t) { return "« " + t + " »"; }
 
 int Refuser(const std::string& m) {
-  std::fprintf(stderr, "%s\n", m.c_str());
+  // A field quoted from a slice may hold a NUL, a lone CR or another
+  // control character.
+  std::fprintf(stderr, "%s\n", TexteVisible(m).c_str());
   return Refuse;
 }
 

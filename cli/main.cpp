@@ -15,6 +15,7 @@
 #include "cli/fusion.h"
 #include "cli/services_console.h"
 #include "balsorine/version.h"
+#include "engine/erreurs.h"
 #include "runs/options.h"
 
 using namespace balsorine;
@@ -131,7 +132,8 @@ SIGHUP, SIGINT, SIGPIPE ou SIGTERM (les dossiers temporaires sont supprimés).
 )";
 
 int Refuser(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  // A refused argument may hold a CR or another control character.
+  std::fprintf(stderr, "%s\n", TexteVisible(message).c_str());
   return Refuse;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/etat.h"
 #include "engine/evenements.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "engine/parcours.h"
 #include "engine/trace.h"
 #include "engine/verifications.h"
@@ -52,6 +53,15 @@ void Multicast(std::string_view Cle, int& Serveur, int& NumIntervalle) {
     }
   }
   if (Etat.DernierServeur >= 0 && lu != Etat.DernierServeur) LireBloc(Etat.DernierServeur, Etat.Bloc2);
+  // A key of letters lies within the key space, which the servers'
+  // intervals cover in an intact file: no server for it means the records
+  // were changed behind the program's back.
+  bool lettres = !Cle.empty();
+  for (char c : Cle) lettres = lettres && c >= 'a' && c <= 'z';
+  if (lettres)
+    throw ErreurES("lecture", NomFichierBlocs, CauseEndommage,
+                   "aucun serveur n'est responsable de la clé « " + std::string(Cle) +
+                       " », faite de lettres : les intervalles des serveurs ne couvrent plus l'espace des clés");
   throw ErreurCle("Aucun serveur n'est responsable de la clé « " + std::string(Cle) +
                   " » : elle est hors de l'espace des clés (lettres a à z).");
 }

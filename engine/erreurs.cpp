@@ -39,6 +39,31 @@ std::string TexteCause(int cause) {
   }
 }
 
+std::string TexteVisible(std::string_view texte) {
+  std::string v;
+  v.reserve(texte.size());
+  for (const char c : texte) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      v += c;
+      continue;
+    }
+    switch (c) {
+      case '\0': v += "\\0"; break;
+      case '\r': v += "\\r"; break;
+      case '\n': v += "\\n"; break;
+      case '\t': v += "\\t"; break;
+      default: {
+        static constexpr char chiffres[] = "0123456789ABCDEF";
+        v += "\\x";
+        v += chiffres[u >> 4];
+        v += chiffres[u & 15];
+      }
+    }
+  }
+  return v;
+}
+
 namespace {
 std::string Message(std::string_view operation, std::string_view fichier, int cause, std::string_view detail) {
   std::string m = "Erreur d'entrée-sortie : échec de l'opération « ";

@@ -62,6 +62,11 @@ class Interruption : public std::runtime_error {
   int Signal;
 };
 
+// A text that a message quotes, with its control characters shown rather
+// than sent as they are (a NUL would cut the message, a lone CR overwrite
+// it): \0, \r, \n, \t, and \xHH for the others.
+std::string TexteVisible(std::string_view texte);
+
 // French text of an errno value.
 std::string TexteCause(int cause);
 

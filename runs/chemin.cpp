@@ -109,7 +109,7 @@ TChemin SuivreCle(int Client, std::string_view CleLue) {
   bool lettres = !CleLue.empty();
   for (char c : CleLue) lettres = lettres && c >= 'a' && c <= 'z';
   if (!lettres)
-    throw ErreurCle("Clé « " + std::string(CleLue) +
+    throw ErreurCle("Clé « " + TexteVisible(CleLue) +
                     " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
   const std::string_view Cle = CleLue.substr(0, LongueurCle);
 

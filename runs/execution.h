@@ -71,6 +71,9 @@ void RemettreCompteurs();
 // leading blank, in ClientCourant and CleCourante): reported to the hook,
 // its key inserted by Client, and with the trace on the two STAT lines.
 void InsererLigneCourante(int Client, std::string& message);
+// A key of the data file refused (ErreurCle): the same error again, its
+// text after the data file's name and the line's number.
+[[noreturn]] void CleRefuseeDansDonnees(const std::exception& e);
 // The normal end of a run: closes its three text files, reporting errors.
 void TerminerFichiersRun();
 

@@ -482,6 +482,8 @@ TEST_F(Tranches, FusionRefusee) {
   Ecrire(Dans("sans_empreinte2.csv"), t2.substr(0, marque) + t2.substr(t2.find('\n')));
   Ecrire(Dans("longue2.csv"), t2 + std::string(2u << 20, '1') + "\n");
   Ecrire(Dans("sans_fin.csv"), std::string(4u << 20, 'x'));
+  // A position holding a lone CR and a NUL: shown, not echoed or cut.
+  Ecrire(Dans("controle2.csv"), t2.substr(0, rang2) + std::string("1\r\0", 3) + t2.substr(t2.find(',', rang2)));
 
   struct Cas {
     std::vector<std::string> fichiers;
@@ -504,6 +506,7 @@ TEST_F(Tranches, FusionRefusee) {
       {{t[0], "longue2.csv", t[2]}, "« longue2.csv », ligne 5 : ligne trop longue"},
       {{"sans_fin.csv"}, "« sans_fin.csv » n'est pas une tranche d'expérience"},
       {{"/dev/zero"}, "« /dev/zero » n'est pas une tranche d'expérience"},
+      {{t[0], "controle2.csv", t[2]}, "« controle2.csv », ligne 3 : position « 1\\r\\0 » hors de la grille"},
       {{}, "Aucune tranche à fusionner"},
   };
   for (const Cas& c : cas) {
