@@ -93,7 +93,7 @@ std::string LigneJson(const TEvenement& e) {
 JournalEvenements::JournalEvenements(const std::filesystem::path& chemin) : chemin_(chemin) {
   errno = 0;
   f_ = std::fopen(chemin.c_str(), "wb");
-  if (!f_) throw ErreurES("création", NomFichier(chemin), errno);
+  if (!f_) throw ErreurES("création", chemin.string(), errno);
   tampon_.resize(1 << 16);
   std::setvbuf(f_, tampon_.data(), _IOFBF, tampon_.size());
   Ecrire(ordered_json{{"format", FormatEvenements}, {"version", VersionEvenements}}.dump());
@@ -110,7 +110,7 @@ void JournalEvenements::Ecrire(const std::string& ligne) {
     const int e = errno ? errno : EIO;
     std::fclose(f_);
     f_ = nullptr;
-    throw ErreurES("écriture", NomFichier(chemin_), e);
+    throw ErreurES("écriture", chemin_.string(), e);
   }
 }
 
@@ -123,7 +123,7 @@ void JournalEvenements::Fermer() {
   errno = 0;
   const bool erreur = std::fflush(f) != 0 || std::ferror(f);
   const int e = errno ? errno : EIO;
-  if (std::fclose(f) != 0 || erreur) throw ErreurES("écriture", NomFichier(chemin_), erreur ? e : (errno ? errno : EIO));
+  if (std::fclose(f) != 0 || erreur) throw ErreurES("écriture", chemin_.string(), erreur ? e : (errno ? errno : EIO));
 }
 
 namespace {

@@ -95,6 +95,25 @@ void EvenementMulticast(const char* cause, int Serveur, int NumIntervalle, int F
   Emettre(e);
 }
 
+// A multicast that found no server (a key below or above the whole key
+// space): its event says so, with server -1, before the addressing ends
+// with ErreurCle.
+void MulticastDe(const char* cause, std::string_view Cle, int& Serveur, int& NumIntervalle) {
+  try {
+    Multicast(Cle, Serveur, NumIntervalle);
+  } catch (const ErreurCle&) {
+    if (Etat.Evenements.Veut(TTypeEvenement::Multicast)) {
+      TEvenement e = NouvelEvenement(TTypeEvenement::Multicast);
+      e.Cause = cause;
+      e.Serveur = Nil;
+      e.NumIntervalle = 0;
+      e.Feuille = 0;
+      Emettre(e);
+    }
+    throw;
+  }
+}
+
 void LignesMulticast(const char* cause) {
   if (!Etat.Trace) return;
   Etat.FichierTrace.Ligne(cause);
@@ -115,7 +134,7 @@ void MulticastNil(int Client, std::string_view Cle, int IndM, int& Serveur, int&
   }
   LignesMulticast("Nil");
   Etat.NbLectures += 1;
-  Multicast(Cle, Serveur, NumIntervalle);
+  MulticastDe("nil", Cle, Serveur, NumIntervalle);
   if (NumIntervalle == 1) Etat.Clients[Client].Noeuds[IndM].Adresse = Serveur;
   if (Etat.Evenements.Veut(TTypeEvenement::Multicast)) EvenementMulticast("nil", Serveur, NumIntervalle, NumIntervalle == 1 ? IndM : 0);
 }
@@ -213,7 +232,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
         e.Serveur = Serveur;
         Emettre(e);
       }
-      Multicast(Cle, Serveur, NumIntervalle);
+      MulticastDe("impasse", Cle, Serveur, NumIntervalle);
       if (ecoute.Veut(TTypeEvenement::Multicast)) EvenementMulticast("impasse", Serveur, NumIntervalle, 0);
       static const TTexteFixe resultat("Résultat du multicasting :");
       T.Ligne(resultat, Serveur);

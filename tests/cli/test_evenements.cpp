@@ -265,7 +265,8 @@ TEST_F(Evenements, Refus) {
   const Resultat r = Lancer({"--dossier", Dans("t").string(), "--evenements", (Dans("absent") / "ev.jsonl").string(),
                              "executer"});
   EXPECT_EQ(r.statut, 2);
-  EXPECT_NE(r.erreur.find("« ev.jsonl »"), std::string::npos) << r.erreur;
+  // The path as given, not its last name alone.
+  EXPECT_NE(r.erreur.find("« " + (Dans("absent") / "ev.jsonl").string() + " »"), std::string::npos) << r.erreur;
   EXPECT_FALSE(fs::exists(Dans("t") / NomFichierBlocs));
 }
 
@@ -459,6 +460,34 @@ TEST_F(Evenements, RequeteAIntervalle) {
     EXPECT_NE(e.at("type"), "eclatement");
   }
   EXPECT_GE(n, 2);  // at least the walk of the image and a server
+}
+
+// Lower keys outside the key space: below it, the addressing ends on a
+// multicast that finds no server, and the log says so (server -1) after
+// the impasse; above it, the query addresses nothing and logs nothing. The
+// answers and the images are those of the same queries without the log.
+TEST_F(Evenements, RequeteHorsDeLEspaceDesCles) {
+  const std::vector<std::string> actions = {"executer", "intervalle", "1", "A-Z", "intervalle", "2", "||-|||", "rapport"};
+  std::vector<std::string> avec = {"--cles", "100", "--graine", "3", "--silencieux", "--dossier", "t", "--evenements",
+                                   "ev.jsonl"};
+  std::vector<std::string> sans = {"--cles", "100", "--graine", "3", "--silencieux", "--dossier", "u"};
+  avec.insert(avec.end(), actions.begin(), actions.end());
+  sans.insert(sans.end(), actions.begin(), actions.end());
+  ASSERT_EQ(Lancer(avec).statut, 0);
+  ASSERT_EQ(Lancer(sans).statut, 0);
+  EXPECT_TRUE(Contenu(Dans("t")) == Contenu(Dans("u")));
+  std::vector<json> requete;
+  for (const json& e : Journal(Dans("ev.jsonl")))
+    if (e.at("run") == "intervalle") requete.push_back(e);
+  ASSERT_GE(requete.size(), 2u);
+  for (const json& e : requete) {
+    EXPECT_EQ(e.at("client"), 1) << e;  // nothing for client 2's "||"
+    EXPECT_EQ(e.at("cle"), "A") << e;   // the lower key as typed
+  }
+  EXPECT_EQ(requete[requete.size() - 2].at("type"), "impasse");
+  EXPECT_EQ(requete.back(), (json{{"type", "multicast"}, {"run", "intervalle"}, {"ligne", 0}, {"client", 1},
+                                  {"cle", "A"}, {"cause", "impasse"}, {"serveur", -1}, {"num_intervalle", 0},
+                                  {"intervalle", {{"inf", ""}, {"sup", ""}}}, {"feuille", 0}}));
 }
 
 }  // namespace
