@@ -216,6 +216,9 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   int passes = 0;
   int ServeurPrecedent = Nil;
   bool nil = false;
+  // Why a pass that comes back to ServeurPrecedent makes an impasse: the
+  // road of a key says it.
+  const char* pourquoi = "";
   Etat.NbLectures += 1;
   LireBloc(Serveur, Bloc);
   if (ecoute.Veut(TTypeEvenement::Aller)) EvenementAller(Serveur, Cle);
@@ -230,6 +233,8 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       if (ecoute.Veut(TTypeEvenement::Impasse)) {
         TEvenement e = NouvelEvenement(TTypeEvenement::Impasse);
         e.Serveur = Serveur;
+        e.Cause = Bloc.Arbre.NbNoeuds == 2 ? "arbre" : Serveur == ServeurPrecedent ? pourquoi : "passes";
+        e.Chemin = CheminSup;
         Emettre(e);
       }
       MulticastDe("impasse", Cle, Serveur, NumIntervalle);
@@ -262,7 +267,9 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     }
     ControlesApresAjustement(Client);
     ServeurPrecedent = Serveur;
+    pourquoi = "algo_a";
     if (!Modifie) continue;  // the next pass makes an impasse
+    pourquoi = "meme_serveur";
 
     T.Ligne(LigneValidite());
     ParcoursImage(A, Cle, IndD, IndM, CheminSup, CheminInf);

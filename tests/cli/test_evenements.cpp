@@ -175,7 +175,8 @@ TEST_F(Evenements, SuivreDonneLesPhrasesDuChemin) {
                 "noeuds.",
                 "4. Le client 1 parcourt son image : la feuille « f| » désigne le serveur 42.",
                 "5. Le client 1 va au serveur 42, qui ne couvre pas « frk » (]fr|, f|]).",
-                "6. Impasse : le serveur 42 ne peut pas guider le client 1, qui envoie un message à tous les serveurs.",
+                "6. Impasse : l'arbre du serveur 42 n'a que 2 noeuds, il ne connaît aucun autre serveur et ne peut pas "
+                "guider le client 1, qui envoie un message à tous les serveurs.",
                 "7. Multicast : le serveur 101 répond, son intervalle ]fo|, frk|] contient « frk ».",
                 "8. Algorithme B : le chemin « frk » de la borne supérieure du serveur 101 entre dans l'image du client 1, "
                 "qui passe de 130 à 134 noeuds.",
@@ -215,8 +216,13 @@ TEST_F(Evenements, SuivreApresUneConvergencePourLeClient5) {
   ASSERT_EQ(r.statut, 0) << r.erreur;
   const Lignes l = Decouper(r.sortie);
   ASSERT_FALSE(l.empty());
-  EXPECT_EQ(l[0].rfind("1. Le client 5 parcourt son image", 0), 0u) << l[0];
-  // A key longer than 7 letters is its first 7, as at an insertion.
+  // A key longer than 7 letters is its first 7, as at an insertion, and
+  // the road says so at its first step.
+  EXPECT_EQ(l[0].rfind("1. La clé « zzzzzzzzz » est coupée à 7 lettres, comme à l'insertion : « zzzzzzz » est "
+                       "cherchée. Le client 5 parcourt son image",
+                       0),
+            0u)
+      << l[0];
   EXPECT_NE(l.back().find("La clé « zzzzzzz » n'est pas dans le fichier"), std::string::npos) << l.back();
 }
 
