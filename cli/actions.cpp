@@ -145,9 +145,16 @@ void Faire(const Commande& c, const Action& a) {
 
 // TERM, INT and HUP stop the command at the next key of its run (or
 // between two actions) rather than at once: its files and its log are then
-// closed on whole lines.
+// closed on whole lines. A second one ends the process at once, as its
+// default would have (a command blocked on a full pipe never reaches its
+// next key).
 void NoterArret(int s) {
-  if (!SignalArret) SignalArret = s;
+  if (!SignalArret) {
+    SignalArret = s;
+    return;
+  }
+  ::signal(s, SIG_DFL);
+  ::raise(s);
 }
 
 void ArreterAuxSignaux() {

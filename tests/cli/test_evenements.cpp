@@ -385,6 +385,35 @@ TEST_F(Evenements, InterrompuAUnMomentQuelconque) {
   EXPECT_GT(interrompus, 0);
 }
 
+// A command blocked on a full pipe never reaches its next key: a second
+// signal ends it at once.
+TEST_F(Evenements, SecondSignalArreteTout) {
+  int tube[2];
+  ASSERT_EQ(::pipe(tube), 0);
+  ::fcntl(tube[0], F_SETPIPE_SZ, 4096);
+  std::vector<std::string> args = {BALSORINE_CLI, "--dossier", Dans("s").string(), "--cles", "3000", "executer"};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(tube[1], 1);
+    ::close(tube[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(tube[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its lines fill the pipe, which nobody reads
+  ::kill(pid, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);  // still blocked, the stop noted
+  ::kill(pid, SIGTERM);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  ::close(tube[0]);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM);
+}
+
 // After an input-output error the log ends with a whole event naming it.
 TEST_F(Evenements, ErreurEnFinDeJournal) {
   fs::create_directories(Dans("t") / NomTraceRecherche);
