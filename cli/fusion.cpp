@@ -32,9 +32,13 @@ Options :
                     seulement quand la fusion a réussi
   -h, --aide        cette aide
 
+Chaque tranche porte sur sa première ligne l'empreinte SHA-256 de ses lignes :
+une ligne modifiée, ajoutée ou retirée est refusée. Les fins de ligne CR LF
+(une tranche passée par un éditeur Windows) se lisent comme des LF.
+
 Statut de sortie : 0 fait ; 1 tranches refusées (grilles différentes, cellule
-manquante ou répétée, fichier qui n'est pas une tranche) ; 2 erreur
-d'entrée-sortie (le message nomme le fichier).
+manquante ou répétée, ligne modifiée, coupée ou trop longue, fichier qui n'est
+pas une tranche) ; 2 erreur d'entrée-sortie (le message nomme le fichier).
 )";
 
 constexpr std::string_view Debut = "# balsorine-cli experience --tranche ";
