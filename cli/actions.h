@@ -35,10 +35,17 @@ struct Commande {
   std::filesystem::path Evenements;  // the event log; empty for none
 };
 
+// The refusal of an event log that would be written over a file of the
+// working folder (the same path once links and dots are resolved, or the
+// same file under another name), or over the folder itself; nothing for
+// "-" (the standard output) and for no log.
+Refus JournalSurFichierDeTravail(const std::filesystem::path& journal, const std::filesystem::path& dossier);
+
 // Runs the checked command; returns the exit status, with the message of a
 // failure on standard error. The working folder is locked first and stays
 // locked until the process ends; a folder that another process holds is
-// refused (Refuse) before anything runs.
+// refused (Refuse) before anything runs, and so is an event log that
+// JournalSurFichierDeTravail refuses.
 int ExecuterCommande(const Commande& c);
 
 }  // namespace balsorine::console

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "cli/actions.h"
+#include "cli/empreinte.h"
 #include "cli/sortie_csv.h"
 #include "engine/erreurs.h"
 
@@ -82,6 +83,25 @@ class Signaux {
   }
   // The mask to wait with: the stopping signals let through.
   const sigset_t* Attente() const { return &attente_; }
+  // A stopping signal still pending, taken and noted. ppoll lets a pending
+  // signal through only when no descriptor is ready: with cells ending all
+  // the time, one is always ready, and the signal would wait for ever.
+  static void PrendreEnAttente() {
+    if (signalRecu) return;
+    sigset_t enAttente;
+    if (sigpending(&enAttente) != 0) return;
+    for (int s : SignauxArret) {
+      if (!sigismember(&enAttente, s)) continue;
+      sigset_t un;
+      sigemptyset(&un);
+      sigaddset(&un, s);
+      const timespec zero{0, 0};
+      if (sigtimedwait(&un, nullptr, &zero) == s) {
+        signalRecu = s;
+        return;
+      }
+    }
+  }
   // In a cell's process: the defaults back, then the mask of before.
   void PourUneCellule() const {
     for (int s : SignauxArret) ::signal(s, SIG_DFL);
@@ -236,11 +256,15 @@ int LancerExperience(const Experience& x) {
     sortie = fichier.Flux();
   }
 
-  std::string entete = EnteteCsv(x);
+  // A slice's rows are kept until the end: its first line carries their
+  // digest.
+  std::string ligneTranche, lignesTranche;
+  Empreinte empreinte;
   if (x.EnTranche)
-    entete = "# balsorine-cli experience --tranche " + std::to_string(x.EnTranche->Numero) + "/" +
-             std::to_string(x.EnTranche->Nombre) + " " + DescriptionGrille(x) + "\nposition," + entete;
-  std::fputs(entete.c_str(), sortie);
+    ligneTranche = "# balsorine-cli experience --tranche " + std::to_string(x.EnTranche->Numero) + "/" +
+                   std::to_string(x.EnTranche->Nombre) + " " + DescriptionGrille(x);
+  else
+    std::fputs(EnteteCsv(x).c_str(), sortie);
   const bool barreSurTerminal = ::isatty(STDERR_FILENO);
   const bool sortieSurTerminal = sortie == stdout && ::isatty(STDOUT_FILENO);
   Barre barre(total, barreSurTerminal);
@@ -304,6 +328,8 @@ int LancerExperience(const Experience& x) {
     for (const EnCours& a : actifs) attente.push_back({a.fd, POLLIN, 0});
     const timespec demi{0, 500'000'000};
     const int n = ::ppoll(attente.data(), attente.size(), barreSurTerminal ? &demi : nullptr, signaux.Attente());
+    Signaux::PrendreEnAttente();
+    if (signalRecu) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       echecAttente = errno;
@@ -333,7 +359,12 @@ int LancerExperience(const Experience& x) {
     if (ecrites < total && lignes[ecrites]) {
       if (sortieSurTerminal) barre.Effacer();
       while (ecrites < total && lignes[ecrites]) {
-        std::fputs(lignes[ecrites]->c_str(), sortie);
+        if (x.EnTranche) {
+          empreinte.Ajouter(*lignes[ecrites]);
+          lignesTranche += *lignes[ecrites];
+        } else {
+          std::fputs(lignes[ecrites]->c_str(), sortie);
+        }
         lignes[ecrites].reset();
         ++ecrites;
       }
@@ -344,9 +375,13 @@ int LancerExperience(const Experience& x) {
     barre.Dessiner(faites);
   }
 
+  // A signal that came while the last cells ended still stops the grid.
+  Signaux::PrendreEnAttente();
   if (signalRecu || echecAttente) {
     const int s = signalRecu;
-    for (const EnCours& a : actifs) ::kill(a.pid, SIGTERM);
+    // SIGKILL: a cell has nothing to tidy (its folder is removed here), and
+    // one that was paused (SIGSTOP) ends too instead of holding the wait.
+    for (const EnCours& a : actifs) ::kill(a.pid, SIGKILL);
     for (const EnCours& a : actifs) {
       ::close(a.fd);
       Attendre(a.pid);
@@ -366,6 +401,11 @@ int LancerExperience(const Experience& x) {
   }
   barre.Finir(faites);
   nettoyer();
+  if (x.EnTranche) {
+    ligneTranche += std::string(MarqueEmpreinte) + empreinte.Hexadecimal() + "\nposition," + EnteteCsv(x);
+    std::fputs(ligneTranche.c_str(), sortie);
+    std::fwrite(lignesTranche.data(), 1, lignesTranche.size(), sortie);
+  }
 
   if (x.Sortie) {
     std::string erreur;

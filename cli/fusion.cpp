@@ -4,13 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <memory>
 #include <optional>
-#include <sstream>
 
 #include "cli/actions.h"
 #include "cli/aide_actions.h"
+#include "cli/empreinte.h"
 #include "cli/experience.h"
 #include "cli/sortie_csv.h"
 #include "engine/erreurs.h"
@@ -39,9 +38,13 @@ Une TRANCHE nommée - est lue sur l'entrée standard (une seule fois).
 Exemple :
   balsorine-cli fusionner tranche1.csv tranche2.csv --sortie resultats.csv
 
+Chaque tranche porte sur sa première ligne l'empreinte SHA-256 de ses lignes :
+une ligne modifiée, ajoutée ou retirée est refusée. Les fins de ligne CR LF
+(une tranche passée par un éditeur Windows) se lisent comme des LF.
+
 Statut de sortie : 0 fait ; 1 tranches refusées (grilles différentes, cellule
-manquante ou répétée, fichier qui n'est pas une tranche) ; 2 erreur
-d'entrée-sortie (le message nomme le fichier).
+manquante ou répétée, ligne modifiée, coupée ou trop longue, fichier qui n'est
+pas une tranche) ; 2 erreur d'entrée-sortie (le message nomme le fichier).
 )";
 
 constexpr std::string_view Debut = "# balsorine-cli experience --tranche ";
@@ -49,7 +52,9 @@ constexpr std::string_view Debut = "# balsorine-cli experience --tranche ";
 std::string G(const std::string& t) { return "« " + t + " »"; }
 
 int Refuser(const std::string& m) {
-  std::fprintf(stderr, "%s\n", m.c_str());
+  // A field quoted from a slice may hold a NUL, a lone CR or another
+  // control character.
+  std::fprintf(stderr, "%s\n", TexteVisible(m).c_str());
   return Refuse;
 }
 
@@ -81,6 +86,40 @@ bool LireEnregistrement(const std::string& t, size_t& d, std::vector<std::string
   }
   return false;
 }
+
+// The longest first line a slice may have (the grid's lists, a million
+// seeds at most) and the longest row (a cell's counts and its status).
+constexpr size_t MaxPremiereLigne = 32u << 20;
+constexpr size_t MaxLigne = 1u << 20;
+
+// The lines of a file one at a time, their end taken away: LF, or CR LF (a
+// slice that went through a Windows editor reads as it was written). A line
+// longer than its bound is refused before it fills the memory.
+class LecteurLignes {
+ public:
+  enum Issue { Ligne, Fin, Coupee, TropLongue, Erreur };
+  explicit LecteurLignes(std::FILE* f) : f_(f) {}
+  Issue Lire(std::string& l, size_t max) {
+    l.clear();
+    for (;;) {
+      const int c = getc_unlocked(f_);
+      if (c == EOF) return std::ferror(f_) ? Erreur : l.empty() ? Fin : Coupee;
+      if (c == '\n') {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        ++numero_;
+        return Ligne;
+      }
+      if (l.size() >= max) return TropLongue;
+      l += static_cast<char>(c);
+    }
+  }
+  // The number of the next line to read, from 1.
+  size_t Numero() const { return numero_ + 1; }
+
+ private:
+  std::FILE* f_;
+  size_t numero_ = 0;
+};
 
 bool LirePosition(const std::string& t, size_t& p) {
   if (t.empty() || t.size() > 9 || (t.size() > 1 && t[0] == '0')) return false;
@@ -148,28 +187,39 @@ int LancerFusion(const std::vector<std::string>& args) {
 
   for (size_t f = 0; f < fichiers.size(); ++f) {
     const std::string& nom = fichiers[f];
-    errno = 0;
-    std::ifstream in;
-    std::istream& entree = nom == "-" ? std::cin : in;  // "-": one slice on standard input
-    if (nom != "-") in.open(nom, std::ios::binary);
-    std::ostringstream o;
-    std::error_code ec;
-    if (in && nom != "-" && fs::is_directory(nom, ec)) errno = EISDIR, in.setstate(std::ios::failbit);
-    if (entree) o << entree.rdbuf();
-    if (!entree || entree.bad()) {
-      const int e = errno;
+    auto erreurLecture = [&](int e) {
       std::fprintf(stderr, "Erreur d'entrée-sortie : impossible de lire le fichier « %s »%s.\n", nom.c_str(),
                    e ? (" (" + TexteCause(e) + ")").c_str() : "");
       return ErreurEntreeSortie;
-    }
-    const std::string t = o.str();
+    };
+    errno = 0;
+    std::error_code ec;
+    const bool entreeStandard = nom == "-";  // "-": one slice on standard input
+    if (!entreeStandard && fs::is_directory(nom, ec)) return erreurLecture(EISDIR);
+    int (*fermer)(std::FILE*) = std::fclose;
+    if (entreeStandard) fermer = [](std::FILE*) { return 0; };  // standard input stays open
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(entreeStandard ? stdin : std::fopen(nom.c_str(), "rb"), fermer);
+    if (!in) return erreurLecture(errno);
+    LecteurLignes lecteur(in.get());
+    std::string l;
 
-    // First line: the slice and its grid.
-    const size_t fin1 = t.find('\n');
-    if (fin1 == std::string::npos || t.compare(0, Debut.size(), Debut) != 0)
+    // First line: the slice, its grid and the digest of its rows.
+    const auto pasUneTranche = [&] {
       return Refuser(G(nom) + " n'est pas une tranche d'expérience : sa première ligne doit commencer par " +
                      G(std::string(Debut) + "K/N") + " (écrite par balsorine-cli experience --tranche).");
-    const std::string premiere = t.substr(Debut.size(), fin1 - Debut.size());
+    };
+    errno = 0;
+    const LecteurLignes::Issue i1 = lecteur.Lire(l, MaxPremiereLigne);
+    if (i1 == LecteurLignes::Erreur) return erreurLecture(errno);
+    if (i1 != LecteurLignes::Ligne || l.compare(0, Debut.size(), Debut) != 0) return pasUneTranche();
+    std::string premiere = l.substr(Debut.size());
+    const size_t marque = premiere.rfind(MarqueEmpreinte);
+    if (marque == std::string::npos)
+      return Refuser(G(nom) + " : la première ligne ne porte pas l'empreinte des lignes (" +
+                     G(std::string(MarqueEmpreinte.substr(3)) + "…") +
+                     ") ; la tranche vient d'une version antérieure ou a été modifiée : relancez-la.");
+    const std::string attendue = premiere.substr(marque + MarqueEmpreinte.size());
+    premiere.resize(marque);
     const size_t blanc = premiere.find(' ');
     Tranche tr;
     if (Refus r = LireTranche(premiere.substr(0, blanc), tr)) return Refuser(G(nom) + " : " + *r);
@@ -194,17 +244,50 @@ int LancerFusion(const std::vector<std::string>& args) {
 
     // Second line: the grid's header after the position column.
     const std::string entete = "position," + EnteteCsv(grille);
-    if (t.compare(fin1 + 1, entete.size(), entete) != 0)
-      return Refuser(G(nom) + " : la deuxième ligne n'est pas l'en-tête attendu " + G(entete.substr(0, entete.size() - 1)) + ".");
+    const std::string enteteSansFin = entete.substr(0, entete.size() - 1);
+    errno = 0;
+    const LecteurLignes::Issue i2 = lecteur.Lire(l, MaxLigne);
+    if (i2 == LecteurLignes::Erreur) return erreurLecture(errno);
+    if (i2 != LecteurLignes::Ligne || l != enteteSansFin)
+      return Refuser(G(nom) + " : la deuxième ligne n'est pas l'en-tête attendu " + G(enteteSansFin) + ".");
     const size_t colonnes = size_t(std::count(entete.begin(), entete.end(), ',')) + 1;
 
-    size_t d0 = fin1 + 1 + entete.size(), ligne = 3;
+    Empreinte empreinte;
     std::vector<std::string> champs;
-    while (d0 < t.size()) {
-      const size_t debut = d0, numero = ligne;
+    std::string enregistrement;
+    for (;;) {
+      const size_t numero = lecteur.Numero();
       const std::string ici = G(nom) + ", ligne " + std::to_string(numero);
-      if (!LireEnregistrement(t, d0, champs, ligne))
-        return Refuser(ici + " : ligne coupée (le fichier est incomplet).");
+      // One record: a line, and the next ones while a quoted field is open.
+      enregistrement.clear();
+      bool coupee = false, fin = false;
+      for (size_t guillemets = 0;;) {
+        errno = 0;
+        const LecteurLignes::Issue i = lecteur.Lire(l, MaxLigne);
+        if (i == LecteurLignes::Erreur) return erreurLecture(errno);
+        if (i == LecteurLignes::TropLongue) return Refuser(ici + " : ligne trop longue (plus de " + std::to_string(MaxLigne) + " octets).");
+        if (i == LecteurLignes::Fin) {
+          fin = enregistrement.empty();
+          coupee = !fin;
+          break;
+        }
+        if (i == LecteurLignes::Coupee) {
+          coupee = true;
+          break;
+        }
+        if (!enregistrement.empty()) enregistrement += '\n';
+        enregistrement += l;
+        if (enregistrement.size() > MaxLigne)
+          return Refuser(ici + " : ligne trop longue (plus de " + std::to_string(MaxLigne) + " octets).");
+        guillemets += size_t(std::count(l.begin(), l.end(), '"'));
+        if (guillemets % 2 == 0) break;
+      }
+      if (fin) break;
+      if (coupee) return Refuser(ici + " : ligne coupée (le fichier est incomplet).");
+      enregistrement += '\n';
+      empreinte.Ajouter(enregistrement);
+      size_t d0 = 0, compte = 0;
+      LireEnregistrement(enregistrement, d0, champs, compte);
       size_t p = 0;
       if (champs.size() != colonnes)
         return Refuser(ici + " : " + std::to_string(champs.size()) + " champs au lieu de " + std::to_string(colonnes) + ".");
@@ -221,9 +304,12 @@ int LancerFusion(const std::vector<std::string>& args) {
       if (lignes[p])
         return Refuser("La cellule " + TexteCellule(p, c) + " figure deux fois : dans " + G(fichiers[source[p]]) + " et dans " +
                        G(nom) + ".");
-      lignes[p] = t.substr(debut + champs[0].size() + 1, d0 - debut - champs[0].size() - 1);
+      lignes[p] = enregistrement.substr(champs[0].size() + 1);
       source[p] = f;
     }
+    if (empreinte.Hexadecimal() != attendue)
+      return Refuser(G(nom) + " : ses lignes ne sont plus celles qu'a écrites l'expérience (leur empreinte diffère de "
+                     "celle de la première ligne) : une ligne a été modifiée, ajoutée ou retirée.");
   }
 
   size_t manquantes = 0, premiere = 0;

@@ -75,7 +75,7 @@ std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& 
   VerrouDossier verrou;
   try {
     PreparerDossier(dossier);
-    if (!verrou.Prendre(dossier) && verrou.Occupe()) throw std::runtime_error(verrou.Message());
+    if (!verrou.Prendre(dossier)) throw std::runtime_error(verrou.Message());
     Etat.Dossier = dossier;
     Reglages r;
     r.NbCles = c.Cles;

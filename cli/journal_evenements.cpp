@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/erreurs.h"
+#include "engine/etat.h"
 #include "engine/fichier_texte.h"
 
 namespace balsorine::console {
@@ -134,6 +135,43 @@ void JournalEvenements::Fermer() {
     return;
   }
   if (std::fclose(f) != 0 || erreur) throw ErreurES("écriture", chemin_.string(), erreur ? e : (errno ? errno : EIO));
+}
+
+namespace {
+
+// The fields every line starts with, from where the runs stand, and the
+// action under way.
+ordered_json Contexte(const char* type, const std::string& action) {
+  ordered_json j;
+  j["type"] = type;
+  j["run"] = NomRun(Etat.Evenements.Run);
+  j["ligne"] = Etat.Evenements.Ligne;
+  if (!action.empty()) j["action"] = action;
+  return j;
+}
+
+}  // namespace
+
+void JournalEvenements::Finir(const std::string& ligne) noexcept {
+  try {
+    Ecrire(ligne);
+    Fermer();
+  } catch (...) {
+  }
+}
+
+void JournalEvenements::Interrompu(const std::string& action, int signal) noexcept {
+  if (!f_) return;
+  ordered_json j = Contexte("interruption", action);
+  j["signal"] = signal;
+  Finir(j.dump());
+}
+
+void JournalEvenements::Echoue(const std::string& action, const std::string& texte) noexcept {
+  if (!f_) return;
+  ordered_json j = Contexte("erreur", action);
+  j["texte"] = texte;
+  Finir(j.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 }  // namespace balsorine::console

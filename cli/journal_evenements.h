@@ -34,9 +34,18 @@ class JournalEvenements : public TEcouteur {
   // ErreurES on a failed write, at the latest when the file is closed.
   void Recevoir(const TEvenement& e) override;
   void Fermer();
+  // The last line of a log whose command did not end normally, then the
+  // file closed; nothing is reported (the command is failing already), and
+  // a log that failed itself is left as it is. Interrompu: stopped by the
+  // signal. Echoue: stopped by the error whose message is texte. Both carry
+  // the run and the data line of the last event, and the action under way
+  // (empty when the command stopped between two actions).
+  void Interrompu(const std::string& action, int signal) noexcept;
+  void Echoue(const std::string& action, const std::string& texte) noexcept;
 
  private:
   void Ecrire(const std::string& ligne);
+  void Finir(const std::string& ligne) noexcept;
   std::filesystem::path chemin_;
   std::FILE* f_ = nullptr;
   std::vector<char> tampon_;

@@ -16,6 +16,7 @@
 #include "cli/fusion.h"
 #include "cli/services_console.h"
 #include "balsorine/version.h"
+#include "engine/erreurs.h"
 #include "runs/options.h"
 
 using namespace balsorine;
@@ -81,8 +82,9 @@ pendant ce temps est refusée (statut 1).
 Statut de sortie : 0 fait ; 1 entrée refusée ou dossier de travail déjà
 utilisé (message sur la sortie d'erreur, rien n'est lancé) ; 2 erreur
 d'entrée-sortie (le message nomme le fichier) ; 3 arrêt fatal du moteur (le
-texte de la boîte d'erreur sur la sortie d'erreur) ; 128 + le numéro du
-signal après un signal qui l'arrête.
+texte de la boîte d'erreur sur la sortie d'erreur) ; 128 + n après SIGTERM,
+SIGINT ou SIGHUP, qui arrêtent la commande à la clé suivante (fichiers et
+journal fermés sur des lignes entières).
 
 Expérience (balsorine-cli experience --aide pour le détail) ; fusion des
 tranches d'une expérience (balsorine-cli fusionner --aide).
@@ -141,7 +143,8 @@ Exemple :
 )";
 
 int Refuser(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  // A refused argument may hold a CR or another control character.
+  std::fprintf(stderr, "%s\n", TexteVisible(message).c_str());
   return Refuse;
 }
 

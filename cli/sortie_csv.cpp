@@ -42,10 +42,12 @@ bool SortieCsv::Ouvrir(const fs::path& cible, std::string& erreur) {
     }
     return true;
   }
-  // Through a link, the file it names is the one replaced.
-  if (fs::is_symlink(fs::symlink_status(cible, ec))) {
-    const fs::path reel = fs::canonical(cible, ec);
-    if (!ec) cible_ = reel;
+  // Through a link, the file it names is the one replaced (a dangling link
+  // names the file to make); the link stays as it is.
+  for (int liens = 0; liens < 40 && fs::is_symlink(fs::symlink_status(cible_, ec)); ++liens) {
+    const fs::path lien = fs::read_symlink(cible_, ec);
+    if (ec) break;
+    cible_ = lien.is_absolute() ? lien : cible_.parent_path() / lien;
   }
   const fs::path dossier = cible_.has_parent_path() ? cible_.parent_path() : fs::path(".");
   std::string modele = (dossier / ("." + cible_.filename().string() + ".XXXXXX")).string();

@@ -5,6 +5,7 @@
 #include "engine/etat.h"
 #include "engine/evenements.h"
 #include "engine/fichier_blocs.h"
+#include "engine/noms_fichiers.h"
 #include "engine/parcours.h"
 #include "engine/trace.h"
 #include "engine/verifications.h"
@@ -52,6 +53,15 @@ void Multicast(std::string_view Cle, int& Serveur, int& NumIntervalle) {
     }
   }
   if (Etat.DernierServeur >= 0 && lu != Etat.DernierServeur) LireBloc(Etat.DernierServeur, Etat.Bloc2);
+  // A key of letters lies within the key space, which the servers'
+  // intervals cover in an intact file: no server for it means the records
+  // were changed behind the program's back.
+  bool lettres = !Cle.empty();
+  for (char c : Cle) lettres = lettres && c >= 'a' && c <= 'z';
+  if (lettres)
+    throw ErreurES("lecture", NomFichierBlocs, CauseEndommage,
+                   "aucun serveur n'est responsable de la clé « " + std::string(Cle) +
+                       " », faite de lettres : les intervalles des serveurs ne couvrent plus l'espace des clés");
   throw ErreurCle("Aucun serveur n'est responsable de la clé « " + std::string(Cle) +
                   " » : elle est hors de l'espace des clés (lettres a à z).");
 }
@@ -85,6 +95,25 @@ void EvenementMulticast(const char* cause, int Serveur, int NumIntervalle, int F
   Emettre(e);
 }
 
+// A multicast that found no server (a key below or above the whole key
+// space): its event says so, with server -1, before the addressing ends
+// with ErreurCle.
+void MulticastDe(const char* cause, std::string_view Cle, int& Serveur, int& NumIntervalle) {
+  try {
+    Multicast(Cle, Serveur, NumIntervalle);
+  } catch (const ErreurCle&) {
+    if (Etat.Evenements.Veut(TTypeEvenement::Multicast)) {
+      TEvenement e = NouvelEvenement(TTypeEvenement::Multicast);
+      e.Cause = cause;
+      e.Serveur = Nil;
+      e.NumIntervalle = 0;
+      e.Feuille = 0;
+      Emettre(e);
+    }
+    throw;
+  }
+}
+
 void LignesMulticast(const char* cause) {
   if (!Etat.Trace) return;
   Etat.FichierTrace.Ligne(cause);
@@ -105,7 +134,7 @@ void MulticastNil(int Client, std::string_view Cle, int IndM, int& Serveur, int&
   }
   LignesMulticast("Nil");
   Etat.NbLectures += 1;
-  Multicast(Cle, Serveur, NumIntervalle);
+  MulticastDe("nil", Cle, Serveur, NumIntervalle);
   if (NumIntervalle == 1) Etat.Clients[Client].Noeuds[IndM].Adresse = Serveur;
   if (Etat.Evenements.Veut(TTypeEvenement::Multicast)) EvenementMulticast("nil", Serveur, NumIntervalle, NumIntervalle == 1 ? IndM : 0);
 }
@@ -187,6 +216,9 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   int passes = 0;
   int ServeurPrecedent = Nil;
   bool nil = false;
+  // Why a pass that comes back to ServeurPrecedent makes an impasse: the
+  // road of a key says it.
+  const char* pourquoi = "";
   Etat.NbLectures += 1;
   LireBloc(Serveur, Bloc);
   if (ecoute.Veut(TTypeEvenement::Aller)) EvenementAller(Serveur, Cle);
@@ -201,9 +233,11 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       if (ecoute.Veut(TTypeEvenement::Impasse)) {
         TEvenement e = NouvelEvenement(TTypeEvenement::Impasse);
         e.Serveur = Serveur;
+        e.Cause = Bloc.Arbre.NbNoeuds == 2 ? "arbre" : Serveur == ServeurPrecedent ? pourquoi : "passes";
+        e.Chemin = CheminSup;
         Emettre(e);
       }
-      Multicast(Cle, Serveur, NumIntervalle);
+      MulticastDe("impasse", Cle, Serveur, NumIntervalle);
       if (ecoute.Veut(TTypeEvenement::Multicast)) EvenementMulticast("impasse", Serveur, NumIntervalle, 0);
       static const TTexteFixe resultat("Résultat du multicasting :");
       T.Ligne(resultat, Serveur);
@@ -233,7 +267,9 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     }
     ControlesApresAjustement(Client);
     ServeurPrecedent = Serveur;
+    pourquoi = "algo_a";
     if (!Modifie) continue;  // the next pass makes an impasse
+    pourquoi = "meme_serveur";
 
     T.Ligne(LigneValidite());
     ParcoursImage(A, Cle, IndD, IndM, CheminSup, CheminInf);

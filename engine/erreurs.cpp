@@ -30,8 +30,38 @@ std::string TexteCause(int cause) {
     case CauseTronque: return "fichier tronqué ou incomplet";
     case CauseEndommage: return "fichier endommagé";
     case CauseLigneTropLongue: return "ligne trop longue";
+    case CauseLien: return "c'est un lien symbolique, qui n'est pas suivi : rien n'est écrit hors du dossier de travail";
+    case CauseLienPhysique:
+      return "le fichier a d'autres noms (liens physiques) et n'est pas modifié : rien n'est écrit hors du dossier de "
+             "travail";
+    case CausePasFichier: return "ce n'est pas un fichier ordinaire";
     default: return "erreur système " + std::to_string(cause);
   }
+}
+
+std::string TexteVisible(std::string_view texte) {
+  std::string v;
+  v.reserve(texte.size());
+  for (const char c : texte) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      v += c;
+      continue;
+    }
+    switch (c) {
+      case '\0': v += "\\0"; break;
+      case '\r': v += "\\r"; break;
+      case '\n': v += "\\n"; break;
+      case '\t': v += "\\t"; break;
+      default: {
+        static constexpr char chiffres[] = "0123456789ABCDEF";
+        v += "\\x";
+        v += chiffres[u >> 4];
+        v += chiffres[u & 15];
+      }
+    }
+  }
+  return v;
 }
 
 namespace {

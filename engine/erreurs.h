@@ -39,6 +39,9 @@ class ErreurES : public std::runtime_error {
 constexpr int CauseTronque = -1;          // the file ends before the data it must hold
 constexpr int CauseEndommage = -2;        // a record holds values the engine cannot use
 constexpr int CauseLigneTropLongue = -3;  // a text line longer than any line the program writes
+constexpr int CauseLien = -4;             // a symbolic link where a working file belongs
+constexpr int CauseLienPhysique = -5;     // a working file that has other names (hard links)
+constexpr int CausePasFichier = -6;       // a pipe, a device or a socket where a working file belongs
 
 // A key that no server can hold: outside the letters 'a'..'z' at an
 // insertion, or met by a multicast that finds no server (a range query's key
@@ -48,6 +51,21 @@ class ErreurCle : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A run stopped from outside (a stopping signal to the console): thrown
+// where a run is about to take its next key, after which the run's files
+// are closed as after any error, on whole lines. Signal: its number.
+class Interruption : public std::runtime_error {
+ public:
+  explicit Interruption(int signal)
+      : std::runtime_error("Exécution interrompue par le signal " + std::to_string(signal)), Signal(signal) {}
+  int Signal;
+};
+
+// A text that a message quotes, with its control characters shown rather
+// than sent as they are (a NUL would cut the message, a lone CR overwrite
+// it): \0, \r, \n, \t, and \xHH for the others.
+std::string TexteVisible(std::string_view texte);
 
 // French text of an errno value.
 std::string TexteCause(int cause);

@@ -86,20 +86,27 @@ struct TEvenement {
   // the server found (0 when none does); nil: the Nil leaf.
   int32_t Feuille = 0;
   // image: the leaf's bound (its path followed by '|'); algo_b: the path
-  // inserted; eclatement: the split string.
+  // inserted; eclatement: the split string; impasse: the bound of the leaf
+  // the last walk of the image ended on.
   std::string Chemin;
   // aller: interval 1 of the server; multicast: the interval found;
   // eclatement: interval 1 of the old server after the split;
-  // nouveau_serveur: the new server's interval.
+  // nouveau_serveur: the new server's interval; recherche of a road: the
+  // interval that holds the key.
   TBornes Intervalle;
   // eclatement: interval 1 of the new server.
   TBornes IntervalleNouveau;
   // aller: the server's interval 1 covers the key; algo_a: the image
   // changed; insertion: the key was already there; recherche: found.
   bool Oui = false;
-  // multicast: the index of the interval found (1: the bucket's range).
+  // multicast: the index of the interval found (1: the bucket's range);
+  // recherche of a road: the index of the interval that holds the key.
   int32_t NumIntervalle = 0;
-  // multicast: "nil" or "impasse".
+  // multicast: "nil" or "impasse". impasse: why the server cannot guide
+  // the client: "arbre" (its trie has 2 nodes), "algo_a" (Algorithm A
+  // taught the image nothing), "meme_serveur" (the walk after Algorithm A
+  // named the same server again), "passes" (the client went back and forth
+  // too long).
   const char* Cause = "";
   // algo_a, algo_b: nodes transferred and the image's node count before
   // and after.
@@ -110,7 +117,8 @@ struct TEvenement {
   // intervals that the old server keeps.
   std::vector<std::string> ClesDeplacees;
   std::vector<TBornes> IntervallesPartages;
-  // arret: the text of the error box.
+  // arret: the text of the error box. image, first of a road: what the
+  // road says before the walk (the key it was given cut to 7 letters).
   std::string Texte;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/noms_fichiers.h"
+#include "engine/ouverture.h"
 
 namespace balsorine {
 
@@ -202,9 +203,7 @@ void CreerFichierBlocs() {
   F.Fermer();
   Etat.DernierServeur = 0;
   F.chemin = CheminDe(NomFichierBlocs);
-  errno = 0;
-  F.fd = ::open(F.chemin.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (F.fd < 0) throw ErreurES("création", NomFichierBlocs, errno);
+  F.fd = OuvrirFichierTravail(F.chemin, TOuverture::LectureEcriture, NomFichierBlocs, 0644);
 
   TBloc& B = Etat.Bloc;
   B.NbCles = 0;

@@ -12,12 +12,26 @@
 
 #include "engine/codage.h"
 #include "engine/erreurs.h"
+#include "engine/ouverture.h"
 
 namespace balsorine {
 
 namespace {
 constexpr size_t TailleTampon = TailleTamponEcriture;
+
+// A file of the working folder opened for reading as OuvrirFichierTravail
+// allows.
+std::FILE* OuvrirLecture(const std::filesystem::path& chemin, std::string_view nom) {
+  const int fd = OuvrirFichierTravail(chemin, TOuverture::Lecture, nom);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int cause = errno;
+    ::close(fd);
+    throw ErreurES("ouverture", nom, cause);
+  }
+  return f;
 }
+}  // namespace
 
 std::string NomFichier(const std::filesystem::path& chemin) { return chemin.filename().string(); }
 
@@ -78,10 +92,7 @@ void TFichierEcriture::Creer(const std::filesystem::path& chemin) {
   FermerSansErreur();
   chemin_ = chemin;
   if (!tampon_) tampon_ = std::make_unique_for_overwrite<char[]>(TailleTamponEcriture);
-  errno = 0;
-  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw ErreurES("création", NomFichier(chemin), errno);
-  fd_ = fd;
+  fd_ = OuvrirFichierTravail(chemin, TOuverture::Creation, NomFichier(chemin));
   plein_ = 0;
 }
 
@@ -210,9 +221,7 @@ void TFichierLecture::Ouvrir(const std::filesystem::path& chemin) {
   tampon_.clear();
   pos_ = 0;
   fin_ = false;
-  errno = 0;
-  f_ = std::fopen(chemin.c_str(), "rb");
-  if (!f_) throw ErreurES("ouverture", NomFichier(chemin), errno);
+  f_ = OuvrirLecture(chemin, NomFichier(chemin));
 }
 
 void TFichierLecture::Fermer() {
@@ -320,8 +329,7 @@ std::filesystem::path CheminSansCasse(const std::filesystem::path& dossier, cons
 }
 
 std::string LireOctetsFichier(const std::filesystem::path& chemin, const char* nom) {
-  std::FILE* f = std::fopen(chemin.c_str(), "rb");
-  if (!f) throw ErreurES("ouverture", nom, errno);
+  std::FILE* f = OuvrirLecture(chemin, nom);
   std::string octets;
   char tampon[1 << 16];
   size_t n;

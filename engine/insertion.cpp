@@ -34,7 +34,7 @@ void ControlerCle(std::string_view Cle) {
   bool lettres = !Cle.empty();
   for (char c : Cle) lettres = lettres && c >= 'a' && c <= 'z';
   if (!lettres)
-    throw ErreurCle("Clé « " + std::string(Cle) +
+    throw ErreurCle("Clé « " + TexteVisible(Cle) +
                     " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
 }
 

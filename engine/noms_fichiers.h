@@ -14,6 +14,13 @@ inline constexpr const char* NomRequete = "d_freq.pas";            // answer of 
 inline constexpr const char* NomRapport = "Cl_serv.pas";          // the clients and servers report
 inline constexpr const char* NomResultatTri = "res.pas";           // the sort's merged file, renamed over the data file
 inline constexpr const char* PrefixeMonotonie = "Fichier";         // the sort's run files: the prefix and a digit 1..5
-inline constexpr const char* NomFichierVerrou = ".balsorine.verrou";  // the lock of a working folder
+inline constexpr const char* NomFichierVerrou = ".balsorine.verrou";  // the lock file of earlier versions
+
+// Every file a run may write in its working folder, the sort's run files
+// included, and the name the lock file had.
+inline constexpr const char* FichiersDeTravail[] = {
+    NomFichierBlocs, NomDonnees, NomTraceExecution, NomTraceRecherche, NomNotes, NomRequete, NomRapport,
+    NomResultatTri,  "Fichier1", "Fichier2",        "Fichier3",        "Fichier4", "Fichier5", NomFichierVerrou,
+};
 
 }  // namespace balsorine

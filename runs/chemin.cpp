@@ -50,10 +50,13 @@ std::string PhraseEvenement(const TEvenement& e) {
   const std::string Client = "Le client " + N(e.Client);
   const std::string serveur = "le serveur " + N(e.Serveur);
   switch (e.Type) {
-    case TTypeEvenement::Image:
+    case TTypeEvenement::Image: {
+      const std::string avant = e.Texte.empty() ? std::string() : e.Texte + " ";
       if (e.Serveur == Nil)
-        return Client + " parcourt son image : la feuille " + G(e.Chemin) + " est Nil, elle ne désigne aucun serveur.";
-      return Client + " parcourt son image : la feuille " + G(e.Chemin) + " désigne " + serveur + ".";
+        return avant + Client + " parcourt son image : la feuille " + G(e.Chemin) +
+               " est Nil, elle ne désigne aucun serveur.";
+      return avant + Client + " parcourt son image : la feuille " + G(e.Chemin) + " désigne " + serveur + ".";
+    }
     case TTypeEvenement::Aller:
       return Client + " va au " + serveur.substr(3) + ", qui " + (e.Oui ? "couvre " : "ne couvre pas ") + G(e.Cle) +
              " (" + Intervalle(e.Intervalle) + ").";
@@ -66,8 +69,23 @@ std::string PhraseEvenement(const TEvenement& e) {
                Noeuds(e.NoeudsApres) + ").";
       return "Algorithme A : " + serveur + " envoie " + Noeuds(e.Noeuds) + " de son arbre ; l'image du client " +
              N(e.Client) + " passe de " + N(e.NoeudsAvant) + " à " + Noeuds(e.NoeudsApres) + ".";
-    case TTypeEvenement::Impasse:
+    case TTypeEvenement::Impasse: {
+      const std::string_view pourquoi = e.Cause;
+      const std::string envoi = " ; " + client + " envoie un message à tous les serveurs.";
+      if (pourquoi == "arbre")
+        return "Impasse : l'arbre du " + serveur.substr(3) + " n'a que 2 noeuds, il ne connaît aucun autre serveur et " +
+               "ne peut pas guider " + client + ", qui envoie un message à tous les serveurs.";
+      if (pourquoi == "algo_a")
+        return "Impasse : l'algorithme A n'a rien appris au client " + N(e.Client) + ", dont l'image mène toujours, " +
+               "par la feuille " + G(e.Chemin) + ", au " + serveur.substr(3) + ", qui ne couvre pas " + G(e.Cle) + envoi;
+      if (pourquoi == "meme_serveur")
+        return "Impasse : après l'algorithme A, l'image du client " + N(e.Client) + " mène de nouveau, par la feuille " +
+               G(e.Chemin) + ", au " + serveur.substr(3) + ", qui ne couvre pas " + G(e.Cle) + envoi;
+      if (pourquoi == "passes")
+        return "Impasse : le client " + N(e.Client) + " a été renvoyé d'un serveur à l'autre sans atteindre celui de " +
+               G(e.Cle) + " ; arrivé au " + serveur.substr(3) + ", il envoie un message à tous les serveurs.";
       return "Impasse : " + serveur + " ne peut pas guider " + client + ", qui envoie un message à tous les serveurs.";
+    }
     case TTypeEvenement::Nil:
       return "Feuille Nil : " + client + " ne connaît pas de serveur pour " + G(e.Cle) +
              " et envoie un message à tous les serveurs.";
@@ -88,6 +106,10 @@ std::string PhraseEvenement(const TEvenement& e) {
     case TTypeEvenement::Recherche:
     case TTypeEvenement::Insertion:
       if (e.Oui) return "La clé " + G(e.Cle) + " est dans le " + serveur.substr(3) + ".";
+      if (e.NumIntervalle > 1)
+        return "La clé " + G(e.Cle) + " n'est pas dans le fichier : " + serveur + " en est responsable, mais il garde " +
+               "l'intervalle " + Intervalle(e.Intervalle) + " qui la contient sans clés (un intervalle qu'aucune clé " +
+               "n'a encore occupé).";
       return "La clé " + G(e.Cle) + " n'est pas dans le fichier : " + serveur + ", qui en est responsable, ne l'a pas.";
     case TTypeEvenement::Arret: return "Arrêt : " + e.Texte;
     case TTypeEvenement::Eclatement:
@@ -109,7 +131,7 @@ TChemin SuivreCle(int Client, std::string_view CleLue) {
   bool lettres = !CleLue.empty();
   for (char c : CleLue) lettres = lettres && c >= 'a' && c <= 'z';
   if (!lettres)
-    throw ErreurCle("Clé « " + std::string(CleLue) +
+    throw ErreurCle("Clé « " + TexteVisible(CleLue) +
                     " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
   const std::string_view Cle = CleLue.substr(0, LongueurCle);
 
@@ -131,10 +153,21 @@ TChemin SuivreCle(int Client, std::string_view CleLue) {
     TEvenement e = NouvelEvenement(TTypeEvenement::Recherche);
     e.Serveur = Serveur;
     e.Oui = Existe;
+    // The road says which interval of the server holds the key: a further
+    // one is a range the server keeps empty.
+    e.NumIntervalle = NumIntervalle;
+    if (NumIntervalle >= 1 && NumIntervalle <= Etat.Bloc.NbIntervalles)
+      e.Intervalle = BornesTexte(Etat.Bloc.intervalle[NumIntervalle]);
     Emettre(e);
     chemin.Trouvee = Existe;
   }
   chemin.Evenements = std::move(enregistreur.Evenements);
+  // A longer key is searched as an insertion stores it, by its first 7
+  // letters; the road's first step says so.
+  if (CleLue.size() > Cle.size() && !chemin.Evenements.empty() &&
+      chemin.Evenements.front().Type == TTypeEvenement::Image)
+    chemin.Evenements.front().Texte = "La clé " + G(CleLue) + " est coupée à " + N(LongueurCle) +
+                                      " lettres, comme à l'insertion : " + G(Cle) + " est cherchée.";
   chemin.Phrases = PhrasesDuChemin(chemin.Evenements);
   return chemin;
 }

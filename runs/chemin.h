@@ -33,7 +33,8 @@ std::string PhraseEvenement(const TEvenement& e);
 // "1. ...", "2. ...": the sentences of the events, numbered.
 std::vector<std::string> PhrasesDuChemin(const std::vector<TEvenement>& evenements);
 
-// The search of Cle (lowercase letters, the first 7 count) by Client
+// The search of Cle (lowercase letters, the first 7 count: a longer key
+// is cut, and the first sentence of the road says so) by Client
 // (1..NbClients, or 5 after a convergence) on the file the last execution
 // left. The events also go to the listener set on the state. Raises
 // ErreurCle for a key outside the letters.

@@ -101,7 +101,14 @@ void EcrireStatistiques(bool recherche) {
   f.Ligne("Chargement des serveurs : ", Reel(Etat.Chargement, 4), " %");
 }
 
+volatile std::sig_atomic_t SignalArret = 0;
+
+void InterrompreSiDemande() {
+  if (const int s = SignalArret) throw Interruption(s);
+}
+
 bool LireLigneDonnees(int& client, std::string& reste) {
+  InterrompreSiDemande();
   TFichierLecture& f = Etat.FichierDonnees;
   if (f.Fin()) return false;
   LigneEvenements();
@@ -134,12 +141,24 @@ void InsererLigneCourante(int Client, std::string& message) {
   Etat.CleCourante.erase(0, 1);
   Etat.NbLectures = 0;
   Etat.NbEcritures = 0;
-  InsererCle(Client, Etat.CleCourante);
+  try {
+    InsererCle(Client, Etat.CleCourante);
+  } catch (const ErreurCle& e) {
+    CleRefuseeDansDonnees(e);
+  }
   if (Etat.Trace) {
     Etat.FichierTrace.Ligne(" STAT +++Nombre de lectures =", Etat.NbLectures);
     static const TTexteFixe ecritures(" STAT +++Nombre d'écritures =");
     Etat.FichierTrace.Ligne(ecritures, Etat.NbEcritures);
   }
+}
+
+void CleRefuseeDansDonnees(const std::exception& e) {
+  // The runs count the lines of the data file as they read them, from 1.
+  std::string t = e.what();
+  if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') t[0] = static_cast<char>(t[0] - 'A' + 'a');
+  throw ErreurCle("Fichier « " + std::string(NomDonnees) + " », ligne " + std::to_string(Etat.Evenements.Ligne) +
+                  " : " + t);
 }
 
 void TerminerFichiersRun() {

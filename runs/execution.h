@@ -8,6 +8,7 @@
 // reading of a data line.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,9 +48,16 @@ void CalculerChargement();
 // blank before its colon and two empty lines come before the load line.
 void EcrireStatistiques(bool recherche);
 
+// A stop asked from outside the runs, by its signal's number (0: none):
+// set by a signal handler, read before each key. InterrompreSiDemande
+// throws Interruption when it is set.
+extern volatile std::sig_atomic_t SignalArret;
+void InterrompreSiDemande();
+
 // Reads the next line of FichierDonnees into the client number and the rest
 // of the line (with its leading blank). False at the end of the file. A line
-// that does not begin with an integer raises ErreurES.
+// that does not begin with an integer raises ErreurES. A stop asked
+// (SignalArret) raises Interruption before the line is read.
 bool LireLigneDonnees(int& client, std::string& reste);
 
 // Closes FichierDonnees, FichierTrace and FichierNotes without reporting an
@@ -63,6 +71,9 @@ void RemettreCompteurs();
 // leading blank, in ClientCourant and CleCourante): reported to the hook,
 // its key inserted by Client, and with the trace on the two STAT lines.
 void InsererLigneCourante(int Client, std::string& message);
+// A key of the data file refused (ErreurCle): the same error again, its
+// text after the data file's name and the line's number.
+[[noreturn]] void CleRefuseeDansDonnees(const std::exception& e);
 // The normal end of a run: closes its three text files, reporting errors.
 void TerminerFichiersRun();
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
 #include "engine/insertion.h"
@@ -44,7 +45,11 @@ void Rechercher(int Client) {
       message.append(cle);
       Etat.Signaler(message);
     }
-    InsererCle(Client, cle);
+    try {
+      InsererCle(Client, cle);
+    } catch (const ErreurCle& e) {
+      CleRefuseeDansDonnees(e);
+    }
     Etat.TotalLectures += Etat.NbLectures;
     Etat.TotalEcritures += Etat.NbEcritures;
   }

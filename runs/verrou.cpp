@@ -28,24 +28,28 @@ bool VerrouDossier::Prendre(const fs::path& dossier) {
   if (Descripteur >= 0 && absolu == Tenu_) return true;
   Relacher();
   Occupe_ = false;
-  const fs::path chemin = absolu / NomFichierVerrou;
-  const int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Texte = "Le dossier de travail « " + absolu.string() + " » ne peut pas être verrouillé : " +
-            TexteCause(errno) + ".";
+  auto refus = [&](int cause) {
+    Texte = "Le dossier de travail « " + absolu.string() + " » ne peut pas être verrouillé : " + TexteCause(cause) +
+            " ; aucune exécution n'y est lancée sans son verrou.";
     return false;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  };
+  int fd;
+  do {
+    fd = ::open(absolu.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return refus(errno);
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
     const int cause = errno;
     ::close(fd);
     Occupe_ = cause == EWOULDBLOCK;
-    if (Occupe_)
-      Texte = "Le dossier de travail « " + absolu.string() +
-              " » est déjà utilisé par un autre programme Balsorine : attendez qu'il se termine ou "
-              "choisissez un autre dossier.";
-    else
-      Texte = "Le dossier de travail « " + absolu.string() + " » ne peut pas être verrouillé : " +
-              TexteCause(cause) + ".";
+    if (!Occupe_) return refus(cause);
+    Texte = "Le dossier de travail « " + absolu.string() +
+            " » est déjà utilisé par un autre programme Balsorine : attendez qu'il se termine ou "
+            "choisissez un autre dossier.";
     return false;
   }
   Descripteur = fd;

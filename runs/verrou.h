@@ -1,15 +1,14 @@
 // One process per working folder. A process that writes in a folder holds an
-// advisory lock (flock) on the file ".balsorine.verrou" in it for as long as
-// it writes there; the kernel releases the lock when the descriptor is
-// closed or the process ends, so a crash leaves no stale lock. The lock file
-// itself is left in place: it is empty and harmless, and removing it would
-// let a third process lock a new file while a second still holds the old.
+// advisory lock (flock) on the folder itself, on a descriptor of the folder
+// opened with O_DIRECTORY, for as long as it writes there; the kernel
+// releases the lock when the descriptor is closed or the process ends, so a
+// crash leaves no stale lock. No file of the folder takes part in it:
+// nothing made, removed or replaced inside the folder can let a second
+// process in.
 #pragma once
 
 #include <filesystem>
 #include <string>
-
-#include "engine/noms_fichiers.h"  // NomFichierVerrou
 
 namespace balsorine {
 
@@ -22,14 +21,19 @@ class VerrouDossier {
 
   // Takes the lock of the folder (releasing any lock held on another one).
   // Returns false, with Message() set to a French sentence naming the
-  // folder, when another process holds it or the lock file cannot be made.
-  // Taking again the folder already held succeeds at once.
+  // folder, when another process holds it (Occupe()) or when the lock
+  // cannot be taken at all (the folder cannot be opened, its path is too
+  // long, the file system refuses the lock): both are refusals, never a
+  // run without the lock. Taking again the folder already held succeeds
+  // at once.
   bool Prendre(const std::filesystem::path& dossier);
   void Relacher();
   bool Tenu() const { return Descripteur >= 0; }
+  // The folder held, absolute and without links; empty when none is.
+  const std::filesystem::path& Dossier() const { return Tenu_; }
   const std::string& Message() const { return Texte; }
   // After a refusal: true when another process holds the lock, false when
-  // the lock file could not be made or opened.
+  // it could not be taken for another cause.
   bool Occupe() const { return Occupe_; }
 
  private:

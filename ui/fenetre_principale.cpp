@@ -177,9 +177,9 @@ bool TForm1::Proteger(const std::function<void()>& travail) {
 }
 
 bool TForm1::VerrouillerDossier() {
-  // A lock file that cannot be made (a folder that cannot be written): the
-  // run goes on, and the first file it makes reports the cause in its box.
-  if (verrou_.Prendre(Etat.Dossier) || !verrou_.Occupe()) return true;
+  // A folder held by another process, or whose lock cannot be taken at
+  // all: refused with the lock's message.
+  if (verrou_.Prendre(Etat.Dossier)) return true;
   MontrerErreur(this, verrou_.Message());
   return false;
 }

@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <tuple>
 
 #include "engine/erreurs.h"
@@ -31,10 +31,9 @@ struct Enregistrement {
 // Splits the content into records: fields separated by commas, a field in
 // double quotes may hold commas, line ends and doubled quotes. Line ends are
 // LF or CR LF; empty lines are skipped.
-std::vector<Enregistrement> Decouper(std::string_view s, const std::string& nom) {
+std::vector<Enregistrement> Decouper(std::string_view s, const std::string& nom, int ligne = 1) {
   if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
   std::vector<Enregistrement> r;
-  int ligne = 1;
   size_t i = 0;
   while (i < s.size()) {
     Enregistrement e;
@@ -120,29 +119,93 @@ struct Case {
 
 }  // namespace
 
+// The longest line a results file may have; longer, it is not one.
+constexpr size_t MaxLigne = 1u << 20;
+
+// The records of a content, read a line at a time from a string or a file,
+// so that a file that is not a results file is refused at its first lines
+// instead of being read whole into memory. A record is a line, and the next
+// ones while a quoted field is open.
+class LecteurResultats {
+ public:
+  LecteurResultats(std::string_view texte, const std::string& nom) : texte_(texte), nom_(nom) {}
+  LecteurResultats(std::FILE* f, const std::string& nom) : f_(f), nom_(nom) {}
+
+  bool Prochain(Enregistrement& e) {
+    for (;;) {
+      std::string t;
+      const int debut = ligne_;
+      size_t guillemets = 0;
+      while (Ligne(t)) {
+        guillemets = static_cast<size_t>(std::count(t.begin(), t.end(), '"'));
+        if (guillemets % 2 == 0) break;
+      }
+      if (t.empty() && fin_) return false;
+      std::vector<Enregistrement> r = Decouper(t, nom_, debut);
+      if (r.empty()) continue;  // an empty line
+      e = std::move(r.front());
+      return true;
+    }
+  }
+
+ private:
+  // Appends the next line, with its line end, to t; false at the end.
+  bool Ligne(std::string& t) {
+    const size_t depart = t.size();
+    for (;;) {
+      int c;
+      if (f_) {
+        c = getc_unlocked(f_);
+        if (c == EOF && std::ferror(f_)) throw ErreurResultats("Le fichier « " + nom_ + " » ne peut pas être lu.");
+      } else {
+        c = pos_ < texte_.size() ? static_cast<unsigned char>(texte_[pos_++]) : EOF;
+      }
+      if (c == EOF) {
+        fin_ = true;
+        return false;
+      }
+      if (t.size() - depart >= MaxLigne) Refuser(nom_, ligne_, "ligne trop longue (plus de 1 Mio)");
+      t += static_cast<char>(c);
+      if (c == '\n') {
+        ++ligne_;
+        return true;
+      }
+    }
+  }
+
+  std::string_view texte_;
+  size_t pos_ = 0;
+  std::FILE* f_ = nullptr;
+  const std::string& nom_;
+  int ligne_ = 1;
+  bool fin_ = false;
+};
+
 ResultatsExperience ResultatsExperience::Lire(const std::filesystem::path& chemin) {
   const std::string nom = chemin.string();
   errno = 0;
-  std::ifstream f(chemin, std::ios::binary);
   std::error_code ec;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(chemin.c_str(), "rb"), std::fclose);
   if (!f || std::filesystem::is_directory(chemin, ec)) {
     const int cause = std::filesystem::is_directory(chemin, ec) ? EISDIR : errno;
     throw ErreurResultats("Le fichier « " + nom + " » ne peut pas être ouvert" +
                           (cause ? " (" + TexteCause(cause) + ")" : std::string()) + ".");
   }
-  std::ostringstream o;
-  o << f.rdbuf();
-  if (f.bad()) throw ErreurResultats("Le fichier « " + nom + " » ne peut pas être lu.");
-  return Analyser(o.str(), nom);
+  LecteurResultats lecteur(f.get(), nom);
+  return Analyser(lecteur, nom);
 }
 
 ResultatsExperience ResultatsExperience::Analyser(std::string_view contenu, const std::string& nom) {
-  const std::vector<Enregistrement> lignes = Decouper(contenu, nom);
-  if (lignes.empty())
+  LecteurResultats lecteur(contenu, nom);
+  return Analyser(lecteur, nom);
+}
+
+ResultatsExperience ResultatsExperience::Analyser(LecteurResultats& lecteur, const std::string& nom) {
+  Enregistrement entete;
+  if (!lecteur.Prochain(entete))
     throw ErreurResultats("Le fichier « " + nom + " » est vide : ce n'est pas un fichier de résultats d'expérience.");
 
   // The columns, found by their names.
-  const Enregistrement& entete = lignes.front();
   std::map<std::string, size_t> colonnes;
   for (size_t k = 0; k < entete.Champs.size(); ++k)
     if (!colonnes.emplace(entete.Champs[k], k).second)
@@ -168,8 +231,7 @@ ResultatsExperience ResultatsExperience::Analyser(std::string_view contenu, cons
   std::set<uint32_t> graines;
   std::set<int> ordres;
 
-  for (size_t k = 1; k < lignes.size(); ++k) {
-    const Enregistrement& e = lignes[k];
+  for (Enregistrement e; lecteur.Prochain(e);) {
     const int l = e.Ligne;
     if (e.Champs.size() != entete.Champs.size())
       Refuser(nom, l, std::to_string(e.Champs.size()) + " champs au lieu de " + std::to_string(entete.Champs.size()));

@@ -80,6 +80,8 @@ struct Arret {
 inline constexpr const char* NomsOrdresCsv[3] = {"aleatoires", "croissant", "decroissant"};
 inline constexpr const char* LibellesOrdres[3] = {"aléatoires", "croissant", "décroissant"};
 
+class LecteurResultats;
+
 class ResultatsExperience {
  public:
   // Reads a file; ErreurResultats when it cannot be read or is malformed.
@@ -100,6 +102,7 @@ class ResultatsExperience {
   const std::vector<Arret>& Arrets() const { return arrets_; }
 
  private:
+  static ResultatsExperience Analyser(LecteurResultats& lecteur, const std::string& nom);
   bool avecConvergence_ = false;
   int nbCellules_ = 0, nbArretees_ = 0, nbValeursCles_ = 0, nbOrdres_ = 0, nbGraines_ = 0;
   std::vector<SerieOrdre> series_;

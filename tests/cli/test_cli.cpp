@@ -1,10 +1,12 @@
 // balsorine-cli run as a process: exit statuses, the window's refusals,
 // reproducibility with --graine, the hook's lines, and the experiment mode.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -232,35 +234,35 @@ TEST_F(Cli, ErreursEntreeSortie) {
   }
 }
 
-// A key outside the letters met during a run (the data file replaced between
-// its writing and its reading, here through a pipe the test holds) ends the
-// command with status 2 and the key's message; the lines before it were
-// inserted, none after.
-TEST_F(Cli, CleRefuseeEnCoursDExecution) {
+// A data file replaced by a link to a pipe, or by the pipe itself, is
+// refused at its opening with status 2 and a message naming it: the program
+// neither waits on the pipe nor reads what another process would write in it.
+TEST_F(Cli, TubeALaPlaceDesDonneesRefuse) {
   const fs::path t = Dans("t");
   fs::create_directories(t);
   const fs::path tube = Dans("tube");
   ASSERT_EQ(std::system(("mkfifo " + Quoter(tube.string())).c_str()), 0);
-  fs::create_symlink(tube, t / NomDonnees);
-  // The program writes its keys into the pipe, which the shell empties, then
-  // reads it back: the shell then writes the lines it is to read.
-  const std::string cmd =
-      "(timeout 60 " + Quoter(BALSORINE_CLI) + " --dossier " + Quoter(t.string()) +
-      " --cles 3 --graine 1 --silencieux executer >" + Quoter(Dans("sortie").string()) + " 2>" + Quoter(Dans("erreur").string()) +
-      "; echo $? >" + Quoter(Dans("statut").string()) + ") & timeout 60 cat " + Quoter(tube.string()) +
-      " >/dev/null && timeout 60 sh -c \"printf '1 abc\\r\\n2 ABC\\r\\n3 def\\r\\n' >" + Quoter(tube.string()) +
-      "\"; wait";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(test::LireOctets(Dans("statut")), "2\n");
-  EXPECT_EQ(test::LireOctets(Dans("erreur")),
-            "Erreur : Clé « ABC » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières "
-            "comptent.\n");
-  EXPECT_EQ(test::LireOctets(Dans("sortie")), "");
-  // Server 0 holds "abc" alone.
-  const std::string blocs = test::LireOctets(t / NomFichierBlocs);
-  ASSERT_EQ(blocs.size(), 16204u);
-  EXPECT_EQ(blocs.substr(0, 4), std::string("\x03" "abc"));
-  EXPECT_EQ(blocs.substr(32, 4), std::string("\x01\0\0\0", 4));
+  struct Cas {
+    const char* nom;
+    std::function<void()> poser;
+    const char* cause;
+  };
+  const Cas cas[] = {
+      {"lien", [&] { fs::create_symlink(tube, t / NomDonnees); },
+       "c'est un lien symbolique, qui n'est pas suivi : rien n'est écrit hors du dossier de travail"},
+      {"tube", [&] { ASSERT_EQ(::mkfifo((t / NomDonnees).c_str(), 0644), 0); }, "ce n'est pas un fichier ordinaire"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    fs::remove(t / NomDonnees);
+    c.poser();
+    const Resultat r = Lancer({"--dossier", t.string(), "--cles", "3", "--graine", "1", "--silencieux", "executer"}, "timeout 60");
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_EQ(r.erreur, std::string("Erreur d'entrée-sortie : échec de l'opération « création » sur le fichier "
+                                    "« d_fdon1.pas » (") + c.cause + ").\n");
+    EXPECT_EQ(r.sortie, "");
+    EXPECT_FALSE(fs::exists(t / NomFichierBlocs));
+  }
 }
 
 // ---- fatal stops: status 3, the error box's text on standard error

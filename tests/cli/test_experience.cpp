@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +68,7 @@ class Experience : public ::testing::Test {
   pid_t Demarrer(const std::vector<std::string>& args, const std::vector<std::string>& variables) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      ::setpgid(0, 0);  // a group of its own, as a shell's job: the group's signal reaches its cells
       for (const std::string& v : variables) {
         const size_t egal = v.find('=');
         if (egal == std::string::npos)
@@ -241,6 +244,15 @@ TEST_F(Experience, ResultatsVersUnPeripheriqueOuParUnLien) {
   EXPECT_EQ(fs::status(Dans("vrai") / "r.csv").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::directory_iterator(Dans("vrai"))->path().filename(), "r.csv");
   EXPECT_EQ(Noms(), (std::vector<std::string>{"lien.csv", "vrai"}));
+  // A relative link to a link to a file not made yet: that file is made,
+  // both links stay links.
+  fs::create_symlink("vrai/second", Dans("pendant.csv"));
+  fs::create_symlink("nouveau.csv", Dans("vrai") / "second");
+  const Resultat pendant = Lancer(Concat(grille, {"pendant.csv"}));
+  EXPECT_EQ(pendant.statut, 0) << pendant.erreur;
+  EXPECT_TRUE(fs::is_symlink(Dans("pendant.csv")));
+  EXPECT_TRUE(fs::is_symlink(Dans("vrai") / "second"));
+  EXPECT_EQ(test::LireOctets(Dans("vrai") / "nouveau.csv"), flux.sortie);
 }
 
 // ---- signals: the cells stopped, every temporary folder removed, 128 + n
@@ -266,6 +278,79 @@ TEST_F(Experience, SignauxArretentEtNettoient) {
     EXPECT_TRUE(fs::is_empty(Dans("tmp")));
     EXPECT_EQ(Noms(), (std::vector<std::string>{".erreur", ".sortie", "r.csv", "tmp"}));
   }
+}
+
+// A stopping signal at any moment of a grid, to the process alone (kill)
+// or to its group (Ctrl+C): the grid ends at once, with 128 + n (or, before
+// it catches the signals, by the signal itself), the results file as it
+// was and no folder left. A signal that comes while cells keep ending is
+// not lost among them.
+TEST_F(Experience, SignalAUnMomentQuelconque) {
+  fs::create_directories(Dans("tmp"));
+  std::mt19937 alea(std::random_device{}());
+  std::uniform_int_distribution<int> delai(0, 400);
+  std::vector<double> durees;
+  for (int s : {SIGTERM, SIGINT}) {
+    for (int essai = 0; essai < 20; ++essai) {
+      const int ms = delai(alea);
+      SCOPED_TRACE(std::string(::strsignal(s)) + " après " + std::to_string(ms) + " ms");
+      Ecrire(Dans("r.csv"), "ancien\n");
+      const pid_t pid = Demarrer({"experience", "--cles", "100,500,1000,3000", "--ordre",
+                                  "aleatoires,croissant,decroissant", "--graines", "1-100", "--jobs", "15",
+                                  "--sortie", "r.csv"},
+                                 {"TMPDIR=" + Dans("tmp").string()});
+      ::setpgid(pid, pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      const auto debut = std::chrono::steady_clock::now();
+      ::kill(s == SIGINT ? -pid : pid, s);
+      const int st = Attendre(pid);
+      durees.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count());
+      if (WIFSIGNALED(st))
+        EXPECT_EQ(WTERMSIG(st), s);
+      else
+        EXPECT_EQ(WEXITSTATUS(st), 128 + s) << test::LireOctets(Dans(".erreur"));
+      EXPECT_EQ(test::LireOctets(Dans("r.csv")), "ancien\n");
+      EXPECT_TRUE(fs::is_empty(Dans("tmp")));
+    }
+  }
+  // Promptly: within 100 ms as a rule, a second at worst on a busy machine.
+  std::sort(durees.begin(), durees.end());
+  EXPECT_LE(durees[durees.size() / 2], 0.1);
+  EXPECT_LE(durees.back(), 1.0);
+}
+
+// A cell paused (SIGSTOP), sent SIGTERM and let go again (SIGCONT) ends by
+// that signal: its row says so, it is not "ok", and the grid goes on.
+TEST_F(Experience, CelluleSuspendueArreteeParUnSignal) {
+  fs::create_directories(Dans("tmp"));
+  const pid_t pid = Demarrer({"experience", "--cles", "3000", "--graines", "1-3", "--etapes",
+                              "executer,verifier", "--jobs", "1", "--sortie", "r.csv"},
+                             {"TMPDIR=" + Dans("tmp").string()});
+  pid_t cellule = 0;
+  for (int i = 0; i < 2000 && cellule == 0; ++i) {
+    std::ifstream enfants("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    if (!(enfants >> cellule)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(cellule, 0);
+  ASSERT_EQ(::kill(cellule, SIGSTOP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(::kill(cellule, SIGTERM), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(::kill(cellule, SIGCONT), 0);
+  const int st = Attendre(pid);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0) << test::LireOctets(Dans(".erreur"));
+  const std::string csv = test::LireOctets(Dans("r.csv"));
+  ASSERT_EQ(NbLignes(csv), 4u) << csv;
+  std::vector<std::string> lignes;
+  std::istringstream in(csv);
+  for (std::string l; std::getline(in, l);) lignes.push_back(l);
+  EXPECT_TRUE(lignes[1].ends_with(",processus de la cellule arrêté par le signal 15")) << lignes[1];
+  // The other cells ran to their own end (3000 keys overflow a client's
+  // tree at the check: that is their status, as without the signal).
+  EXPECT_EQ(lignes[2].find("signal"), std::string::npos) << lignes[2];
+  EXPECT_EQ(lignes[3].find("signal"), std::string::npos) << lignes[3];
+  EXPECT_TRUE(fs::is_empty(Dans("tmp")));
 }
 
 TEST_F(Experience, LecteurPartiSigpipe) {
@@ -338,8 +423,15 @@ TEST_F(Tranches, FusionRendLesOctetsDeLaGrille) {
     for (size_t k = 1; k <= n; ++k) {
       const std::string t = test::LireOctets(Dans(noms[k - 1]));
       const std::string premiere = t.substr(0, t.find('\n'));
-      EXPECT_EQ(premiere, "# balsorine-cli experience --tranche " + std::to_string(k) + "/" + std::to_string(n) +
-                              " --cles 40,1500 --ordre aleatoires,decroissant --graines 1-3 --etapes executer,verifier");
+      const std::string grilleTexte = "# balsorine-cli experience --tranche " + std::to_string(k) + "/" +
+                                      std::to_string(n) +
+                                      " --cles 40,1500 --ordre aleatoires,decroissant --graines 1-3 --etapes executer,verifier";
+      // The digest of the rows, against the system's own sha256sum.
+      const std::string commande = "cd " + Quoter(racine.Chemin().string()) + " && tail -n +3 " +
+                                   Quoter(noms[k - 1]) + " | sha256sum | cut -c1-64 >somme";
+      ASSERT_EQ(std::system(commande.c_str()), 0);
+      const std::string somme = test::LireOctets(Dans("somme"));
+      EXPECT_EQ(premiere + "\n", grilleTexte + " ; empreinte sha256:" + somme);
       EXPECT_EQ(NbLignes(t), 2 + (12 - (k - 1) + n - 1) / n);
       EXPECT_EQ(t.substr(t.find('\n') + 1, 13), "position,cles");
       // Every slice holds a row: its first is row K - 1.
@@ -358,6 +450,7 @@ TEST_F(Tranches, FusionRendLesOctetsDeLaGrille) {
     EXPECT_EQ(test::LireOctets(Dans("tout.csv")), tout);
     for (const std::string& nom : noms) fs::remove(Dans(nom));
     fs::remove(Dans("tout.csv"));
+    fs::remove(Dans("somme"));
   }
   // More slices than cells: the last ones are empty, and still merge.
   const std::vector<std::string> petite = {"--cles", "30", "--graines", "1-2"};
@@ -380,6 +473,17 @@ TEST_F(Tranches, FusionRefusee) {
   Ecrire(Dans("deplacee2.csv"), t2.substr(0, rang2) + "0" + t2.substr(t2.find(',', rang2)));
   std::string t3 = test::LireOctets(Dans(t[2]));
   Ecrire(Dans("colonne3.csv"), t3.substr(0, t3.size() - 1) + ",x\n");
+  // A count edited (the servers of its first row), a row taken away at its
+  // line end, a first line without its digest, a row past any length.
+  const size_t serveurs = t2.find(',', t2.find(',', t2.find(',', t2.find(',', rang2) + 1) + 1) + 1) + 1;
+  Ecrire(Dans("modifiee2.csv"), t2.substr(0, serveurs) + "999" + t2.substr(t2.find(',', serveurs)));
+  Ecrire(Dans("sans_derniere2.csv"), t2.substr(0, t2.rfind('\n', t2.size() - 2) + 1));
+  const size_t marque = t2.find(" ; empreinte");
+  Ecrire(Dans("sans_empreinte2.csv"), t2.substr(0, marque) + t2.substr(t2.find('\n')));
+  Ecrire(Dans("longue2.csv"), t2 + std::string(2u << 20, '1') + "\n");
+  Ecrire(Dans("sans_fin.csv"), std::string(4u << 20, 'x'));
+  // A position holding a lone CR and a NUL: shown, not echoed or cut.
+  Ecrire(Dans("controle2.csv"), t2.substr(0, rang2) + std::string("1\r\0", 3) + t2.substr(t2.find(',', rang2)));
 
   struct Cas {
     std::vector<std::string> fichiers;
@@ -396,6 +500,13 @@ TEST_F(Tranches, FusionRefusee) {
       {{t[0], "coupee2.csv", t[2]}, "ligne coupée"},
       {{t[0], "deplacee2.csv", t[2]}, "la ligne ne décrit pas la cellule n° 0 (30 clés, aleatoires, graine 1)"},
       {{t[0], t[1], "colonne3.csv"}, "champs au lieu de"},
+      {{t[0], "modifiee2.csv", t[2]}, "« modifiee2.csv » : ses lignes ne sont plus celles qu'a écrites l'expérience"},
+      {{t[0], "sans_derniere2.csv", t[2]}, "« sans_derniere2.csv » : ses lignes ne sont plus celles"},
+      {{t[0], "sans_empreinte2.csv", t[2]}, "« sans_empreinte2.csv » : la première ligne ne porte pas l'empreinte"},
+      {{t[0], "longue2.csv", t[2]}, "« longue2.csv », ligne 5 : ligne trop longue"},
+      {{"sans_fin.csv"}, "« sans_fin.csv » n'est pas une tranche d'expérience"},
+      {{"/dev/zero"}, "« /dev/zero » n'est pas une tranche d'expérience"},
+      {{t[0], "controle2.csv", t[2]}, "« controle2.csv », ligne 3 : position « 1\\r\\0 » hors de la grille"},
       {{}, "Aucune tranche à fusionner"},
   };
   for (const Cas& c : cas) {
@@ -419,6 +530,14 @@ TEST_F(Tranches, FusionRefusee) {
   const Resultat bonnes = Lancer(Concat({"fusionner", "--sortie", "r.csv"}, t));
   EXPECT_EQ(bonnes.statut, 0) << bonnes.erreur;
   EXPECT_EQ(test::LireOctets(Dans("r.csv")), test::LireOctets(Dans("entiere.csv")));
+  // A slice that went through a Windows editor (CR LF) merges into the
+  // grid's own bytes.
+  std::string crlf;
+  for (char c : t2) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Ecrire(Dans("crlf2.csv"), crlf);
+  const Resultat windows = Lancer({"fusionner", t[0], "crlf2.csv", t[2]});
+  EXPECT_EQ(windows.statut, 0) << windows.erreur;
+  EXPECT_EQ(windows.sortie, test::LireOctets(Dans("entiere.csv")));
 }
 
 TEST_F(Tranches, TrancheRefusee) {

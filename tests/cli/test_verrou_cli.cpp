@@ -245,7 +245,7 @@ TEST_F(LigneEtVerrou, SecondProcessusRefuseEtPremierIntact) {
   ASSERT_EQ(seul.statut, 0) << seul.erreur;
   EXPECT_TRUE(p.Sortie() == seul.sortie);
   const auto fichiers = Contenu(travail);
-  EXPECT_EQ(fichiers.size(), 5u);  // the four files of the run and the lock file
+  EXPECT_EQ(fichiers.size(), 4u);  // the four files of the run: the lock is the folder's own
   EXPECT_TRUE(fichiers == Contenu(Dans("seul")));
 
   // Once the first has ended the folder is free again.

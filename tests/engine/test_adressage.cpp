@@ -191,6 +191,35 @@ TEST_F(Adressage, AllerRetourEntreDeuxServeursBorneParUneImpasse) {
   }
 }
 
+// A Nil leaf learns the server a multicast finds only when the key lies in
+// that server's first interval (its bucket's range): a range the server
+// keeps without keys leaves the leaf Nil, so that the next key of that
+// range creates its own server.
+TEST_F(Adressage, FeuilleNilNApprendQueLePremierIntervalle) {
+  Serveurs({Serveur({"abc"}, {{"_______", "m|"}}, "m 0 | 1"),
+            Serveur({"mmm"}, {{"m|", "nm|"}, {"n|", "|"}}, "n m 1 2 | Nil"), Serveur({"nn"}, {{"nm|", "n|"}}, "| 2")});
+  struct Cas {
+    const char* cle;
+    int serveur, intervalle;
+    const char* image;
+  };
+  const Cas cas[] = {
+      {"zz", 1, 2, "m Nil | Nil"},   // in server 1's further interval: the leaf stays Nil
+      {"na", 1, 1, "m Nil | 1"},     // in server 1's bucket range: the leaf learns it
+      {"abc", 0, 1, "m 0 | Nil"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.cle);
+    Etat.Clients[2] = ArbreDe("m Nil | Nil");
+    int IndD, IndM, S, NumI;
+    std::string Inf;
+    AppliquerClient(2, c.cle, IndD, IndM, S, NumI, Inf);
+    EXPECT_EQ(S, c.serveur);
+    EXPECT_EQ(NumI, c.intervalle);
+    EXPECT_EQ(TexteArbre(Etat.Clients[2]), c.image);
+  }
+}
+
 // Keys that no server can hold are refused before anything changes.
 TEST_F(Adressage, ClesHorsDesLettres) {
   Serveurs({Serveur0(), Serveur1()});

@@ -102,7 +102,8 @@ TEST(LignesLongues, AccepteesJusquAUnMioRefuseesAuDela) {
   }
 }
 
-// A file linked to /dev/zero: bytes without end and no line end.
+// A file linked to /dev/zero (bytes without end and no line end) is not
+// followed: the link is refused at the opening.
 TEST(LignesLongues, FichierLieADevZero) {
   test::DossierTemporaire d;
   const auto p = d / NomDonnees;
@@ -110,5 +111,6 @@ TEST(LignesLongues, FichierLieADevZero) {
   const auto e = LireTout(p);
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->Fichier, "d_fdon1.pas");
-  EXPECT_EQ(e->Cause, CauseLigneTropLongue);
+  EXPECT_EQ(e->Operation, "ouverture");
+  EXPECT_EQ(e->Cause, CauseLien);
 }

@@ -167,6 +167,61 @@ TEST(BlocsEndommages, Libelle) {
                "(fichier endommagé : enregistrement 0, NbNoeuds = 5000 hors de 2 à 2000).");
 }
 
+// Server 1's intervals copied over server 0's: the keys of server 0's
+// range, all letters, have no server any more. The block file is said to be
+// damaged, naming the key, not the key to lie outside the key space.
+TEST(BlocsEndommages, IntervallesRecopiesDUnServeurSurUnAutre) {
+  Session s;
+  s.Executer({.cles = 100});
+  const fs::path blocs = s.dossier / NomFichierBlocs;
+  std::string r0 = Record(blocs, 0);
+  const std::string r1 = Record(blocs, 1);
+  r0.replace(disque::OffsetNbIntervalles, disque::OffsetNoeuds - disque::OffsetNbIntervalles,
+             r1.substr(disque::OffsetNbIntervalles, disque::OffsetNoeuds - disque::OffsetNbIntervalles));
+  EcrireRecord(blocs, 0, r0);
+  const ErreurES e = ErreurESDe([] { Verifier(); });
+  EXPECT_EQ(e.Fichier, "fichier.pas");
+  EXPECT_EQ(e.Cause, CauseEndommage);
+  EXPECT_TRUE(std::string(e.what()).starts_with(
+      "Erreur d'entrée-sortie : échec de l'opération « lecture » sur le fichier « fichier.pas » (fichier endommagé : "
+      "aucun serveur n'est responsable de la clé « "))
+      << e.what();
+  EXPECT_NE(e.Detail.find(" », faite de lettres : les intervalles des serveurs ne couvrent plus l'espace des clés"),
+            std::string::npos)
+      << e.what();
+}
+
+// A key of the data file that no server can hold, read by the runs that
+// follow an execution: the error names the file and the line, and shows a
+// NUL or a lone CR in the key instead of cutting or echoing it.
+TEST(BlocsEndommages, CleRefuseeDansLesDonnees) {
+  struct Cas {
+    std::string ligne, cle;
+  };
+  const Cas cas[] = {
+      {"1 ABC", "ABC"}, {"1 {{{", "{{{"}, {"1 ", ""}, {std::string("1 a\0b", 5), "a\\0b"}, {"1 a\rb", "a\\rb"},
+  };
+  for (const UnRun& run : {Runs[0], Runs[1]}) {
+    for (const Cas& c : cas) {
+      SCOPED_TRACE(std::string(run.nom) + " " + c.cle);
+      Session s;
+      s.Executer({.cles = 20});
+      {
+        std::ofstream f(s.dossier / NomDonnees, std::ios::binary);
+        f << "2 abc\r\n" << c.ligne << "\r\n3 def\r\n";
+      }
+      try {
+        run.lancer();
+        ADD_FAILURE() << "acceptée";
+      } catch (const ErreurCle& e) {
+        EXPECT_EQ(std::string(e.what()), "Fichier « d_fdon1.pas », ligne 2 : clé « " + c.cle +
+                                             " » refusée : une clé est faite de lettres minuscules (a à z), les 7 "
+                                             "premières comptent.");
+      }
+    }
+  }
+}
+
 // Servers 1 and 2 each name the other in their tries, and their ranges
 // (g|, g|] begin where the one before ends: without a record of the servers
 // listed, the query would go round them for ever.
@@ -210,7 +265,7 @@ TEST(BlocsEndommages, IntervalleQuiNAvancePasDansLaRequete) {
 }
 
 // A data file replaced by a link to /dev/zero: the runs that read it end
-// with an error naming it instead of filling the memory.
+// with an error naming it, at the opening, instead of filling the memory.
 TEST(BlocsEndommages, DonneesLieesADevZero) {
   for (const UnRun& run : {Runs[0], Runs[1]}) {
     SCOPED_TRACE(run.nom);
@@ -220,9 +275,9 @@ TEST(BlocsEndommages, DonneesLieesADevZero) {
     fs::remove(donnees);
     fs::create_symlink("/dev/zero", donnees);
     const ErreurES e = ErreurESDe(run.lancer);
-    EXPECT_EQ(e.Operation, "lecture");
+    EXPECT_EQ(e.Operation, "ouverture");
     EXPECT_EQ(e.Fichier, "d_fdon1.pas");
-    EXPECT_EQ(e.Cause, CauseLigneTropLongue);
+    EXPECT_EQ(e.Cause, CauseLien);
     EXPECT_FALSE(Etat.FichierDonnees.Ouvert());
     EXPECT_FALSE(Etat.FichierTrace.Ouvert());
   }

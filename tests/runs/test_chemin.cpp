@@ -115,6 +115,63 @@ TEST(Chemin, PhrasesDesCasRares) {
   }
 }
 
+// The roads explain themselves: why an impasse, which walk ended where; a
+// server that keeps the key's range without keys; a key cut to 7 letters.
+TEST(Chemin, PhrasesQuiDisentPourquoi) {
+  struct Cas {
+    TTypeEvenement type;
+    const char* cause;
+    int numIntervalle;
+    const char* texte;
+    const char* phrase;
+  };
+  const Cas cas[] = {
+      {TTypeEvenement::Impasse, "arbre", 0, "",
+       "Impasse : l'arbre du serveur 3 n'a que 2 noeuds, il ne connaît aucun autre serveur et ne peut pas guider le "
+       "client 2, qui envoie un message à tous les serveurs."},
+      {TTypeEvenement::Impasse, "algo_a", 0, "",
+       "Impasse : l'algorithme A n'a rien appris au client 2, dont l'image mène toujours, par la feuille « mz| », au "
+       "serveur 3, qui ne couvre pas « mzk » ; le client 2 envoie un message à tous les serveurs."},
+      {TTypeEvenement::Impasse, "meme_serveur", 0, "",
+       "Impasse : après l'algorithme A, l'image du client 2 mène de nouveau, par la feuille « mz| », au serveur 3, qui "
+       "ne couvre pas « mzk » ; le client 2 envoie un message à tous les serveurs."},
+      {TTypeEvenement::Impasse, "passes", 0, "",
+       "Impasse : le client 2 a été renvoyé d'un serveur à l'autre sans atteindre celui de « mzk » ; arrivé au serveur "
+       "3, il envoie un message à tous les serveurs."},
+      {TTypeEvenement::Recherche, "", 2, "",
+       "La clé « mzk » n'est pas dans le fichier : le serveur 3 en est responsable, mais il garde l'intervalle ]n|, |] "
+       "qui la contient sans clés (un intervalle qu'aucune clé n'a encore occupé)."},
+      {TTypeEvenement::Recherche, "", 1, "",
+       "La clé « mzk » n'est pas dans le fichier : le serveur 3, qui en est responsable, ne l'a pas."},
+      {TTypeEvenement::Image, "", 0, "Avant.", "Avant. Le client 2 parcourt son image : la feuille « mz| » désigne le "
+                                               "serveur 3."},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.phrase);
+    TEvenement e;
+    e.Type = c.type;
+    e.Client = 2;
+    e.Cle = "mzk";
+    e.Serveur = 3;
+    e.Chemin = "mz|";
+    e.Cause = c.cause;
+    e.NumIntervalle = c.numIntervalle;
+    e.Intervalle = {"n|", "|"};
+    e.Texte = c.texte;
+    EXPECT_EQ(PhraseEvenement(e), c.phrase);
+  }
+  // A key over 7 letters: the road follows its first 7 and says so first.
+  test::Session s;
+  s.Executer({50, 0, false, false, 4});
+  const TChemin longue = SuivreCle(3, "mmmmmmmmm");
+  const TChemin courte = SuivreCle(3, "mmmmmmm");
+  ASSERT_FALSE(longue.Phrases.empty());
+  EXPECT_EQ(longue.Phrases[0], "1. La clé « mmmmmmmmm » est coupée à 7 lettres, comme à l'insertion : « mmmmmmm » est "
+                               "cherchée. " + courte.Phrases[0].substr(3));
+  EXPECT_EQ(longue.Evenements.front().Texte.empty(), false);
+  EXPECT_TRUE(courte.Evenements.front().Texte.empty());
+}
+
 }  // namespace
 
 // The growth replayed to line i is the partition that an execution of the

@@ -2,7 +2,10 @@
 // left.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/erreurs.h"
+#include "engine/evenements.h"
 #include "engine/noms_fichiers.h"
 #include "engine/trace.h"
 #include "outils_runs.h"
@@ -70,6 +73,34 @@ TEST(Recherche, ChaqueClientTrouveChaqueLigne) {
     EXPECT_EQ(notes[notes.size() - 3], "");
     EXPECT_EQ(notes.back().rfind("Chargement des serveurs : ", 0), 0u);
   }
+}
+
+// Algorithm A that teaches the image nothing, at a server that does not
+// hold the key, is followed at once by an impasse at that server: one call
+// of Algorithm A, not one per pass until the loop's bound. An ascending
+// search meets it often; its counts per client pin the rule.
+TEST(Recherche, AlgorithmeASansEffetPuisImpasse) {
+  test::Session s;
+  s.Executer({.cles = 300, .ordre = InsertionsCroissantes, .graine = 1});
+  TEnregistreur vus;
+  TEcouteurTemporaire ecoute(&vus);
+  Verifier();
+  const std::vector<TEvenement>& e = vus.Evenements;
+  int sansEffet = 0;
+  std::map<int, int> algoA, impasses;
+  for (size_t i = 0; i < e.size(); ++i) {
+    if (e[i].Type == TTypeEvenement::AlgoA) ++algoA[e[i].Client];
+    if (e[i].Type == TTypeEvenement::Impasse) ++impasses[e[i].Client];
+    if (e[i].Type != TTypeEvenement::AlgoA || e[i].Oui) continue;
+    ++sansEffet;
+    ASSERT_LT(i + 1, e.size());
+    EXPECT_EQ(e[i + 1].Type, TTypeEvenement::Impasse) << "ligne " << e[i].Ligne << ", client " << e[i].Client;
+    EXPECT_EQ(e[i + 1].Serveur, e[i].Serveur);
+    EXPECT_STREQ(e[i + 1].Cause, "algo_a");
+  }
+  EXPECT_EQ(sansEffet, 20);
+  EXPECT_EQ(algoA, (std::map<int, int>{{1, 29}, {2, 27}, {3, 30}, {4, 32}}));
+  EXPECT_EQ(impasses, (std::map<int, int>{{1, 3}, {2, 5}, {3, 4}, {4, 11}}));
 }
 
 TEST(Recherche, ImageJusteUnAccesParCle) {

@@ -246,6 +246,32 @@ TEST(ResultatsExperience, FichierAbsentOuDossier) {
   }
 }
 
+// A file that is not a results file is refused at its first line, without
+// being read whole: bytes without a line end (/dev/zero), a huge first line.
+TEST(ResultatsExperience, RefusDesLaPremiereLigne) {
+  DossierTemporaire d;
+  const std::string longue = Ecrire(d, "long.csv", std::string(3u << 20, 'x') + "\n" + Entete).string();
+  const std::string autre = Ecrire(d, "autre.csv", "a,b,c\n" + std::string(2000, '\n')).string();
+  struct Cas {
+    std::filesystem::path chemin;
+    std::string message;
+  };
+  const Cas cas[] = {
+      {"/dev/zero", "Fichier « /dev/zero », ligne 1 : ligne trop longue (plus de 1 Mio)."},
+      {longue, "Fichier « " + longue + " », ligne 1 : ligne trop longue (plus de 1 Mio)."},
+      {autre, "Fichier « " + autre + " », ligne 1 : il manque la colonne « cles »"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.chemin);
+    try {
+      ResultatsExperience::Lire(c.chemin);
+      ADD_FAILURE() << "accepté";
+    } catch (const ErreurResultats& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The window.
 

@@ -27,14 +27,14 @@ namespace {
 class Detenteur {
  public:
   explicit Detenteur(const fs::path& dossier) {
-    const std::string chemin = (dossier / NomFichierVerrou).string();
+    const std::string chemin = dossier.string();
     int etat[2], fin[2];
     if (::pipe(etat) != 0 || ::pipe(fin) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(etat[0]);
       ::close(fin[1]);
-      const int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT, 0644);
+      const int fd = ::open(chemin.c_str(), O_RDONLY | O_DIRECTORY);
       const char tenu = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
       (void)!::write(etat[1], &tenu, 1);
       char c;
@@ -100,7 +100,7 @@ TEST_F(VerrouFenetre, DossierTenuAilleursRefuseSansRienEcrire) {
     EXPECT_TRUE(boites.Messages[0].contains(nomme)) << boites.Messages[0].toStdString();
     EXPECT_TRUE(boites.Messages[0].contains(QStringLiteral("déjà utilisé"))) << boites.Messages[0].toStdString();
     // No run: nothing written, the boxes and the buttons as they were.
-    EXPECT_EQ(Noms(dossier.Chemin()), std::set<std::string>{NomFichierVerrou});
+    EXPECT_EQ(Noms(dossier.Chemin()), std::set<std::string>{});
     EXPECT_EQ(ui.RichEdit1->toPlainText(), "avant");
     EXPECT_FALSE(ui.BitBtn6->isEnabled());
     EXPECT_FALSE(f->RunEnCours());
