@@ -21,7 +21,10 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +121,24 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
 
   bool RunEnCours() const { return controleur_.EnCours(); }
 
+  // The working folder: it becomes the folder of every run and is shown in
+  // the title; its lock is taken now. A folder that it cannot make, or that
+  // another program holds, is told at once in a box that says what the user
+  // can do; a held folder stays the working folder, and its lock is tried
+  // again at the next run.
+  void OuvrirDossier(const std::filesystem::path& dossier);
+  // « Dossier de travail… »: another folder, chosen in a dialog. It is taken
+  // only when its lock can be had (else a box, and the folder held stays);
+  // the engine then starts afresh there, as at start-up.
+  void DossierTravailClick();
+  void ChangerDossier(const std::filesystem::path& dossier);
+  // The folder dialog, replaceable by the tests: the chosen folder, none when
+  // cancelled.
+  std::function<std::optional<std::filesystem::path>(QWidget* parent, const std::filesystem::path& depart)>
+      DemanderDossier;
+  // The seed of the last execution run, once one has started.
+  std::optional<uint32_t> DerniereGraine() const { return derniereGraine_; }
+
   // The pause of FinProgression, 1000 ms (shortened by the tests and the
   // benchmarks).
   int DelaiFinProgression = 1000;
@@ -154,6 +175,18 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QGroupBox* GroupBox1;
   QCheckBox *CheckBox2, *CheckBox3, *CheckBox4;
   QLabel *StaticText1, *StaticText2, *StaticText3;
+  // The seed of the next execution run (empty: the clock), and the working
+  // folder with the button that changes it.
+  QLabel* LabelGraine;
+  QLineEdit* EditGraine;
+  QPushButton* BoutonDossier;
+  QLabel* LabelDossier;
+  // Above the "Exécution" box: the seed of the execution shown and the
+  // console command that replays it.
+  QLabel* EnteteExecution;
+  // Right of the third status panel: what became of the last run (its seed,
+  // or which run stopped and why).
+  QLabel* PanneauMessage;
   // "Graphiques": the convergence curve above the partition.
   QSplitter* Splitter1;
   VueConvergence* Chart1;
@@ -192,9 +225,16 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
 
   void PageControl1Change(int index);
   // Runs the work of a handler; an error is shown in an error box and ends
-  // the work; a fatal stop of the engine also ends the program. True when
-  // the work completed.
-  bool Proteger(const std::function<void()>& travail);
+  // the work. A fatal stop of the engine is shown in its box, then the
+  // window stays open in the stopped state: the files as the run left them,
+  // only "&Exécuter" and the file tabs offered, the status line naming the
+  // run (nomRun, as « L'exécution ») and the stop. True when the work
+  // completed.
+  bool Proteger(const std::function<void()>& travail, const QString& nomRun = QString());
+  // The status line's message, whole in its tooltip.
+  void MontrerMessage(const QString& texte);
+  // The title and the options tab after the working folder.
+  void MontrerDossier();
   // Replaces the content of a box with a file of the working folder; on
   // failure the box keeps its content.
   void Charger(BoiteTexte* boite, const char* nom);
@@ -224,7 +264,8 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void DegagerRecherche(BoiteTexte* boite, qsizetype debut, qsizetype longueur);
 
   Aide aide_;
-  VerrouDossier verrou_;
+  std::unique_ptr<VerrouDossier> verrou_;
+  std::optional<uint32_t> derniereGraine_;
   ControleurRuns controleur_;
   bool sablierProgression_ = false;
   QStringList lignes_;
