@@ -436,7 +436,7 @@ void TForm1::CreerChemin() {
   Chemin1 = new OngletChemin(TabSheet8);
   // A road is not a run, but it must not start inside one.
   Chemin1->Proteger = [this](const std::function<void()>& travail) {
-    return !controleur_.Occupe() && !controleur_.Arrete() && Proteger(travail, QStringLiteral("Le chemin de la clé"));
+    return !controleur_.Occupe() && !controleur_.Arrete() && Proteger(travail, QStringLiteral("Recherche du chemin"));
   };
   auto* l = new QVBoxLayout(TabSheet8);
   l->setContentsMargins(0, 0, 0, 0);
@@ -459,7 +459,7 @@ void TForm1::CreerBarreEtat() {
   }
   PanneauMessage = new QLabel(StatusBar1);
   PanneauMessage->setObjectName(QStringLiteral("PanneauMessage"));
-  PanneauMessage->setIndent(6);
+  PanneauMessage->setIndent(3);
   PanneauMessage->setGeometry(x, 1, LargeurClient - x, HauteurBarreEtat - 2);
 }
 

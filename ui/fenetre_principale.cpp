@@ -171,8 +171,17 @@ bool TForm1::Proteger(const std::function<void()>& travail, const QString& nomRu
     controleur_.Arreter();
     MontrerBoutons();
     Chemin1->Invalider();
-    const QString run = nomRun.isEmpty() ? QStringLiteral("L'exécution") : nomRun;
-    MontrerMessage(QStringLiteral("%1 s'est arrêtée : « %2 »").arg(run, Texte(e.TexteBoite)));
+    const QString arret = QStringLiteral("%1 arrêtée : %2")
+                              .arg(nomRun.isEmpty() ? QStringLiteral("Exécution") : nomRun, Texte(e.TexteBoite));
+    MontrerMessage(arret);
+    PaintBox1->Vider(arret + QStringLiteral(" : pas de partition à montrer."));
+    // Above the lines of the run, the stop and what the window still offers.
+    const QString graine = EnteteExecution->isVisible() ? EnteteExecution->text().section(QLatin1Char('\n'), 0, 0)
+                                                        : QString();
+    EnteteExecution->setText((graine.isEmpty() ? QString() : graine + QLatin1Char('\n')) + arret +
+                             QStringLiteral(" ; les fichiers restent tels que l'arrêt les a laissés ; seul "
+                                            "« Exécuter » est offert, et il repart de zéro."));
+    EnteteExecution->show();
     // The lines that led to the stop, in view behind the box.
     RichEdit1->setCursorPosition(RichEdit1->Longueur());
     MontrerErreur(this, e.TexteBoite);
@@ -187,7 +196,7 @@ bool TForm1::Proteger(const std::function<void()>& travail, const QString& nomRu
 void TForm1::MontrerMessage(const QString& texte) {
   PanneauMessage->setToolTip(texte);
   PanneauMessage->setText(PanneauMessage->fontMetrics().elidedText(texte, Qt::ElideRight,
-                                                                   std::max(20, PanneauMessage->width() - 8)));
+                                                                   std::max(20, PanneauMessage->width() - 4)));
 }
 
 namespace {
@@ -229,7 +238,7 @@ void TForm1::OuvrirDossier(const std::filesystem::path& dossier) {
     MontrerMessage(QString());
     return;
   }
-  if (verrou_->Occupe()) MontrerMessage(QStringLiteral("Dossier de travail occupé par un autre programme"));
+  if (verrou_->Occupe()) MontrerMessage(QStringLiteral("Dossier tenu par un autre programme"));
   MontrerErreur(this, Texte(verrou_->Message()) + (verrou_->Occupe() ? QString::fromUtf8(ConseilDossierOccupe) : QString()));
 }
 
@@ -439,11 +448,11 @@ void TForm1::BitBtn2Click() {
         TEcouteurTemporaire ecoute(&croissance);
         Executer();
       },
-      QStringLiteral("L'exécution de graine %1").arg(graine));
+      QStringLiteral("Exécution"));
   FixerGraine(graineFixee);
   if (abouti) MontrerMessage(QStringLiteral("Exécution terminée, graine %1").arg(graine));
-  else if (!controleur_.Arrete()) MontrerMessage(QStringLiteral("Exécution interrompue par une erreur, graine %1").arg(graine));
-  MontrerPartition(abouti);
+  else if (!controleur_.Arrete()) MontrerMessage(QStringLiteral("Exécution en erreur, graine %1").arg(graine));
+  if (!controleur_.Arrete()) MontrerPartition(abouti);
   MontrerCroissance(abouti, std::move(croissance.Croissance));
 }
 
@@ -487,7 +496,7 @@ void TForm1::BitBtn6Click() {
     }
     RichEdit1->ChargerOctets(std::move(resultat));
       },
-      QStringLiteral("La vérification"));
+      QStringLiteral("Vérification"));
   // The servers are as the execution run left them, but the picture is
   // read again from the file the run has just used.
   if (abouti) MontrerPartition(true);
@@ -504,10 +513,10 @@ void TForm1::BitBtn7Click() {
         GardeRun run(*this, true);
         Convergence();
       },
-      QStringLiteral("La convergence"));
-  // A convergence that fails leaves the servers of the execution; one that
-  // stops fatally leaves nothing sure to draw.
-  if (abouti || controleur_.Arrete()) MontrerPartition(abouti);
+      QStringLiteral("Convergence"));
+  // A convergence that fails leaves the servers of the execution (a fatal
+  // stop has said it leaves nothing sure to draw).
+  if (abouti) MontrerPartition(true);
   MontrerConvergence(abouti);
 }
 
@@ -527,7 +536,7 @@ void TForm1::BitBtn8Click() {
         }
         Charger(RichEdit1, NomRequete);
       },
-      QStringLiteral("La requête à intervalle"));
+      QStringLiteral("Requête à intervalle"));
 }
 
 void TForm1::SpeedButton2Click() { aide_.OuvrirSommaire(this); }

@@ -228,7 +228,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // the work. A fatal stop of the engine is shown in its box, then the
   // window stays open in the stopped state: the files as the run left them,
   // only "&Exécuter" and the file tabs offered, the status line naming the
-  // run (nomRun, as « L'exécution ») and the stop. True when the work
+  // run (nomRun, a feminine noun: « Convergence ») and the stop. True when the work
   // completed.
   bool Proteger(const std::function<void()>& travail, const QString& nomRun = QString());
   // The status line's message, whole in its tooltip.

@@ -23,6 +23,7 @@
 #include "engine/noms_fichiers.h"
 #include "runs/options.h"
 #include "ui/dialogue_tri.h"
+#include "ui/graphiques.h"
 #include "ui/dialogue_intervalle.h"
 
 using namespace balsorine;
@@ -544,7 +545,11 @@ TEST_F(FenetreTest, ArretFatalGardeLaFenetreEtSesFichiers) {
   // The status line names the run and the stop.
   auto* message = f->findChild<QLabel*>("PanneauMessage");
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(message->toolTip(), "La vérification s'est arrêtée : « Pile saturé »");
+  EXPECT_EQ(message->toolTip(), "Vérification arrêtée : Pile saturé");
+  auto* entete = f->findChild<QLabel*>("EnteteExecution");
+  EXPECT_TRUE(entete->text().contains("Vérification arrêtée : Pile saturé")) << entete->text().toStdString();
+  EXPECT_TRUE(entete->text().startsWith("Graine de cette exécution : ")) << entete->text().toStdString();
+  EXPECT_TRUE(ui.PaintBox1->Phrase().startsWith("Vérification arrêtée : Pile saturé")) << ui.PaintBox1->Phrase().toStdString();
   // Only "&Exécuter" is offered; the follow-up runs do nothing when called.
   EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(ui));
   EXPECT_TRUE(ui.BitBtn2->isEnabled());
