@@ -1,9 +1,12 @@
 #include "ui/chemin_vue.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,6 +107,8 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   Lecture = new QPushButton(QStringLiteral("Lecture"), contenu);
   Lecture->setObjectName(QStringLiteral("LectureChemin"));
   Lecture->setToolTip(QStringLiteral("Dérouler les étapes une à une"));
+  Ajuster = bouton("AjusterImages", QStringLiteral("Ajuster"), QStringLiteral("Réduire les deux images pour les voir en entier"));
+  Ajuster->setCheckable(true);
   NumeroEtape = new QLabel(contenu);
   NumeroEtape->setObjectName(QStringLiteral("NumeroEtape"));
   NumeroEtape->setMinimumWidth(90);
@@ -195,7 +200,10 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   l->setContentsMargins(6, 6, 6, 6);
   l->setSpacing(4);
   l->addLayout(choix);
-  l->addWidget(Phrase);
+  auto* ligne = new QHBoxLayout;
+  ligne->addWidget(Phrase, 1);
+  ligne->addWidget(Ajuster, 0, Qt::AlignTop);
+  l->addLayout(ligne);
   l->addWidget(tout, 1);
 
   connect(BoutonSuivre, &QPushButton::clicked, this, &OngletChemin::Suivre);
@@ -204,6 +212,20 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   connect(Precedent, &QToolButton::clicked, this, &OngletChemin::Precedente);
   connect(Suivant, &QToolButton::clicked, this, &OngletChemin::SuivanteEtape);
   connect(Lecture, &QPushButton::clicked, this, &OngletChemin::Lire);
+  connect(Ajuster, &QToolButton::toggled, this, [this] { AjusterImages(); });
+  for (QWidget* w : {static_cast<QWidget*>(Premiere), static_cast<QWidget*>(Precedent), static_cast<QWidget*>(Suivant),
+                     static_cast<QWidget*>(Lecture), static_cast<QWidget*>(Cle), static_cast<QWidget*>(Cle->lineEdit())})
+    w->installEventFilter(this);
+  for (QScrollArea* c : {CadreAvant, CadreApres}) c->viewport()->installEventFilter(this);
+  for (VueArbreChemin* v : {ImageAvant, ImageApres})
+    v->CouleurFeuille = [this](int serveur) { return Diagramme->CouleurServeurChemin(serveur); };
+  // The keys sorted (by ActiverApresExecution), and found by any part of
+  // them as they are typed.
+  auto* completion = new QCompleter(Cle->model(), Cle);
+  completion->setFilterMode(Qt::MatchContains);
+  completion->setCaseSensitivity(Qt::CaseInsensitive);
+  completion->setCompletionMode(QCompleter::PopupCompletion);
+  Cle->setCompleter(completion);
   Diagramme->SurEtape = [this](int n) {
     Minuterie.stop();
     Lecture->setText(QStringLiteral("Lecture"));
@@ -236,6 +258,7 @@ void OngletChemin::Invalider() {
   Lecture->setText(QStringLiteral("Lecture"));
   clients_ = 0;
   etape_ = 0;
+  cleSuivie_.clear();
   Clients->clear();
   Cle->clear();
   Diagramme->Vider(QStringLiteral("Le chemin d'une clé se suit sur le fichier que laisse une exécution : "
@@ -253,7 +276,13 @@ void OngletChemin::ActiverApresExecution() {
   clients_ = NbClientsExecution;
   for (int c = 1; c <= clients_; ++c) Clients->addItem(QString::number(c), c);
   try {
-    for (const std::string& k : ClesDuFichierDonnees()) Cle->addItem(Texte(k));
+    std::vector<std::string> cles = ClesDuFichierDonnees();
+    std::sort(cles.begin(), cles.end());
+    cles.erase(std::unique(cles.begin(), cles.end()), cles.end());
+    QStringList liste;
+    liste.reserve(static_cast<qsizetype>(cles.size()));
+    for (const std::string& k : cles) liste << Texte(k);
+    Cle->addItems(liste);
   } catch (const std::exception&) {
     // The keys can still be typed.
   }
@@ -321,6 +350,8 @@ void OngletChemin::Suivre() {
 
   Diagramme->Dossier = Texte(Etat.Dossier.string());
   Diagramme->Montrer(std::move(d));
+  cleSuivie_ = Cle->currentText();
+  if (Ajuster->isChecked()) AjusterImages();
   Serveurs->clear();
   const int responsable = chemin.Evenements.empty() ? -1 : chemin.Evenements.back().Serveur;
   for (const TServeurLu& s : lus) {
@@ -350,6 +381,34 @@ void OngletChemin::AllerA(int etape) {
   const double x = (Diagramme->XCouloir(e.De) + Diagramme->XCouloir(e.Vers)) / 2;
   CadreDiagramme->ensureVisible(static_cast<int>(x), static_cast<int>(Diagramme->YEtape(etape_)), 60, 40);
   Activer(clients_ > 0);
+}
+
+void OngletChemin::AjusterImages() {
+  for (auto [cadre, vue] : {std::pair{CadreAvant, ImageAvant}, std::pair{CadreApres, ImageApres}})
+    vue->Ajuster(Ajuster->isChecked() ? cadre->viewport()->size() : QSize());
+}
+
+bool OngletChemin::eventFilter(QObject* objet, QEvent* evenement) {
+  if (evenement->type() == QEvent::Resize && Ajuster->isChecked() &&
+      (objet == CadreAvant->viewport() || objet == CadreApres->viewport())) {
+    AjusterImages();
+    return false;
+  }
+  if (evenement->type() != QEvent::KeyPress || NbEtapes() == 0) return QWidget::eventFilter(objet, evenement);
+  const auto* touche = static_cast<QKeyEvent*>(evenement);
+  if (touche->modifiers() & ~(Qt::KeypadModifier)) return QWidget::eventFilter(objet, evenement);
+  // In the key field the keys move through the road only while it holds the
+  // key followed; once the user types, they edit the text again.
+  if ((objet == Cle || objet == Cle->lineEdit()) &&
+      (Cle->currentText() != cleSuivie_ || Cle->completer()->popup()->isVisible() || Cle->view()->isVisible()))
+    return QWidget::eventFilter(objet, evenement);
+  switch (touche->key()) {
+    case Qt::Key_Left: AllerA(etape_ - 1); return true;
+    case Qt::Key_Right: AllerA(etape_ + 1); return true;
+    case Qt::Key_Home: AllerA(1); return true;
+    case Qt::Key_End: AllerA(NbEtapes()); return true;
+    default: return QWidget::eventFilter(objet, evenement);
+  }
 }
 
 void OngletChemin::Lire() {

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -27,6 +29,7 @@
 #include "runs/lecture_chemin.h"
 #include "ui/chemin_modele.h"
 #include "ui/chemin_vue.h"
+#include "ui/dessin.h"
 #include "ui/fenetre_resultats.h"
 
 using namespace balsorine;
@@ -268,12 +271,13 @@ TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConver
   EXPECT_TRUE(o()->BoutonSuivre->isEnabled());
   ASSERT_EQ(o()->Clients->count(), 4);
   EXPECT_EQ(o()->Clients->itemText(3), "4");
-  // The keys of the data file, each once, in its order.
+  // The keys of the data file, each once, sorted.
   std::vector<std::string> cles;
   for (const std::string& l : LireLignes(dossier / NomDonnees)) {
     const std::string k = l.substr(l.find(' ') + 1);
     if (std::find(cles.begin(), cles.end(), k) == cles.end()) cles.push_back(k);
   }
+  std::sort(cles.begin(), cles.end());
   ASSERT_EQ(o()->Cle->count(), static_cast<int>(cles.size()));
   for (size_t i = 0; i < cles.size(); ++i) EXPECT_EQ(o()->Cle->itemText(static_cast<int>(i)).toStdString(), cles[i]);
 
@@ -475,3 +479,100 @@ TEST_F(CheminTest, CleRefuseeEtPetiteFenetre) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The road at scale: hundreds of servers.
+
+TEST_F(CheminTest, ALEchelle) {
+  Executer(1500);
+  ASSERT_GT(Etat.DernierServeur, 100);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
+  Traiter();
+  // A road of several steps for client 4, whose image has leaves of three
+  // digits.
+  for (int i = 0; i < o()->Cle->count() && o()->NbEtapes() < 4; ++i) Suivre(4, o()->Cle->itemText(i).toStdString());
+  const int n = o()->NbEtapes();
+  ASSERT_GE(n, 4);
+
+  // Leaves never overlap, however many digits their server has.
+  for (VueArbreChemin* v : {o()->ImageAvant, o()->ImageApres}) {
+    SCOPED_TRACE(v->objectName().toStdString());
+    const QFontMetricsF m(dessin::Police(11, true));
+    std::vector<const TNoeudPlace*> feuilles;
+    for (const TNoeudPlace& f : v->Arbre().Noeuds)
+      if (f.Feuille) feuilles.push_back(&f);
+    std::sort(feuilles.begin(), feuilles.end(), [](auto* a, auto* b) { return a->X < b->X; });
+    ASSERT_GT(feuilles.size(), 2u);
+    bool troisChiffres = false;
+    for (size_t k = 1; k < feuilles.size(); ++k) {
+      const auto texte = [](const TNoeudPlace* f) { return f->Adresse < 0 ? QString("nil") : QString::number(f->Adresse); };
+      troisChiffres |= feuilles[k]->Adresse >= 100;
+      const double ecart = v->Centre(*feuilles[k]).x() - v->Centre(*feuilles[k - 1]).x();
+      const double place = (m.horizontalAdvance(texte(feuilles[k])) + m.horizontalAdvance(texte(feuilles[k - 1]))) / 2;
+      EXPECT_GT(ecart, place + 2) << feuilles[k - 1]->Adresse << " " << feuilles[k]->Adresse;
+    }
+    EXPECT_TRUE(troisChiffres);
+  }
+
+  // "Ajuster" shrinks both trees into their frames, and gives them back.
+  const QSize naturelle = o()->ImageApres->sizeHint();
+  o()->Ajuster->click();
+  Traiter();
+  for (auto [cadre, vue] : {std::pair{o()->CadreAvant, o()->ImageAvant}, std::pair{o()->CadreApres, o()->ImageApres}}) {
+    EXPECT_LE(vue->sizeHint().width(), cadre->viewport()->width());
+    EXPECT_LE(vue->sizeHint().height(), cadre->viewport()->height());
+    EXPECT_LE(vue->Echelle(), 1.0);
+  }
+  EXPECT_LT(o()->ImageApres->Echelle(), 1.0);
+  o()->Ajuster->click();
+  Traiter();
+  EXPECT_EQ(o()->ImageApres->sizeHint(), naturelle);
+
+  // The steps from the step buttons and from the key field while it holds
+  // the key followed; once typed in, the field edits its text.
+  o()->AllerA(2);
+  QTest::keyClick(o()->Suivant, Qt::Key_End);
+  EXPECT_EQ(o()->Etape(), n);
+  QTest::keyClick(o()->Precedent, Qt::Key_Left);
+  EXPECT_EQ(o()->Etape(), n - 1);
+  QTest::keyClick(o()->Premiere, Qt::Key_Home);
+  EXPECT_EQ(o()->Etape(), 1);
+  QLineEdit* champ = o()->Cle->lineEdit();
+  QTest::keyClick(champ, Qt::Key_Right);
+  EXPECT_EQ(o()->Etape(), 2);
+  QTest::keyClick(champ, Qt::Key_End);
+  EXPECT_EQ(o()->Etape(), n);
+  // As the window delivers them: to the chooser that holds the focus.
+  QTest::keyClick(o()->Cle, Qt::Key_Left);
+  EXPECT_EQ(o()->Etape(), n - 1);
+  QTest::keyClick(o()->Cle, Qt::Key_End);
+  EXPECT_EQ(o()->Etape(), n);
+  champ->setText(champ->text() + "x");
+  champ->setCursorPosition(1);
+  QTest::keyClick(champ, Qt::Key_Home);
+  EXPECT_EQ(o()->Etape(), n);
+  EXPECT_EQ(champ->cursorPosition(), 0);
+
+  // The key chooser: sorted, and searched by any part of a key.
+  for (int i = 1; i < o()->Cle->count(); ++i) ASSERT_LT(o()->Cle->itemText(i - 1), o()->Cle->itemText(i));
+  QCompleter* c = o()->Cle->completer();
+  ASSERT_TRUE(c);
+  c->setCompletionPrefix("ab");
+  ASSERT_GT(c->completionCount(), 1);
+  for (int i = 0; c->setCurrentRow(i); ++i) EXPECT_TRUE(c->currentCompletion().contains("ab")) << c->currentCompletion().toStdString();
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
+}
+
+TEST(DiagrammeChemin, CouloirsVoisinsDeCouleursDifferentes) {
+  // Servers whose numbers share their last digit side by side.
+  TDiagrammeChemin d;
+  d.Couloirs.push_back({TGenreCouloir::Client, 1, "Client 1"});
+  for (int s : {3, 13, 23, 33, 43, 53, 63, 73, 83, 93, 103, 113})
+    d.Couloirs.push_back({TGenreCouloir::Serveur, s, "Serveur " + std::to_string(s)});
+  d.Couloirs.push_back({TGenreCouloir::TousLesServeurs, -1, "Tous"});
+  VueDiagrammeChemin v;
+  v.Montrer(d);
+  for (int i = 1; i < static_cast<int>(d.Couloirs.size()); ++i) EXPECT_NE(v.CouleurCouloir(i - 1), v.CouleurCouloir(i)) << i;
+  // A server's leaf in the trees takes the colour of its lane.
+  EXPECT_EQ(v.CouleurServeurChemin(13), v.CouleurCouloir(2));
+}
