@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "engine/fichier_texte.h"
 #include "ui/graphiques.h"
+#include "ui/nombres.h"
 
 namespace balsorine {
 
@@ -171,11 +171,11 @@ void CommandeCroissance::Montrer(int ligne) {
 }
 
 void CommandeCroissance::EcrireFigures(int ligne) {
-  figures_->setText(QStringLiteral("Ligne %1 sur %2 : %3, chargement %4 %")
+  figures_->setText(QStringLiteral("Ligne %1 sur %2 : %3, chargement %4")
                         .arg(ligne)
                         .arg(modele_.NbLignes())
                         .arg(Pluriel(modele_.NbServeurs(ligne), "serveur"))
-                        .arg(QString::fromStdString(Reel(modele_.Chargement(ligne), 0))));
+                        .arg(TextePourcentage(modele_.Chargement(ligne))));
 }
 
 }  // namespace balsorine

@@ -30,6 +30,7 @@
 #include "ui/boites.h"
 #include "ui/dessin.h"
 #include "ui/graphiques.h"
+#include "ui/nombres.h"
 
 namespace balsorine {
 
@@ -61,11 +62,10 @@ QString Graines(std::vector<uint32_t> g) {
 // What a point of a curve stands for: its mean, least and greatest value
 // over the seeds, and the cells of its key count that stopped.
 QString TextePoint(const PointResultats& p, Mesure m, const QString& nom) {
-  const QLocale l;
   const Resume& r = p.De(m);
-  QString t = QStringLiteral("%1 clés, %2\nmoyenne %3 sur %4").arg(p.Cles).arg(nom, l.toString(r.Moyenne, 'f', 2),
+  QString t = QStringLiteral("%1 clés, %2\nmoyenne %3 sur %4").arg(p.Cles).arg(nom, TexteReel(r.Moyenne),
                                                                      Pluriel(r.N, "graine"));
-  if (r.N > 1) t += QStringLiteral(" (de %1 à %2)").arg(l.toString(r.Min, 'f', 2), l.toString(r.Max, 'f', 2));
+  if (r.N > 1) t += QStringLiteral(" (de %1 à %2)").arg(TexteReel(r.Min), TexteReel(r.Max));
   if (p.Arretees > 0)
     t += QStringLiteral("\n%1 cellule%2 arrêtée%2 sur %3").arg(p.Arretees).arg(p.Arretees > 1 ? "s" : "").arg(p.Cellules);
   return t;
@@ -110,8 +110,8 @@ GraphiqueResultats::GraphiqueResultats(const QString& titre, const QString& axeY
   c->setTitleFont(Police(12, true));
   c->setTitleBrush(Encre);
   c->setAnimationOptions(QChart::NoAnimation);
-  // Decimals on the axes as in the points' texts, in the user's language.
-  c->setLocale(QLocale());
+  // Decimals on the axes as in the points' texts: the interface's format.
+  c->setLocale(LocaleInterface());
   c->setLocalizeNumbers(true);
   c->setBackgroundRoundness(0);
   c->setBackgroundBrush(QColor(250, 251, 254));

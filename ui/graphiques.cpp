@@ -19,6 +19,7 @@
 #include "engine/etat.h"
 #include "ui/boites.h"
 #include "ui/dessin.h"
+#include "ui/nombres.h"
 
 namespace balsorine {
 
@@ -92,6 +93,8 @@ VueConvergence::VueConvergence(QWidget* parent) : QChartView(parent) {
   auto* graphique = new QChart;
   graphique->legend()->hide();
   graphique->setAnimationOptions(QChart::NoAnimation);
+  graphique->setLocale(LocaleInterface());
+  graphique->setLocalizeNumbers(true);
   graphique->setBackgroundRoundness(0);
   graphique->setMargins(QMargins(4, 2, 14, 2));
   graphique->layout()->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,21 @@
+#include "ui/nombres.h"
+
+#include "engine/fichier_texte.h"
+
+namespace balsorine {
+
+QLocale LocaleInterface() {
+  QLocale l(QLocale::French, QLocale::France);
+  l.setNumberOptions(QLocale::OmitGroupSeparator);
+  return l;
+}
+
+QString TexteReel(double v) {
+  QString t = QString::fromStdString(Reel(v, 0));
+  t.replace(QLatin1Char('.'), QLatin1Char(','));
+  return t;
+}
+
+QString TextePourcentage(double v) { return TexteReel(v) + QChar(0x00A0) + QLatin1Char('%'); }
+
+}  // namespace balsorine
