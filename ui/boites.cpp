@@ -13,13 +13,9 @@ void BoiteErreur(QWidget* parent, const QString& texte) {
   boite.exec();
 }
 
-void QuitterBoucle(int code) { QCoreApplication::exit(code); }
-
-// The two functions that the tests replace, in one record owned here for
-// the program's life.
+// The function that the tests replace, owned here for the program's life.
 struct Remplacables {
   AfficheurErreur Afficheur = BoiteErreur;
-  Terminaison Fin = QuitterBoucle;
 };
 
 Remplacables& Actuelles() {
@@ -47,18 +43,11 @@ void MontrerErreur(QWidget* parent, const QString& texte) {
 
 void MontrerErreur(QWidget* parent, std::string_view texte) { MontrerErreur(parent, Texte(texte)); }
 
-void TerminerProgramme(int code) { Actuelles().Fin(code); }
-
 AfficheurErreur RemplacerAfficheurErreur(AfficheurErreur afficheur) {
   AfficheurErreur ancien = std::move(Actuelles().Afficheur);
   Actuelles().Afficheur = afficheur ? std::move(afficheur) : AfficheurErreur(BoiteErreur);
   return ancien;
 }
 
-Terminaison RemplacerTerminaison(Terminaison terminaison) {
-  Terminaison ancienne = std::move(Actuelles().Fin);
-  Actuelles().Fin = terminaison ? std::move(terminaison) : Terminaison(QuitterBoucle);
-  return ancienne;
-}
 
 }  // namespace balsorine

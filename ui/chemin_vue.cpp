@@ -26,6 +26,7 @@
 #include "runs/lecture_chemin.h"
 #include "ui/boites.h"
 #include "ui/fenetre_resultats.h"
+#include "ui/nombres.h"
 #include "ui/presentation.h"
 
 namespace balsorine {
@@ -304,8 +305,14 @@ void OngletChemin::Suivre() {
   if (clients_ == 0) return;
   const int client = Clients->currentData().toInt();
   const std::string cle = Cle->currentText().trimmed().toStdString();
+  // A refused key is selected, ready to be typed over.
+  const auto choisirCle = [this] {
+    Cle->lineEdit()->selectAll();
+    Cle->setFocus();
+  };
   if (cle.empty()) {
     MontrerErreur(this, QStringLiteral("Donnez une clé : des lettres minuscules (a à z), tapées ou choisies dans la liste."));
+    choisirCle();
     return;
   }
   Minuterie.stop();
@@ -319,8 +326,10 @@ void OngletChemin::Suivre() {
         chemin = SuivreCle(client, cle);
         d = TDiagrammeChemin::Construire(chemin, client, Etat.DernierServeur);
         for (int s : d.Serveurs()) lus.push_back(LireServeur(s));
-      }))
+      })) {
+    choisirCle();
     return;
+  }
 
   const std::string_view cherchee = std::string_view(cle).substr(0, LongueurCle);
   TArbrePlace a = TArbrePlace::Placer(*avant), b = TArbrePlace::Placer(Etat.Clients[client]);
@@ -329,16 +338,14 @@ void OngletChemin::Suivre() {
   b.MarquerCle(cherchee);
   const int disparus = a.Nombre(TMarque::Disparu), modifies = b.Nombre(TMarque::Modifie),
             ajoutes = b.Nombre(TMarque::Ajoute);
-  ImageAvant->Montrer(std::move(a), QStringLiteral("Image du client %1 avant : %2 noeuds").arg(client).arg(avant->NbNoeuds));
+  ImageAvant->Montrer(std::move(a), QStringLiteral("Image du client %1 avant : %2").arg(client).arg(Pluriel(avant->NbNoeuds, "noeud")));
   ImageApres->Montrer(
       std::move(b),
       ajoutes + modifies + disparus == 0
-          ? QStringLiteral("Image après : %1 noeuds, inchangée").arg(Etat.Clients[client].NbNoeuds)
-          : QStringLiteral("Image après : %1 noeuds (%2 ajoutés, %3 modifiés, %4 disparus)")
-                .arg(Etat.Clients[client].NbNoeuds)
-                .arg(ajoutes)
-                .arg(modifies)
-                .arg(disparus));
+          ? QStringLiteral("Image après : %1, inchangée").arg(Pluriel(Etat.Clients[client].NbNoeuds, "noeud"))
+          : QStringLiteral("Image après : %1 (%2, %3, %4)")
+                .arg(Pluriel(Etat.Clients[client].NbNoeuds, "noeud"), Pluriel(ajoutes, "ajouté"),
+                     Pluriel(modifies, "modifié"), Pluriel(disparus, "disparu")));
   // Each tree scrolled sideways to its first mark (or the key's leaf); its
   // title stays in view at the top.
   for (auto [cadre, vue] : {std::pair{CadreAvant, ImageAvant}, std::pair{CadreApres, ImageApres}}) {

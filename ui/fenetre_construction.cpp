@@ -490,9 +490,16 @@ void TForm1::CreerRaccourcis() {
   f1->setContext(Qt::WindowShortcut);
   connect(f1, &QShortcut::activated, this, &TForm1::AideContextuelle);
   // Find and find next, as in the desktop's text viewers.
+  // On a tab without text there is nothing to search: the status line says
+  // so instead of opening the find dialog.
   auto* chercher = new QShortcut(QKeySequence::Find, this);
   chercher->setContext(Qt::WindowShortcut);
-  connect(chercher, &QShortcut::activated, this, &TForm1::Chercher1Click);
+  connect(chercher, &QShortcut::activated, this, [this] {
+    if (BoiteOnglet(OngletActif()))
+      Chercher1Click();
+    else
+      MontrerMessage(QStringLiteral("Rien à chercher dans l'onglet « %1 »").arg(PageControl1->tabText(PageControl1->currentIndex())));
+  });
   auto* suivant = new QShortcut(QKeySequence::FindNext, this);
   suivant->setContext(Qt::WindowShortcut);
   connect(suivant, &QShortcut::activated, this, [this] {

@@ -680,6 +680,13 @@ void TForm1::FixerContexteAide(QWidget* w, int contexte) { w->setProperty(Propri
 
 void TForm1::AideContextuelle() {
   const QWidget* focus = QApplication::focusWidget();
+  if (focus == PageControl1 || focus == PageControl1->tabBar()) {
+    // Right after a click on a tab: the topic of the tab shown (its text
+    // box's, or the page's own).
+    const BoiteTexte* boite = BoiteOnglet(OngletActif());
+    aide_.OuvrirRubrique(ContexteAide(boite ? static_cast<const QWidget*>(boite) : PageControl1->currentWidget()), this);
+    return;
+  }
   aide_.OuvrirRubrique(ContexteAide(focus && isAncestorOf(focus) ? focus : this), this);
 }
 

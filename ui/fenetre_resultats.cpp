@@ -13,6 +13,9 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
@@ -31,6 +34,7 @@
 #include "ui/dessin.h"
 #include "ui/graphiques.h"
 #include "ui/nombres.h"
+#include "ui/placement.h"
 
 namespace balsorine {
 
@@ -41,10 +45,6 @@ using dessin::EncreClaire;
 using dessin::Police;
 // One colour per order: aleatoires, croissant, decroissant.
 const QColor CouleursOrdres[3] = {QColor(37, 96, 216), QColor(34, 139, 84), QColor(200, 64, 48)};
-
-QString Pluriel(int n, const char* mot) {
-  return QStringLiteral("%1 %2%3").arg(n).arg(QString::fromUtf8(mot)).arg(n > 1 ? "s" : "");
-}
 
 // Seeds as ranges: "1-3, 7, 9-10".
 QString Graines(std::vector<uint32_t> g) {
@@ -196,6 +196,12 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
   setObjectName(QStringLiteral("FenetreResultats"));
   const QFileInfo fichier(chemin);
   setWindowTitle(QStringLiteral("Résultats d'expérience – %1").arg(fichier.fileName()));
+  // Closed as a document window is: Escape or Ctrl+W.
+  for (const QKeySequence& touche : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* raccourci = new QShortcut(touche, this);
+    raccourci->setContext(Qt::WindowShortcut);
+    connect(raccourci, &QShortcut::activated, this, &QWidget::close);
+  }
   const ResultatsExperience& r = resultats_;
 
   resume_ = new QLabel;
@@ -407,8 +413,18 @@ void FenetreResultats::RemplirArrets() {
 FenetreResultats* OuvrirResultats(QWidget* parent, const QString& chemin) {
   try {
     ResultatsExperience r = ResultatsExperience::Lire(chemin.toStdString());
+    // Each new window over the main window, a step below and to the right
+    // of the ones already open.
+    int ouvertes = 0;
+    if (parent)
+      for (const FenetreResultats* autre : parent->findChildren<FenetreResultats*>(Qt::FindDirectChildrenOnly))
+        ouvertes += autre->isVisible();
     auto* f = new FenetreResultats(std::move(r), chemin, parent);
     f->setAttribute(Qt::WA_DeleteOnClose);
+    // No larger than most of the screen, so that the cascade has room.
+    if (const QScreen* ecran = parent ? parent->screen() : QGuiApplication::primaryScreen())
+      f->resize(f->size().boundedTo(ecran->availableGeometry().size() * 0.8).expandedTo(f->minimumSize()));
+    if (parent) PlacerSur(f, parent->window(), QPoint(40, 40) + QPoint(28, 28) * (ouvertes % 10));
     f->show();
     f->raise();
     f->activateWindow();

@@ -16,6 +16,10 @@ QString TexteReel(double v) {
   return t;
 }
 
+QString Pluriel(int n, const char* mot) {
+  return QStringLiteral("%1 %2%3").arg(n).arg(QString::fromUtf8(mot)).arg(n > 1 ? "s" : "");
+}
+
 QString TextePourcentage(double v) { return TexteReel(v) + QChar(0x00A0) + QLatin1Char('%'); }
 
 }  // namespace balsorine

@@ -18,5 +18,8 @@ QLocale LocaleInterface();
 QString TexteReel(double v);
 // "69,44 %".
 QString TextePourcentage(double v);
+// A count and its word (UTF-8), with an "s" from 2 on, as French agrees
+// it: "0 serveur", "1 noeud modifié", "3 noeuds".
+QString Pluriel(int n, const char* mot);
 
 }  // namespace balsorine

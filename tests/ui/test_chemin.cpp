@@ -464,6 +464,8 @@ TEST_F(CheminTest, CleRefuseeEtPetiteFenetre) {
     Suivre(2, cle);
     ASSERT_EQ(boites.Messages.size(), 1) << cle;
     EXPECT_TRUE(boites.Messages[0].contains("lettres minuscules")) << boites.Messages[0].toStdString();
+    // The refused key is selected, to be typed over.
+    EXPECT_EQ(o()->Cle->lineEdit()->selectedText(), QString(cle));
     // The road shown stays.
     EXPECT_EQ(o()->NbEtapes(), n);
   }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "engine/noms_fichiers.h"
 #include "runs/graine.h"
 #include "runs/verrou.h"
+#include "ui/dialogue_recherche.h"
 #include "ui/dialogue_tri.h"
 #include "ui/dossier_travail.h"
 
@@ -75,7 +77,9 @@ TEST(ArgumentsFenetre, LigneDeCommande) {
     EXPECT_EQ(a.Aide, c.aide);
     EXPECT_EQ(a.Version, c.version);
     EXPECT_EQ(a.Dossier.has_value(), c.dossier != nullptr);
-    if (c.dossier && a.Dossier) EXPECT_EQ(a.Dossier->string(), c.dossier);
+    if (c.dossier && a.Dossier) {
+      EXPECT_EQ(a.Dossier->string(), c.dossier);
+    }
     EXPECT_EQ(a.Fichiers, c.fichiers);
     EXPECT_EQ(a.Refus.has_value(), c.refus);
   }
@@ -111,7 +115,9 @@ TEST(ArgumentsFenetre, SansEcranEnFrancais) {
     const std::string o = LireOctets(sortie), e = LireOctets(erreurs);
     EXPECT_NE(o.find(c.sortie), std::string::npos) << o;
     EXPECT_NE(e.find(c.erreurs), std::string::npos) << e;
-    if (c.statut == 0) EXPECT_EQ(e, "");
+    if (c.statut == 0) {
+      EXPECT_EQ(e, "");
+    }
     // Nothing is written in the folder it was started in.
     EXPECT_EQ(Noms(d.Chemin()), (std::set<std::string>{"erreurs", "sortie"}));
   }
@@ -155,7 +161,9 @@ TEST(ChampGraine, Texte) {
     std::optional<uint32_t> g = 7u;
     const auto refus = LireChampGraine(c.texte, g);
     EXPECT_EQ(refus.has_value(), c.refus);
-    if (refus) EXPECT_EQ(*refus, MessageGraine);
+    if (refus) {
+      EXPECT_EQ(*refus, MessageGraine);
+    }
     EXPECT_EQ(g, c.graine);
   }
 }
@@ -188,7 +196,9 @@ TEST_F(DossierGraine, LaGraineMontreeRejoueLExecutionALaConsole) {
     ASSERT_TRUE(ui.BitBtn6->isEnabled()) << boites.Messages.join("\n").toStdString();
     ASSERT_TRUE(f->DerniereGraine());
     const uint32_t graine = *f->DerniereGraine();
-    if (*c.champ) EXPECT_EQ(graine, 3141592653u);
+    if (*c.champ) {
+      EXPECT_EQ(graine, 3141592653u);
+    }
     const QString g = QString::number(graine);
     EXPECT_TRUE(Entete()->isVisible());
     EXPECT_TRUE(Entete()->text().contains("Graine de cette exécution : " + g + " ")) << Entete()->text().toStdString();
@@ -324,4 +334,24 @@ TEST_F(DossierGraine, DossierDeTravailChoisi) {
     return n;
   };
   EXPECT_EQ(sans(Noms(dossier.Chemin())), sans(avant));
+}
+
+// Ctrl+F on a tab without text opens nothing and says why.
+TEST_F(DossierGraine, ChercherSurUnOngletSansTexte) {
+  for (QWidget* onglet : {ui.TabSheet1, ui.TabSheet6, ui.TabSheet7, ui.TabSheet8}) {
+    ui.PageControl1->setCurrentWidget(onglet);
+    f->activateWindow();
+    Traiter();
+    QTest::keyClick(f.get(), Qt::Key_F, Qt::ControlModifier);
+    Traiter();
+    EXPECT_FALSE(ui.FindDialog1->isVisible()) << onglet->objectName().toStdString();
+    EXPECT_TRUE(Message()->toolTip().startsWith("Rien à chercher dans l'onglet « ")) << Message()->toolTip().toStdString();
+  }
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  f->activateWindow();
+  Traiter();
+  QTest::keyClick(f.get(), Qt::Key_F, Qt::ControlModifier);
+  Traiter();
+  EXPECT_TRUE(ui.FindDialog1->isVisible());
+  ui.FindDialog1->close();
 }

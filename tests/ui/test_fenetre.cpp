@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -313,7 +314,6 @@ TEST_F(FenetreTest, ExecutionEchoueeLaisseLaRequeteDesactivee) {
   EXPECT_EQ((EtatBoutons{false, true, false, false}), Boutons(ui));
   EXPECT_FALSE(Etat.Signaler);
   EXPECT_FALSE(f->RunEnCours());
-  EXPECT_TRUE(boites.Fins.empty());
 }
 
 TEST_F(FenetreTest, UnClicPendantLaGenerationNeLanceRien) {
@@ -517,7 +517,6 @@ TEST_F(FenetreTest, ErreurEntreeSortieDansUnRun) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(Etat.Signaler);
   EXPECT_FALSE(f->RunEnCours());
-  EXPECT_TRUE(boites.Fins.empty());
   EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(ui));
   // The window goes on: the next execution works.
   boites.Messages.clear();
@@ -536,9 +535,7 @@ TEST_F(FenetreTest, ArretFatalGardeLaFenetreEtSesFichiers) {
   f->BitBtn6Click();
   Traiter();
   EXPECT_EQ(boites.Messages, QStringList("Pile saturé"));
-  // The window stays: no end of the program, the hourglass gone, the hook
-  // taken back.
-  EXPECT_TRUE(boites.Fins.empty());
+  // The window stays, the hourglass gone, the hook taken back.
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(Etat.Signaler);
@@ -644,6 +641,21 @@ TEST_F(FenetreTest, AideParOngletEtParControle) {
   ui.Edit1->setFocus();
   f->AideContextuelle();
   EXPECT_EQ(aide.PageAffichee(), 8);
+  // Right after a click on a tab the focus is on the tab bar: the topic of
+  // the tab shown.
+  const struct {
+    QWidget* onglet;
+    int rubrique;
+  } ongletsF1[] = {{ui.TabSheet2, 3}, {ui.TabSheet5, RubriqueNotes}, {ui.TabSheet7, RubriqueGraphiques},
+                 {ui.TabSheet1, RubriquePresentation}, {ui.TabSheet6, RubriqueFenetre}};
+  for (const auto& o : ongletsF1) {
+    ui.PageControl1->blockSignals(true);
+    ui.PageControl1->setCurrentWidget(o.onglet);
+    ui.PageControl1->blockSignals(false);
+    ui.PageControl1->tabBar()->setFocus();
+    f->AideContextuelle();
+    EXPECT_EQ(aide.PageAffichee(), o.rubrique) << o.onglet->objectName().toStdString();
+  }
 
   f->SpeedButton2Click();
   EXPECT_EQ(aide.PageAffichee(), 0);

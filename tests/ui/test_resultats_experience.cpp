@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPointer>
+#include <QTest>
 #include <QMenu>
 #include <QToolButton>
 #include <QSvgRenderer>
@@ -530,4 +532,30 @@ TEST_F(FenetreTest, OngletGraphiquesOuvreDesResultats) {
   Traiter();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(f->findChild<FenetreResultats*>(), nullptr);
+}
+
+TEST_F(FenetreResultatsTest, EnCascadeSurLaFenetreEtFermeesAuClavier) {
+  QWidget principale;
+  principale.setGeometry(40, 40, 700, 450);
+  principale.show();
+  Traiter();
+  const QString csv = Q(Ecrire(dossier, "grille.csv", Connu));
+  QPointer<FenetreResultats> a = OuvrirResultats(&principale, csv);
+  QPointer<FenetreResultats> b = OuvrirResultats(&principale, csv);
+  Traiter();
+  ASSERT_TRUE(a && b);
+  // Over the main window, not at the corner of the screen, each new one a
+  // step further.
+  EXPECT_TRUE(principale.frameGeometry().contains(a->frameGeometry().topLeft())) << a->frameGeometry().x();
+  EXPECT_EQ(b->frameGeometry().topLeft() - a->frameGeometry().topLeft(), QPoint(28, 28));
+  // Escape and Ctrl+W close them.
+  QTest::keyClick(b, Qt::Key_Escape);
+  Traiter();
+  EXPECT_TRUE(!b || !b->isVisible());
+  a->activateWindow();
+  Traiter();
+  QTest::keyClick(a, Qt::Key_W, Qt::ControlModifier);
+  Traiter();
+  EXPECT_TRUE(!a || !a->isVisible());
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
