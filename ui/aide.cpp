@@ -167,7 +167,7 @@ PageAide PageAPropos() {
   p.Lignes << QStringLiteral("*Distributed Balsorine*, version %1.").arg(QString::fromLatin1(VersionBalsorine))
            << QString()
            << QStringLiteral("Simulateur interactif d'un fichier distribué et scalable organisé par hachage "
-                             "digital (trie hashing) : les clients, les serveurs et leurs messages dans un seul "
+                             "digital : les clients, les serveurs et leurs messages dans un seul "
                              "processus.")
            << QString()
            << QStringLiteral("- *balsorine* : la fenêtre ;")
