@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QImage>
+#include <QPolygonF>
 #include <QLocale>
 #include <QGuiApplication>
 #include <QScreen>
@@ -69,6 +71,18 @@ QString TextePoint(const PointResultats& p, Mesure m, const QString& nom) {
   if (p.Arretees > 0)
     t += QStringLiteral("\n%1 cellule%2 arrêtée%2 sur %3").arg(p.Arretees).arg(p.Arretees > 1 ? "s" : "").arg(p.Cellules);
   return t;
+}
+
+// The marker of a point of Algorithm B's curves: a diamond.
+QImage Losange(const QColor& couleur) {
+  QImage image(11, 11, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(couleur.darker(130), 1));
+  p.setBrush(couleur);
+  p.drawPolygon(QPolygonF({QPointF(5.5, 0.5), QPointF(10.5, 5.5), QPointF(5.5, 10.5), QPointF(0.5, 5.5)}));
+  return image;
 }
 
 // A curve of means for one order and one measure, its points explained
@@ -208,8 +222,19 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
   resume_->setObjectName(QStringLiteral("Resume"));
   resume_->setWordWrap(true);
   resume_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The rows come in the grid's order, every key count with every order and
+  // seed: fewer rows than that product is a file cut short.
+  const int grille = r.NbValeursCles() * r.NbOrdres() * r.NbGraines();
   if (r.NbCellules() == 0)
-    resume_->setText(QStringLiteral("« %1 » : aucune cellule.").arg(fichier.fileName()));
+    resume_->setText(QStringLiteral("« %1 » : l'en-tête seul, aucune ligne de résultats.").arg(fichier.fileName()));
+  else if (r.NbCellules() < grille || r.Coupe())
+    resume_->setText(QStringLiteral("« %1 » est incomplet : %2 sur %3 (%4 de clés × %5 × %6) ; %7, %8.\n"
+                                  "Chaque point est la moyenne sur les graines dont l'étape a abouti.")
+                         .arg(fichier.fileName(), Pluriel(r.NbCellules(), "cellule"),
+                              r.NbCellules() < grille ? QString::number(grille) : QStringLiteral("plus"),
+                              Pluriel(r.NbValeursCles(), "nombre"), Pluriel(r.NbOrdres(), "ordre"),
+                              Pluriel(r.NbGraines(), "graine"), Pluriel(r.NbCellules() - r.NbArretees(), "aboutie"),
+                              Pluriel(r.NbArretees(), "arrêtée")));
   else
     resume_->setText(QStringLiteral("« %1 » : %2 (%3 de clés × %4 × %5) ; %6, %7.\n"
                                   "Chaque point est la moyenne sur les graines dont l'étape a abouti ; "
@@ -292,6 +317,9 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
           delete courbe;
           continue;
         }
+        // A's points are round, B's are diamonds: the two stay apart where
+        // their curves meet, and in black and white.
+        if (a.m == Mesure::AlgoBParMille) courbe->setLightMarker(Losange(couleur));
         c->addSeries(courbe);
         courbe->attachAxis(c->axes(Qt::Horizontal).front());
         courbe->attachAxis(c->axes(Qt::Vertical).front());

@@ -171,6 +171,13 @@ ResultatsExperience ResultatsExperience::Analyser(std::string_view contenu, cons
   for (size_t k = 1; k < lignes.size(); ++k) {
     const Enregistrement& e = lignes[k];
     const int l = e.Ligne;
+    // A last line with too few fields and no line end is a file cut short
+    // while it was written: the cells before it are shown, the file said
+    // to be cut.
+    if (k + 1 == lignes.size() && k > 1 && e.Champs.size() < entete.Champs.size() && !contenu.ends_with('\n')) {
+      r.coupe_ = true;
+      break;
+    }
     if (e.Champs.size() != entete.Champs.size())
       Refuser(nom, l, std::to_string(e.Champs.size()) + " champs au lieu de " + std::to_string(entete.Champs.size()));
     const auto& c = e.Champs;
