@@ -29,6 +29,10 @@ QString Insecables(QString texte) {
   constexpr QChar insecable(0x00A0);
   texte.replace(QStringLiteral("\u00AB "), QString(QChar(0x00AB)) + insecable);
   texte.replace(QStringLiteral(" \u00BB"), QString(insecable) + QChar(0x00BB));
+  // Nor the high punctuation from the word before it: a wrapped line never
+  // begins with « ; », « : », « ! » or « ? ».
+  for (const char c : {';', ':', '!', '?'})
+    texte.replace(QString(QLatin1Char(' ')) + QLatin1Char(c), QString(insecable) + QLatin1Char(c));
   return texte;
 }
 

@@ -26,7 +26,8 @@ void MontrerErreur(QWidget* parent, std::string_view texte);
 AfficheurErreur RemplacerAfficheurErreur(AfficheurErreur afficheur);
 
 // The text with a non-breaking space for each blank just inside French
-// guillemets, so that « and » never part from their word at a line break.
+// guillemets and before « ; », « : », « ! » and « ? », so that they never
+// part from their word at a line break.
 QString Insecables(QString texte);
 
 // Text of a UTF-8 string of the engine.
