@@ -152,8 +152,9 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
  private:
   class GardeRun;
 
-  // The controls, under the names of the form (their object names too).
-  QWidget* ControlBar1;
+  // The controls, under the names of the form (their object names too); a
+  // comment says what each opaque name stands for.
+  QWidget* ControlBar1;  // the tool bar of the run buttons
   QPushButton* BitBtn2;  // "&Exécuter"
   QPushButton* BitBtn6;  // "&Vérifier"
   QPushButton* BitBtn3;  // "&Trace complète"
@@ -161,19 +162,24 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QPushButton* BitBtn8;  // "Requête à intervalle"
   QToolButton* SpeedButton2;  // help
   QPushButton* BitBtn1;  // "Quitter"
-  QLabel* Panel1;
-  QTabWidget* PageControl1;
+  QLabel* Panel1;  // the blue title banner
+  QTabWidget* PageControl1;  // the tabs
+  // The pages: "Présentation", "Exécution", "Données", "Clients / Serveurs",
+  // "Notes techniques", "Options et paramètres", "Graphiques".
   QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6, *TabSheet7;
   QScrollArea* CadreImage1;
-  VuePresentation* Image1;
+  VuePresentation* Image1;  // the presentation picture
+  // The text boxes of "Exécution", "Données", "Clients / Serveurs" and
+  // "Notes techniques".
   BoiteTexte *RichEdit1, *RichEdit2, *RichEdit3, *RichEdit4;
-  QLabel* Label1;
-  QLineEdit* Edit1;
-  QCheckBox* CheckBox1;
-  QGroupBox* RadioGroup1;
+  QLabel* Label1;  // "Nombre de clés :"
+  QLineEdit* Edit1;  // the key count
+  QCheckBox* CheckBox1;  // "Trace"
+  QGroupBox* RadioGroup1;  // "Insertions ": the insertion order
   QButtonGroup* ItemsInsertion;  // the items of RadioGroup1, ids 0..2
-  QGroupBox* GroupBox1;
-  QCheckBox *CheckBox2, *CheckBox3, *CheckBox4;
+  QGroupBox* GroupBox1;  // "Vérifications"
+  QCheckBox *CheckBox2, *CheckBox3, *CheckBox4;  // "Arbres", "Partition", "Doubles"
+  // The fixed limits shown: bucket capacity, clients, trie nodes.
   QLabel *StaticText1, *StaticText2, *StaticText3;
   // The seed of the next execution run (empty: the clock), and the working
   // folder with the button that changes it.
@@ -189,20 +195,20 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QLabel* PanneauMessage;
   // "Graphiques": the convergence curve above the partition.
   QSplitter* Splitter1;
-  VueConvergence* Chart1;
-  VuePartition* PaintBox1;
+  VueConvergence* Chart1;  // the convergence curve of client 5
+  VuePartition* PaintBox1;  // the partition of the key space
   // "Chemin d'une clé": the road of one key for one client.
   QWidget* TabSheet8;
   OngletChemin* Chemin1;
   CommandeCroissance* Croissance1;  // the time slider under the partition
   QStatusBar* StatusBar1;
-  QLabel* Panneaux[3];
+  QLabel* Panneaux[3];  // the three panels; the second shows the key count
   QProgressBar* BarreProgression;
-  DialogueRecherche* FindDialog1;
-  QMenu* PopupMenu1;
+  DialogueRecherche* FindDialog1;  // the find dialog
+  QMenu* PopupMenu1;  // the context menu of the text boxes
   QAction *Copier1, *Chercher1, *Imprimer1, *Aide1;
-  TForm13* Form13;
-  TForm10* Form10;
+  TForm13* Form13;  // the range-query dialog
+  TForm10* Form10;  // the sort dialog
 
 
 
