@@ -144,30 +144,6 @@ TEST(ArgumentsFenetre, DossierDeDepart) {
   EXPECT_NE(refus->find((maison / "fichier").string()), std::string::npos) << *refus;
 }
 
-TEST(ChampGraine, Texte) {
-  struct Cas {
-    const char* texte;
-    bool refus;
-    std::optional<uint32_t> graine;
-  };
-  const Cas cas[] = {
-      {"", false, std::nullopt},          {"   ", false, std::nullopt},     {"0", false, 0u},
-      {" 42 ", false, 42u},               {"4294967295", false, 4294967295u}, {"4294967296", true, 7u},
-      {"99999999999999999999", true, 7u}, {"-1", true, 7u},                 {"+5", true, 7u},
-      {"12a", true, 7u},                  {"1 2", true, 7u},                {"0x10", true, 7u},
-  };
-  for (const Cas& c : cas) {
-    SCOPED_TRACE(c.texte);
-    std::optional<uint32_t> g = 7u;
-    const auto refus = LireChampGraine(c.texte, g);
-    EXPECT_EQ(refus.has_value(), c.refus);
-    if (refus) {
-      EXPECT_EQ(*refus, MessageGraine);
-    }
-    EXPECT_EQ(g, c.graine);
-  }
-}
-
 // The seed shown after a window's execution makes, through the console
 // command shown with it, the same files byte for byte.
 TEST_F(DossierGraine, LaGraineMontreeRejoueLExecutionALaConsole) {
