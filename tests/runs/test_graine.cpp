@@ -6,6 +6,7 @@
 #include "tests_commun.h"
 
 using namespace balsorine;
+using balsorine::test::DossierTemporaire;
 
 TEST(ChampGraine, Texte) {
   struct Cas {
