@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QPolygonF>
 #include <QLocale>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
 #include <QMenu>
@@ -449,10 +448,17 @@ FenetreResultats* OuvrirResultats(QWidget* parent, const QString& chemin) {
         ouvertes += autre->isVisible();
     auto* f = new FenetreResultats(std::move(r), chemin, parent);
     f->setAttribute(Qt::WA_DeleteOnClose);
-    // No larger than most of the screen, so that the cascade has room.
-    if (const QScreen* ecran = parent ? parent->screen() : QGuiApplication::primaryScreen())
-      f->resize(f->size().boundedTo(ecran->availableGeometry().size() * 0.8).expandedTo(f->minimumSize()));
-    if (parent) PlacerSur(f, parent->window(), QPoint(40, 40) + QPoint(28, 28) * (ouvertes % 10));
+    // Made smaller rather than moved when the screen has not the room
+    // for it at its place in the cascade.
+    if (parent) {
+      const QPoint decalage = QPoint(40, 40) + QPoint(28, 28) * (ouvertes % 10);
+      if (const QScreen* ecran = parent->screen()) {
+        const QRect zone = ecran->availableGeometry();
+        const QPoint coin = parent->window()->frameGeometry().topLeft() + decalage;
+        f->resize(f->size().boundedTo(QSize(zone.right() - coin.x(), zone.bottom() - coin.y())).expandedTo(f->minimumSize()));
+      }
+      PlacerSur(f, parent->window(), decalage);
+    }
     f->show();
     f->raise();
     f->activateWindow();
