@@ -311,7 +311,7 @@ bool VuePartition::event(QEvent* e) {
       return true;
     }
     const SegmentPartition& g = segments_[static_cast<size_t>(i)];
-    QString t = QStringLiteral("Serveur %1, intervalle %2 : ]%3 , %4]")
+    QString t = QStringLiteral("Serveur %1, intervalle %2 : ]%3, %4]")
                     .arg(g.Serveur)
                     .arg(g.Intervalle)
                     .arg(Borne(g.Inf), Borne(g.Sup));
