@@ -231,15 +231,27 @@ void TForm1::MontrerDossier() {
 }
 
 void TForm1::OuvrirDossier(const std::filesystem::path& dossier) {
-  if (auto refus = PreparerDossierTravail(dossier)) MontrerErreur(this, *refus);
+  const QString autreDossier = QStringLiteral(
+      "\n\nChoisissez un dossier où écrire avec « Dossier de travail… » (onglet « Options et paramètres »).");
+  const std::optional<std::string> refus = PreparerDossierTravail(dossier);
   Etat.Dossier = Absolu(dossier);
   MontrerDossier();
+  if (refus) {
+    MontrerMessage(QStringLiteral("Dossier de travail inutilisable"));
+    MontrerErreur(this, Texte(*refus) + autreDossier);
+    return;
+  }
   if (verrou_->Prendre(Etat.Dossier)) {
     MontrerMessage(QString());
     return;
   }
-  if (verrou_->Occupe()) MontrerMessage(QStringLiteral("Dossier tenu par un autre programme"));
-  MontrerErreur(this, Texte(verrou_->Message()) + (verrou_->Occupe() ? QString::fromUtf8(ConseilDossierOccupe) : QString()));
+  if (verrou_->Occupe()) {
+    MontrerMessage(QStringLiteral("Dossier tenu par un autre programme"));
+    MontrerErreur(this, Texte(verrou_->Message()) + QString::fromUtf8(ConseilDossierOccupe));
+    return;
+  }
+  MontrerMessage(QStringLiteral("Dossier de travail inutilisable"));
+  MontrerErreur(this, Texte(verrou_->Message()) + autreDossier);
 }
 
 void TForm1::DossierTravailClick() {

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -231,6 +232,32 @@ TEST_F(DossierGraine, DossierOccupeAuDepartDitQuoiFaire) {
   EXPECT_TRUE(fs::exists(d / NomDonnees));
   VerrouDossier sonde;
   EXPECT_FALSE(sonde.Prendre(d));
+}
+
+// A folder that cannot be made or locked is told at start too, once, with
+// the way out.
+TEST_F(DossierGraine, DossierInutilisableAuDepart) {
+  { std::ofstream(dossier / "fichier") << "x"; }
+  const fs::path sousUnFichier = dossier / "fichier" / "Balsorine";
+  const fs::path lecture = dossier.Chemin() / "lecture";
+  fs::create_directory(lecture);
+  fs::permissions(lecture, fs::perms::owner_read | fs::perms::owner_exec);
+  struct Cas {
+    fs::path chemin;
+    const char* message;
+  } cas[] = {{sousUnFichier, "ne peut pas être créé"}, {lecture, "ne peut pas être verrouillé"}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.chemin.string());
+    // Root writes everywhere: a folder without writing is no obstacle.
+    if (c.chemin == lecture && ::geteuid() == 0) continue;
+    boites.Messages.clear();
+    f->OuvrirDossier(c.chemin);
+    ASSERT_EQ(boites.Messages.size(), 1) << boites.Messages.join("\n").toStdString();
+    EXPECT_TRUE(boites.Messages[0].contains(c.message)) << boites.Messages[0].toStdString();
+    EXPECT_TRUE(boites.Messages[0].contains("« Dossier de travail… »")) << boites.Messages[0].toStdString();
+    EXPECT_EQ(Message()->toolTip(), "Dossier de travail inutilisable");
+  }
+  fs::permissions(lecture, fs::perms::owner_all);
 }
 
 TEST_F(DossierGraine, DossierDeTravailChoisi) {
