@@ -578,3 +578,38 @@ TEST(DiagrammeChemin, CouloirsVoisinsDeCouleursDifferentes) {
   // A server's leaf in the trees takes the colour of its lane.
   EXPECT_EQ(v.CouleurServeurChemin(13), v.CouleurCouloir(2));
 }
+
+// A saved chart shows every step in full colour: no step is greyed as "to
+// come", whatever step is current on the screen.
+TEST_F(CheminTest, ImageEnregistreeToutEnCouleur) {
+  Executer(200);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
+  Traiter();
+  for (int i = 0; i < o()->Cle->count() && o()->NbEtapes() < 4; ++i) Suivre(4, o()->Cle->itemText(i).toStdString());
+  const int n = o()->NbEtapes();
+  ASSERT_GE(n, 4);
+  // Pixels of the grey of the steps to come (the dashed life lines have it
+  // too, the same in every picture).
+  const auto gris = [](const QImage& image) {
+    const QRgb avenir = qRgb(190, 196, 208);
+    int compte = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) compte += (image.pixel(x, y) & 0xFFFFFF) == (avenir & 0xFFFFFF);
+    return compte;
+  };
+  const auto enregistree = [&](int etape) {
+    o()->AllerA(etape);
+    const QString png = QString::fromStdString((dossier / "chemin.png").string());
+    EXPECT_TRUE(o()->Diagramme->Enregistrer(png));
+    return gris(QImage(png));
+  };
+  const auto ecran = [&](int etape) {
+    o()->AllerA(etape);
+    return gris(o()->Diagramme->grab().toImage());
+  };
+  // On the screen the first step leaves the others grey; the last, none.
+  EXPECT_GT(ecran(1), ecran(n) + 50);
+  // Saved, the first step and the last give the same grey: the life lines.
+  EXPECT_NEAR(enregistree(1), enregistree(n), 20);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
+}
