@@ -1,11 +1,11 @@
 #include "ui/fenetre_principale.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -272,13 +272,11 @@ void TForm1::ChangerDossier(const std::filesystem::path& dossier) {
   // The new folder's lock is taken before the old one is let go: a refused
   // folder leaves the window where it was.
   auto nouveau = std::make_unique<VerrouDossier>();
-  if (absolu != Etat.Dossier && !nouveau->Prendre(absolu)) {
+  if (!nouveau->Prendre(absolu)) {
     MontrerErreur(this, Texte(nouveau->Message()) +
-                            QStringLiteral("\n\nLe dossier de travail reste « %1 ».").arg(TexteDossier(Etat.Dossier)));
-    return;
-  }
-  if (absolu == Etat.Dossier && !nouveau->Prendre(absolu)) {
-    MontrerErreur(this, Texte(nouveau->Message()) + QString::fromUtf8(ConseilDossierOccupe));
+                            (absolu != Etat.Dossier
+                                 ? QStringLiteral("\n\nLe dossier de travail reste « %1 ».").arg(TexteDossier(Etat.Dossier))
+                                 : QString::fromUtf8(ConseilDossierOccupe)));
     return;
   }
   verrou_ = std::move(nouveau);
