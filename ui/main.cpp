@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -31,6 +32,23 @@ bool EcranDisponible() {
 #else
   return true;
 #endif
+}
+
+// While the toolkit starts: its messages about the screen are in English,
+// and the last one ends the program. They are kept back, and a screen that
+// does not answer is said in French.
+void MessagesDuDemarrage(QtMsgType type, const QMessageLogContext& contexte, const QString& texte) {
+  if (type == QtFatalMsg) {
+    const char* ecran = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "balsorine : la fenêtre ne peut pas s'ouvrir : l'écran (DISPLAY=%s) ne répond pas ou aucun greffon "
+                 "d'affichage de Qt ne convient.\n"
+                 "La console balsorine-cli fait les mêmes exécutions sans écran (balsorine-cli --aide).\n",
+                 ecran && *ecran ? ecran : "");
+    std::_Exit(1);
+  }
+  const bool ecran = contexte.category && std::strncmp(contexte.category, "qt.qpa", 6) == 0;
+  if (!ecran) std::fprintf(stderr, "%s\n", texte.toLocal8Bit().constData());
 }
 
 }  // namespace
@@ -61,7 +79,9 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write fails with its error, reported in a box,
   // instead of the signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  qInstallMessageHandler(MessagesDuDemarrage);
   QApplication application(argc, argv);
+  qInstallMessageHandler(nullptr);
   QApplication::setApplicationName(QStringLiteral("Balsorine"));
   QApplication::setApplicationVersion(QString::fromLatin1(balsorine::VersionBalsorine));
   // The desktop entry of the installed program, for the window's icon and

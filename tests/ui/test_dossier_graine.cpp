@@ -102,14 +102,19 @@ TEST(ArgumentsFenetre, SansEcranEnFrancais) {
       {"--version", 0, "balsorine ", ""},
       {"", 1, "", "aucun écran"},
       {"--dossier", 1, "", "L'option --dossier attend un nom de dossier."},
+      // A screen named that does not answer: French too, not the toolkit's
+      // English abort.
+      {"DISPLAY=:9876", 1, "", "l'écran (DISPLAY=:9876) ne répond pas"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.arguments);
     const fs::path sortie = d.Chemin() / "sortie", erreurs = d.Chemin() / "erreurs";
+    const std::string arguments = c.arguments;
+    const bool ecran = arguments.starts_with("DISPLAY=");
     const std::string cmd = "cd " + Quote(d.Chemin().string()) +
                             " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANG=C LC_ALL=C " +
-                            Quote(BALSORINE_FENETRE) + " " + c.arguments + " >" + Quote(sortie.string()) + " 2>" +
-                            Quote(erreurs.string()) + " </dev/null";
+                            (ecran ? arguments + " " + Quote(BALSORINE_FENETRE) : Quote(BALSORINE_FENETRE) + " " + arguments) +
+                            " >" + Quote(sortie.string()) + " 2>" + Quote(erreurs.string()) + " </dev/null";
     const int st = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(st)) << cmd;
     EXPECT_EQ(WEXITSTATUS(st), c.statut);
