@@ -363,3 +363,36 @@ TEST_F(DossierGraine, ChercherSurUnOngletSansTexte) {
   EXPECT_TRUE(ui.FindDialog1->isVisible());
   ui.FindDialog1->close();
 }
+
+// An execution that stops fatally (the intervals of a server overflow), then
+// a new one: it starts anew, and its files are those of the console.
+TEST_F(DossierGraine, ApresUnArretUneExecutionRepartDeZero) {
+  Surveillance fermerTri([this] {
+    if (ui.Form10->isVisible()) ui.Form10->Button1->click();
+    return false;
+  });
+  Graine()->setText("1");
+  Executer(1200, false, 2);
+  ASSERT_EQ(boites.Messages, QStringList("max d'intervalles dépassé!!!"));
+  EXPECT_EQ(Message()->toolTip(), "Exécution arrêtée : max d'intervalles dépassé!!!");
+  EXPECT_FALSE(ui.BitBtn6->isEnabled());
+  EXPECT_FALSE(ui.BitBtn7->isEnabled());
+  EXPECT_TRUE(ui.BitBtn2->isEnabled());
+  // The data file is there, as the stopped run left it.
+  ui.PageControl1->setCurrentWidget(ui.TabSheet3);
+  Traiter();
+  EXPECT_EQ(TexteBoite(ui.RichEdit2), TexteDeFichier(LireOctets(dossier / NomDonnees)));
+
+  boites.Messages.clear();
+  Graine()->setText("5");
+  Executer(300, true, 0);
+  ASSERT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+  EXPECT_TRUE(ui.BitBtn6->isEnabled());
+  const fs::path console = dossier.Chemin() / "console";
+  const std::string cmd = Quote(BALSORINE_CLI) + " --graine 5 --cles 300 --trace --silencieux --dossier " +
+                          Quote(console.string()) + " executer >/dev/null 2>&1 </dev/null";
+  const int st = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+  for (const char* nom : {NomDonnees, NomTraceExecution, NomNotes, NomFichierBlocs})
+    EXPECT_TRUE(LireOctets(dossier / nom) == LireOctets(console / nom)) << nom;
+}
