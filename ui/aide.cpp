@@ -133,12 +133,13 @@ QString TitreFenetreAide(const QString& titrePage) {
 QString PageEnHtml(const TFichierAide& aide, int numero) {
   const PageAide& page = numero == 0 ? aide.Sommaire : aide.Rubriques.at(numero);
   QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', sans-serif;\">");
-  html += QStringLiteral("<h2 style=\"color:#1a3a8a;\">") + page.Titre.toHtmlEscaped() + QStringLiteral("</h2>\n");
+  html += QStringLiteral("<h2 style=\"color:#1a3a8a;\">") + Insecables(page.Titre.toHtmlEscaped()) +
+          QStringLiteral("</h2>\n");
   html += Insecables(Corps(aide, page.Lignes));
   if (numero == 0) {
     html += QStringLiteral("<ul>\n");
     for (const auto& [n, r] : aide.Rubriques)
-      html += QStringLiteral("<li><a href=\"rubrique:%1\">%2</a></li>\n").arg(n).arg(r.Titre.toHtmlEscaped());
+      html += QStringLiteral("<li><a href=\"rubrique:%1\">%2</a></li>\n").arg(n).arg(Insecables(r.Titre.toHtmlEscaped()));
     html += QStringLiteral("</ul>\n");
   } else {
     html += QStringLiteral("<hr><p><a href=\"rubrique:0\">Sommaire</a></p>");
@@ -167,7 +168,7 @@ PageAide PageAPropos() {
   p.Lignes << QStringLiteral("*Distributed Balsorine*, version %1.").arg(QString::fromLatin1(VersionBalsorine))
            << QString()
            << QStringLiteral("Simulateur interactif d'un fichier distribué et scalable organisé par hachage "
-                             "digital (trie hashing) : les clients, les serveurs et leurs messages dans un seul "
+                             "digital : les clients, les serveurs et leurs messages dans un seul "
                              "processus.")
            << QString()
            << QStringLiteral("- *balsorine* : la fenêtre ;")

@@ -13,13 +13,9 @@ void BoiteErreur(QWidget* parent, const QString& texte) {
   boite.exec();
 }
 
-void QuitterBoucle(int code) { QCoreApplication::exit(code); }
-
-// The two functions that the tests replace, in one record owned here for
-// the program's life.
+// The function that the tests replace, owned here for the program's life.
 struct Remplacables {
   AfficheurErreur Afficheur = BoiteErreur;
-  Terminaison Fin = QuitterBoucle;
 };
 
 Remplacables& Actuelles() {
@@ -33,6 +29,10 @@ QString Insecables(QString texte) {
   constexpr QChar insecable(0x00A0);
   texte.replace(QStringLiteral("\u00AB "), QString(QChar(0x00AB)) + insecable);
   texte.replace(QStringLiteral(" \u00BB"), QString(insecable) + QChar(0x00BB));
+  // Nor the high punctuation from the word before it: a wrapped line never
+  // begins with « ; », « : », « ! » or « ? ».
+  for (const char c : {';', ':', '!', '?'})
+    texte.replace(QString(QLatin1Char(' ')) + QLatin1Char(c), QString(insecable) + QLatin1Char(c));
   return texte;
 }
 
@@ -47,18 +47,11 @@ void MontrerErreur(QWidget* parent, const QString& texte) {
 
 void MontrerErreur(QWidget* parent, std::string_view texte) { MontrerErreur(parent, Texte(texte)); }
 
-void TerminerProgramme(int code) { Actuelles().Fin(code); }
-
 AfficheurErreur RemplacerAfficheurErreur(AfficheurErreur afficheur) {
   AfficheurErreur ancien = std::move(Actuelles().Afficheur);
   Actuelles().Afficheur = afficheur ? std::move(afficheur) : AfficheurErreur(BoiteErreur);
   return ancien;
 }
 
-Terminaison RemplacerTerminaison(Terminaison terminaison) {
-  Terminaison ancienne = std::move(Actuelles().Fin);
-  Actuelles().Fin = terminaison ? std::move(terminaison) : Terminaison(QuitterBoucle);
-  return ancienne;
-}
 
 }  // namespace balsorine

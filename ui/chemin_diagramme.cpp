@@ -65,8 +65,9 @@ void VueDiagrammeChemin::Montrer(TDiagrammeChemin d) {
   d_ = std::move(d);
   phrase_.clear();
   etape_ = d_.Etapes.empty() ? 0 : 1;
-  // Lanes wide enough for the labels of the arrows between them.
-  const QFontMetricsF m(Police(11));
+  // Lanes wide enough for the labels of the arrows between them, in the
+  // bold of the current step.
+  const QFontMetricsF m(Police(11, true));
   pas_ = PasMin;
   for (const TEtapeChemin& e : d_.Etapes) {
     const int ecart = std::max(1, std::abs(e.Vers - e.De));
@@ -92,6 +93,23 @@ void VueDiagrammeChemin::Vider(const QString& phrase) {
 void VueDiagrammeChemin::FixerEtape(int etape) {
   etape_ = std::clamp(etape, 0, static_cast<int>(d_.Etapes.size()));
   update();
+}
+
+QColor VueDiagrammeChemin::CouleurCouloir(int i) const {
+  const TCouloir& c = d_.Couloirs[static_cast<size_t>(i)];
+  if (c.Genre == TGenreCouloir::Client) return QColor(40, 60, 110);
+  if (c.Genre != TGenreCouloir::Serveur) return QColor(110, 116, 128);
+  // The presentation's palette, taken in the order of the server lanes.
+  int rang = 0;
+  for (int k = 0; k < i; ++k) rang += d_.Couloirs[static_cast<size_t>(k)].Genre == TGenreCouloir::Serveur;
+  return CouleurServeur(rang);
+}
+
+QColor VueDiagrammeChemin::CouleurServeurChemin(int serveur) const {
+  for (size_t i = 0; i < d_.Couloirs.size(); ++i)
+    if (d_.Couloirs[i].Genre == TGenreCouloir::Serveur && d_.Couloirs[i].Numero == serveur)
+      return CouleurCouloir(static_cast<int>(i));
+  return CouleurServeur(serveur);
 }
 
 double VueDiagrammeChemin::XCouloir(int i) const { return Marge + pas_ / 2 + i * pas_; }
@@ -146,9 +164,8 @@ void VueDiagrammeChemin::paintEvent(QPaintEvent*) {
   for (size_t i = 0; i < d_.Couloirs.size(); ++i) {
     const TCouloir& c = d_.Couloirs[i];
     const double x = XCouloir(static_cast<int>(i));
-    const QColor fond = c.Genre == TGenreCouloir::Client    ? QColor(40, 60, 110)
-                        : c.Genre == TGenreCouloir::Serveur ? CouleurServeur(c.Numero).darker(115)
-                                                            : QColor(110, 116, 128);
+    const QColor fond = c.Genre == TGenreCouloir::Serveur ? CouleurCouloir(static_cast<int>(i)).darker(115)
+                                                          : CouleurCouloir(static_cast<int>(i));
     const QRectF tete(x - pas_ / 2 + 6, haut + 8, pas_ - 12, HautEntete);
     p.setPen(Qt::NoPen);
     p.setBrush(fond);
@@ -160,10 +177,28 @@ void VueDiagrammeChemin::paintEvent(QPaintEvent*) {
   }
 }
 
+// The current step's whole label, on a white ground over the lanes it
+// crosses, kept inside the picture.
+void VueDiagrammeChemin::LibelleEntier(QPainter& p, QPointF centre, const QString& libelle) const {
+  const QFontMetricsF m(p.font());
+  const double w = std::min(m.horizontalAdvance(libelle) + 8, width() - 4.0);
+  const double x = std::clamp(centre.x() - w / 2, 2.0, std::max(2.0, width() - 2 - w));
+  const QRectF r(x, centre.y() - 8, w, 16);
+  p.save();
+  p.setPen(QPen(Courant, 1));
+  p.setBrush(QColor(255, 255, 255, 235));
+  p.drawRoundedRect(r, 3, 3);
+  p.setPen(Encre);
+  p.drawText(r, Qt::AlignCenter, libelle);
+  p.restore();
+}
+
 void VueDiagrammeChemin::PeindreEtapes(QPainter& p) {
-  // The steps: done in ink, the current one in colour, the others in grey.
+  // The steps: done in ink, the current one in colour, the others in grey;
+  // a saved picture has no steps to come.
   for (const TEtapeChemin& e : d_.Etapes) {
-    const QColor c = e.Numero == etape_ ? Courant : e.Numero < etape_ ? Encre : Avenir;
+    const bool avenir = e.Numero > etape_ && !entier_;
+    const QColor c = e.Numero == etape_ ? Courant : avenir ? Avenir : Encre;
     const double y = YEtape(e.Numero);
     const double x1 = XCouloir(e.De), x2 = XCouloir(e.Vers);
     const QString libelle = Texte(e.Libelle);
@@ -190,10 +225,13 @@ void VueDiagrammeChemin::PeindreEtapes(QPainter& p) {
     if (!e.EstFleche()) {
       const QRectF note(x1 - largeurNote / 2, y - 10, largeurNote, 20);
       p.setPen(QPen(c, 1));
-      p.setBrush(e.Numero > etape_ ? QColor(250, 250, 250) : QColor(255, 246, 210));
+      p.setBrush(avenir ? QColor(250, 250, 250) : QColor(255, 246, 210));
       p.drawRoundedRect(note, 4, 4);
-      p.setPen(e.Numero > etape_ ? Avenir : Encre);
-      p.drawText(note, Qt::AlignCenter, m.elidedText(libelle, Qt::ElideRight, note.width() - 6));
+      p.setPen(avenir ? Avenir : Encre);
+      if (e.Numero == etape_ && m.horizontalAdvance(libelle) > note.width() - 6)
+        LibelleEntier(p, note.center(), libelle);
+      else
+        p.drawText(note, Qt::AlignCenter, m.elidedText(libelle, Qt::ElideRight, note.width() - 6));
       continue;
     }
     const double sens = x2 > x1 ? 1 : -1;
@@ -208,8 +246,11 @@ void VueDiagrammeChemin::PeindreEtapes(QPainter& p) {
         if (d_.Couloirs[i].Genre == TGenreCouloir::Serveur) Pointe(p, QPointF(XCouloir(static_cast<int>(i)), y + 4), sens, c);
     }
     const double l = std::abs(x2 - x1) - 10;
-    p.setPen(c == Avenir ? Avenir : Encre);
-    p.drawText(QRectF(std::min(x1, x2) + 5, y - 13, l, 15), Qt::AlignCenter, m.elidedText(libelle, Qt::ElideRight, l));
+    p.setPen(avenir ? Avenir : Encre);
+    if (e.Numero == etape_ && m.horizontalAdvance(libelle) > l)
+      LibelleEntier(p, QPointF((x1 + x2) / 2, y - 5.5), libelle);
+    else
+      p.drawText(QRectF(std::min(x1, x2) + 5, y - 13, l, 15), Qt::AlignCenter, m.elidedText(libelle, Qt::ElideRight, l));
   }
 }
 

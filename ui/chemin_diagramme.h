@@ -1,9 +1,11 @@
 // The message chart of the "Chemin d'une clé" tab: one lane per party of
 // the road (TDiagrammeChemin), one row per step, the current step in
-// colour and the steps to come in grey; "Enregistrer l'image en PNG/SVG…"
-// in its context menu. The lane titles stay at the top of the part in view.
+// colour and the steps to come in grey (a saved picture shows every step in
+// full colour); "Enregistrer l'image en PNG/SVG…" in its context menu. The
+// current step's label is never cut. The lane titles stay at the top of the part in view.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +15,7 @@
 
 class QMenu;
 class QPainter;
+class QPointF;
 
 namespace balsorine {
 
@@ -30,6 +33,11 @@ class VueDiagrammeChemin : public QWidget {
   int Etape() const { return etape_; }
   const QString& Phrase() const { return phrase_; }
   QMenu* MenuImage() const { return menu_; }
+  // The colour of lane i: a server lane's colour is never that of the
+  // server lane beside it. CouleurServeur gives a server's lane colour, or
+  // the presentation's colour of a server without a lane.
+  QColor CouleurCouloir(int i) const;
+  QColor CouleurServeurChemin(int serveur) const;
   // Where lane i and step n are drawn.
   double XCouloir(int i) const;
   double YEtape(int n) const;
@@ -56,6 +64,7 @@ class VueDiagrammeChemin : public QWidget {
   // The top of the part in view: the lane titles stay there.
   double Haut() const;
   void PeindreEtapes(QPainter& p);
+  void LibelleEntier(QPainter& p, QPointF centre, const QString& libelle) const;
   bool entier_ = false;
   TDiagrammeChemin d_;
   int etape_ = 0;

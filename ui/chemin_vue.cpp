@@ -1,9 +1,12 @@
 #include "ui/chemin_vue.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +29,7 @@
 #include "runs/lecture_chemin.h"
 #include "ui/boites.h"
 #include "ui/fenetre_resultats.h"
+#include "ui/nombres.h"
 #include "ui/presentation.h"
 
 namespace balsorine {
@@ -111,6 +115,8 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   Lecture = new QPushButton(QStringLiteral("Lecture"), contenu);
   Lecture->setObjectName(QStringLiteral("LectureChemin"));
   Lecture->setToolTip(QStringLiteral("Dérouler les étapes une à une"));
+  Ajuster = bouton("AjusterImages", QStringLiteral("Ajuster"), QStringLiteral("Réduire les deux images pour les voir en entier"));
+  Ajuster->setCheckable(true);
   NumeroEtape = new QLabel(contenu);
   NumeroEtape->setObjectName(QStringLiteral("NumeroEtape"));
   NumeroEtape->setMinimumWidth(90);
@@ -202,7 +208,10 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   l->setContentsMargins(6, 6, 6, 6);
   l->setSpacing(4);
   l->addLayout(choix);
-  l->addWidget(Phrase);
+  auto* ligne = new QHBoxLayout;
+  ligne->addWidget(Phrase, 1);
+  ligne->addWidget(Ajuster, 0, Qt::AlignTop);
+  l->addLayout(ligne);
   l->addWidget(tout, 1);
 
   connect(BoutonSuivre, &QPushButton::clicked, this, &OngletChemin::Suivre);
@@ -211,6 +220,20 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   connect(Precedent, &QToolButton::clicked, this, &OngletChemin::Precedente);
   connect(Suivant, &QToolButton::clicked, this, &OngletChemin::SuivanteEtape);
   connect(Lecture, &QPushButton::clicked, this, &OngletChemin::Lire);
+  connect(Ajuster, &QToolButton::toggled, this, [this] { AjusterImages(); });
+  for (QWidget* w : {static_cast<QWidget*>(Premiere), static_cast<QWidget*>(Precedent), static_cast<QWidget*>(Suivant),
+                     static_cast<QWidget*>(Lecture), static_cast<QWidget*>(Cle), static_cast<QWidget*>(Cle->lineEdit())})
+    w->installEventFilter(this);
+  for (QScrollArea* c : {CadreAvant, CadreApres}) c->viewport()->installEventFilter(this);
+  for (VueArbreChemin* v : {ImageAvant, ImageApres})
+    v->CouleurFeuille = [this](int serveur) { return Diagramme->CouleurServeurChemin(serveur); };
+  // The keys sorted (by ActiverApresExecution), and found by any part of
+  // them as they are typed.
+  auto* completion = new QCompleter(Cle->model(), Cle);
+  completion->setFilterMode(Qt::MatchContains);
+  completion->setCaseSensitivity(Qt::CaseInsensitive);
+  completion->setCompletionMode(QCompleter::PopupCompletion);
+  Cle->setCompleter(completion);
   Diagramme->SurEtape = [this](int n) {
     Minuterie.stop();
     Lecture->setText(QStringLiteral("Lecture"));
@@ -243,6 +266,7 @@ void OngletChemin::Invalider() {
   Lecture->setText(QStringLiteral("Lecture"));
   clients_ = 0;
   etape_ = 0;
+  cleSuivie_.clear();
   Clients->clear();
   Cle->clear();
   Diagramme->Vider(QStringLiteral("Le chemin d'une clé se suit sur le fichier que laisse une exécution : "
@@ -260,7 +284,9 @@ void OngletChemin::ActiverApresExecution() {
   clients_ = NbClientsExecution;
   for (int c = 1; c <= clients_; ++c) Clients->addItem(QString::number(c), c);
   try {
-    const std::vector<std::string> cles = ClesDuFichierDonnees();
+    std::vector<std::string> cles = ClesDuFichierDonnees();
+    std::sort(cles.begin(), cles.end());
+    cles.erase(std::unique(cles.begin(), cles.end()), cles.end());
     QStringList liste;
     liste.reserve(static_cast<qsizetype>(cles.size()));
     for (const std::string& k : cles) liste.append(Texte(k));
@@ -286,8 +312,14 @@ void OngletChemin::Suivre() {
   if (clients_ == 0) return;
   const int client = Clients->currentData().toInt();
   const std::string cle = Cle->currentText().trimmed().toStdString();
+  // A refused key is selected, ready to be typed over.
+  const auto choisirCle = [this] {
+    Cle->lineEdit()->selectAll();
+    Cle->setFocus();
+  };
   if (cle.empty()) {
     MontrerErreur(this, QStringLiteral("Donnez une clé : des lettres minuscules (a à z), tapées ou choisies dans la liste."));
+    choisirCle();
     return;
   }
   Minuterie.stop();
@@ -301,8 +333,10 @@ void OngletChemin::Suivre() {
         chemin = SuivreCle(client, cle);
         d = TDiagrammeChemin::Construire(chemin, client, Etat.DernierServeur);
         for (int s : d.Serveurs()) lus.push_back(LireServeur(s));
-      }))
+      })) {
+    choisirCle();
     return;
+  }
 
   const std::string_view cherchee = std::string_view(cle).substr(0, LongueurCle);
   TArbrePlace a = TArbrePlace::Placer(*avant), b = TArbrePlace::Placer(Etat.Clients[client]);
@@ -311,16 +345,14 @@ void OngletChemin::Suivre() {
   b.MarquerCle(cherchee);
   const int disparus = a.Nombre(TMarque::Disparu), modifies = b.Nombre(TMarque::Modifie),
             ajoutes = b.Nombre(TMarque::Ajoute);
-  ImageAvant->Montrer(std::move(a), QStringLiteral("Image du client %1 avant : %2 noeuds").arg(client).arg(avant->NbNoeuds));
+  ImageAvant->Montrer(std::move(a), QStringLiteral("Image du client %1 avant : %2").arg(client).arg(Pluriel(avant->NbNoeuds, "noeud")));
   ImageApres->Montrer(
       std::move(b),
       ajoutes + modifies + disparus == 0
-          ? QStringLiteral("Image après : %1 noeuds, inchangée").arg(Etat.Clients[client].NbNoeuds)
-          : QStringLiteral("Image après : %1 noeuds (%2 ajoutés, %3 modifiés, %4 disparus)")
-                .arg(Etat.Clients[client].NbNoeuds)
-                .arg(ajoutes)
-                .arg(modifies)
-                .arg(disparus));
+          ? QStringLiteral("Image après : %1, inchangée").arg(Pluriel(Etat.Clients[client].NbNoeuds, "noeud"))
+          : QStringLiteral("Image après : %1 (%2, %3, %4)")
+                .arg(Pluriel(Etat.Clients[client].NbNoeuds, "noeud"), Pluriel(ajoutes, "ajouté"),
+                     Pluriel(modifies, "modifié"), Pluriel(disparus, "disparu")));
   // Each tree scrolled sideways to its first mark (or the key's leaf); its
   // title stays in view at the top.
   for (auto [cadre, vue] : {std::pair{CadreAvant, ImageAvant}, std::pair{CadreApres, ImageApres}}) {
@@ -332,6 +364,8 @@ void OngletChemin::Suivre() {
 
   Diagramme->Dossier = Texte(Etat.Dossier.string());
   Diagramme->Montrer(std::move(d));
+  cleSuivie_ = Cle->currentText();
+  if (Ajuster->isChecked()) AjusterImages();
   Serveurs->clear();
   const int responsable = chemin.Evenements.empty() ? -1 : chemin.Evenements.back().Serveur;
   for (const TServeurLu& s : lus) {
@@ -361,6 +395,34 @@ void OngletChemin::AllerA(int etape) {
   const double x = (Diagramme->XCouloir(e.De) + Diagramme->XCouloir(e.Vers)) / 2;
   CadreDiagramme->ensureVisible(static_cast<int>(x), static_cast<int>(Diagramme->YEtape(etape_)), 60, 40);
   Activer(clients_ > 0);
+}
+
+void OngletChemin::AjusterImages() {
+  for (auto [cadre, vue] : {std::pair{CadreAvant, ImageAvant}, std::pair{CadreApres, ImageApres}})
+    vue->Ajuster(Ajuster->isChecked() ? cadre->viewport()->size() : QSize());
+}
+
+bool OngletChemin::eventFilter(QObject* objet, QEvent* evenement) {
+  if (evenement->type() == QEvent::Resize && Ajuster->isChecked() &&
+      (objet == CadreAvant->viewport() || objet == CadreApres->viewport())) {
+    AjusterImages();
+    return false;
+  }
+  if (evenement->type() != QEvent::KeyPress || NbEtapes() == 0) return QWidget::eventFilter(objet, evenement);
+  const auto* touche = static_cast<QKeyEvent*>(evenement);
+  if (touche->modifiers() & ~(Qt::KeypadModifier)) return QWidget::eventFilter(objet, evenement);
+  // In the key field the keys move through the road only while it holds the
+  // key followed; once the user types, they edit the text again.
+  if ((objet == Cle || objet == Cle->lineEdit()) &&
+      (Cle->currentText() != cleSuivie_ || Cle->completer()->popup()->isVisible() || Cle->view()->isVisible()))
+    return QWidget::eventFilter(objet, evenement);
+  switch (touche->key()) {
+    case Qt::Key_Left: AllerA(etape_ - 1); return true;
+    case Qt::Key_Right: AllerA(etape_ + 1); return true;
+    case Qt::Key_Home: AllerA(1); return true;
+    case Qt::Key_End: AllerA(NbEtapes()); return true;
+    default: return QWidget::eventFilter(objet, evenement);
+  }
 }
 
 void OngletChemin::Lire() {

@@ -10,7 +10,13 @@
 //   correction added or changed marked;
 // - the servers of the chart with their intervals and bucket;
 // - the sentence of the current step (those of the console), and buttons
-//   to go to the first, previous and next step, and to play the road.
+//   to go to the first, previous and next step, and to play the road; the
+//   keys Left, Right, Home and End do the same from the chart, the step
+//   buttons, and the key field while it holds the key followed;
+// - « Ajuster », which shrinks the two trees to fit their frames.
+//
+// The key chooser lists the keys of the data file sorted, once each; typing
+// in it offers the keys that contain the text typed.
 //
 // Everything it draws comes from the events of the road and the state; the
 // tab is usable only once an execution run has completed.
@@ -66,6 +72,7 @@ class OngletChemin : public QWidget {
   QPushButton* BoutonSuivre;
   QToolButton *Premiere, *Precedent, *Suivant;
   QPushButton* Lecture;
+  QToolButton* Ajuster;
   QLabel* NumeroEtape;
   QLabel* Phrase;
   QScrollArea* CadreDiagramme;
@@ -78,12 +85,18 @@ class OngletChemin : public QWidget {
   int Etape() const { return etape_; }
   int NbEtapes() const { return static_cast<int>(Diagramme->Diagramme().Etapes.size()); }
 
+ protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+
  private:
   void Activer(bool actif);
+  void AjusterImages();
   void MontrerServeurs(const TDiagrammeChemin& d);
 
   int etape_ = 0;
   int clients_ = 0;
+  // The key of the road shown, as typed.
+  QString cleSuivie_;
 };
 
 }  // namespace balsorine

@@ -3,6 +3,7 @@
 namespace balsorine {
 
 void ControleurRuns::DebutExecution(bool trace) {
+  arrete_ = false;
   boutons_.Trace = trace;
   boutons_.Requete = false;
 }
@@ -25,10 +26,19 @@ bool ControleurRuns::FinirRun() {
   return charger;
 }
 
+void ControleurRuns::Arreter() {
+  arrete_ = true;
+  boutons_ = BoutonsSuivants{};
+}
+
+void ControleurRuns::Recommencer() {
+  arrete_ = false;
+  boutons_ = BoutonsSuivants{};
+}
+
 bool ControleurRuns::OngletMontre() {
-  if (!Occupe()) return true;
-  // After a fatal stop the tab is never loaded.
-  ongletDiffere_ = enCours_;
+  if (!enCours_) return true;
+  ongletDiffere_ = true;
   return false;
 }
 

@@ -9,18 +9,14 @@
 
 #include <algorithm>
 
-#include "engine/fichier_texte.h"
 #include "ui/graphiques.h"
+#include "ui/nombres.h"
 
 namespace balsorine {
 
 namespace {
 
 const QColor Marque(196, 92, 30);
-
-QString Pluriel(int n, const char* mot) {
-  return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(mot)).arg(n > 1 ? "s" : "");
-}
 
 }  // namespace
 
@@ -50,13 +46,21 @@ void CurseurCroissance::paintEvent(QPaintEvent*) {
     const int course = rainure.width() - poignee.width();
     const int gauche = rainure.left() + poignee.width() / 2;
     const int haut = std::max(0, rainure.top() - 4), bas = std::min(height() - 1, rainure.bottom() + 4);
-    p.setPen(QPen(isEnabled() ? Marque : QColor(180, 180, 180), 1));
-    int dernier = -1;
+    // A density strip: one stroke per pixel column, the darker the more
+    // splits it holds, so that thousands of splits stay readable.
+    std::vector<int> parColonne(static_cast<size_t>(std::max(1, course + 1)), 0);
     for (int ligne : marques_) {
       if (ligne < minimum() || ligne > maximum()) continue;
-      const int x = gauche + QStyle::sliderPositionFromValue(minimum(), maximum(), ligne, course);
-      if (x == dernier) continue;  // many steps on one pixel: one stroke
-      dernier = x;
+      ++parColonne[static_cast<size_t>(QStyle::sliderPositionFromValue(minimum(), maximum(), ligne, course))];
+    }
+    const int plus = *std::max_element(parColonne.begin(), parColonne.end());
+    const QColor base = isEnabled() ? Marque : QColor(180, 180, 180);
+    for (size_t k = 0; k < parColonne.size(); ++k) {
+      if (parColonne[k] == 0) continue;
+      QColor c = base;
+      c.setAlpha(plus <= 1 ? 255 : 70 + 185 * parColonne[k] / plus);
+      p.setPen(QPen(c, 1));
+      const int x = gauche + static_cast<int>(k);
       p.drawLine(x, haut, x, rainure.top() - 1);
       p.drawLine(x, rainure.bottom() + 1, x, bas);
     }
@@ -108,6 +112,14 @@ void CommandeCroissance::Charger(std::vector<TEtapeCroissance> etapes, const std
   curseur_->FixerMarques(modele_.Marques());
   curseur_->setEnabled(true);
   lecture_->setEnabled(true);
+  // The figures as wide as their widest text, so that the slider keeps its
+  // length (and its marks their places) while it plays.
+  int serveurs = 1;
+  for (int ligne : {1, modele_.NbLignes()}) serveurs = std::max(serveurs, modele_.NbServeurs(ligne));
+  const QString large = QStringLiteral("Ligne %1 sur %1 : %2, chargement %3")
+                            .arg(modele_.NbLignes())
+                            .arg(Pluriel(std::max(2, serveurs), "serveur"), TextePourcentage(100));
+  figures_->setFixedWidth(figures_->fontMetrics().horizontalAdvance(large) + 6);
   EcrireFigures(modele_.NbLignes());
 }
 
@@ -119,6 +131,8 @@ void CommandeCroissance::Vider(const QString& phrase) {
   curseur_->FixerMarques({});
   curseur_->setEnabled(false);
   lecture_->setEnabled(false);
+  figures_->setMinimumWidth(0);
+  figures_->setMaximumWidth(QWIDGETSIZE_MAX);
   figures_->setText(phrase);
 }
 
@@ -171,11 +185,11 @@ void CommandeCroissance::Montrer(int ligne) {
 }
 
 void CommandeCroissance::EcrireFigures(int ligne) {
-  figures_->setText(QStringLiteral("Ligne %1 sur %2 : %3, chargement %4 %")
+  figures_->setText(QStringLiteral("Ligne %1 sur %2 : %3, chargement %4")
                         .arg(ligne)
                         .arg(modele_.NbLignes())
                         .arg(Pluriel(modele_.NbServeurs(ligne), "serveur"))
-                        .arg(QString::fromStdString(Reel(modele_.Chargement(ligne), 0))));
+                        .arg(TextePourcentage(modele_.Chargement(ligne))));
 }
 
 }  // namespace balsorine

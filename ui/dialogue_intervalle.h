@@ -31,12 +31,12 @@ class TForm13 : public QDialog {
   int Client() const;
   bool RequeteValidee() const { return RequeteValidee_; }
 
-  QLineEdit* Edit1;
-  QLabel* Label1;
-  QGroupBox* RadioGroup1;
+  QLineEdit* Edit1;  // the two keys, "key1-key2"
+  QLabel* Label1;  // "Clé1  -  Clé2"
+  QGroupBox* RadioGroup1;  // the client of the query
   QButtonGroup* ItemsClients;
-  QPushButton* Button1;
-  QPushButton* Button2;
+  QPushButton* Button1;  // "Ok"
+  QPushButton* Button2;  // "Annuler"
 
   void FormActivate();
   void Button1Click();

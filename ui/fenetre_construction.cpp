@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -57,7 +58,7 @@ constexpr int MargeBasOnglets = HauteurClient - HauteurBarreEtat - (80 + 337);
 constexpr int LargeursPanneaux[3] = {150, 150, 200};
 // The least room of the options (all of them and the note below) and of
 // the two charts (axis titles and the partition readable).
-constexpr QSize TailleOptions(660, 250);
+constexpr QSize TailleOptions(660, 285);
 constexpr QSize TailleGraphiques(600, 310);
 
 QFont PolicePixels(const QFont& base, int pixels, bool gras) {
@@ -90,6 +91,15 @@ TForm1::TForm1(QWidget* parent)
   CreerRecherche();
   CreerRaccourcis();
   FormCreate();
+
+  DemanderDossier = [](QWidget* parent, const std::filesystem::path& depart) -> std::optional<std::filesystem::path> {
+    const QString d = QFileDialog::getExistingDirectory(parent, QStringLiteral("Dossier de travail"),
+                                                        QString::fromStdString(depart.string()));
+    if (d.isEmpty()) return std::nullopt;
+    return std::filesystem::path(d.toStdString());
+  };
+  verrou_ = std::make_unique<VerrouDossier>();
+  MontrerDossier();
 
   Form13 = new TForm13(this);
   Form10 = new TForm10(this);
@@ -237,6 +247,13 @@ void TForm1::CreerOnglets() {
   l->addWidget(CadreImage1);
 
   RichEdit1 = CreerBoite(TabSheet2, "RichEdit1", RubriqueExecution);
+  EnteteExecution = new QLabel(TabSheet2);
+  EnteteExecution->setObjectName(QStringLiteral("EnteteExecution"));
+  EnteteExecution->setWordWrap(true);
+  EnteteExecution->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  EnteteExecution->setContentsMargins(4, 2, 4, 2);
+  EnteteExecution->hide();
+  static_cast<QVBoxLayout*>(TabSheet2->layout())->insertWidget(0, EnteteExecution);
   RichEdit2 = CreerBoite(TabSheet3, "RichEdit2", RubriqueDonnees);
   RichEdit3 = CreerBoite(TabSheet4, "RichEdit3", RubriqueClientsServeurs);
   RichEdit4 = CreerBoite(TabSheet5, "RichEdit4", RubriqueNotes);
@@ -276,6 +293,18 @@ void TForm1::CreerOptions() {
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setFont(gras13);
   CheckBox1->setGeometry(290, 26, 120, 21);
+
+  LabelGraine = new QLabel(QStringLiteral("Graine :"), page);
+  LabelGraine->setObjectName(QStringLiteral("LabelGraine"));
+  LabelGraine->setFont(gras13);
+  LabelGraine->setGeometry(420, 26, 70, 21);
+  EditGraine = new QLineEdit(page);
+  EditGraine->setObjectName(QStringLiteral("EditGraine"));
+  EditGraine->setGeometry(492, 26, 110, 21);
+  EditGraine->setPlaceholderText(QStringLiteral("horloge"));
+  EditGraine->setToolTip(QStringLiteral("Vide : la graine est tirée de l'horloge. Une graine de 0 à 4294967295 refait "
+                                        "les mêmes clés, comme balsorine-cli --graine."));
+  LabelGraine->setBuddy(EditGraine);
 
   // The two coloured groups: the caption above the frame, the colour inside.
   auto groupe = [page](QGroupBox* g, const char* nom, const QRect& place, const QColor& fond) {
@@ -346,11 +375,24 @@ void TForm1::CreerOptions() {
   gris.setColor(QPalette::WindowText, QColor(90, 96, 110));
   note->setPalette(gris);
 
+  // The working folder, and the button that chooses another.
+  BoutonDossier = new QPushButton(QStringLiteral("Dossier de travail…"), page);
+  BoutonDossier->setObjectName(QStringLiteral("BoutonDossier"));
+  BoutonDossier->setGeometry(32, 248, 150, 25);
+  BoutonDossier->setToolTip(QStringLiteral("Choisir le dossier où les exécutions écrivent leurs fichiers"));
+  connect(BoutonDossier, &QPushButton::clicked, this, &TForm1::DossierTravailClick);
+  LabelDossier = new QLabel(page);
+  LabelDossier->setObjectName(QStringLiteral("LabelDossier"));
+  LabelDossier->setGeometry(192, 248, 440, 25);
+  LabelDossier->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
   setTabOrder(Edit1, CheckBox1);
-  setTabOrder(CheckBox1, ItemsInsertion->button(0));
+  setTabOrder(CheckBox1, EditGraine);
+  setTabOrder(EditGraine, ItemsInsertion->button(0));
   setTabOrder(ItemsInsertion->button(0), CheckBox2);
   setTabOrder(CheckBox2, CheckBox3);
   setTabOrder(CheckBox3, CheckBox4);
+  setTabOrder(CheckBox4, BoutonDossier);
 }
 
 // The convergence curve above the partition; the user may move the limit
@@ -393,7 +435,9 @@ void TForm1::CreerChemin() {
   PageControl1->addTab(TabSheet8, QStringLiteral("Chemin d'une clé"));
   Chemin1 = new OngletChemin(TabSheet8);
   // A road is not a run, but it must not start inside one.
-  Chemin1->Proteger = [this](const std::function<void()>& travail) { return !controleur_.Occupe() && Proteger(travail); };
+  Chemin1->Proteger = [this](const std::function<void()>& travail) {
+    return !controleur_.Occupe() && !controleur_.Arrete() && Proteger(travail, QStringLiteral("Recherche du chemin"));
+  };
   auto* l = new QVBoxLayout(TabSheet8);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(Chemin1);
@@ -413,6 +457,10 @@ void TForm1::CreerBarreEtat() {
     Panneaux[i]->setGeometry(x, 1, LargeursPanneaux[i] - 2, HauteurBarreEtat - 2);
     x += LargeursPanneaux[i];
   }
+  PanneauMessage = new QLabel(StatusBar1);
+  PanneauMessage->setObjectName(QStringLiteral("PanneauMessage"));
+  PanneauMessage->setIndent(3);
+  PanneauMessage->setGeometry(x, 1, LargeurClient - x, HauteurBarreEtat - 2);
 }
 
 void TForm1::CreerMenuContextuel() {
@@ -442,9 +490,16 @@ void TForm1::CreerRaccourcis() {
   f1->setContext(Qt::WindowShortcut);
   connect(f1, &QShortcut::activated, this, &TForm1::AideContextuelle);
   // Find and find next, as in the desktop's text viewers.
+  // On a tab without text there is nothing to search: the status line says
+  // so instead of opening the find dialog.
   auto* chercher = new QShortcut(QKeySequence::Find, this);
   chercher->setContext(Qt::WindowShortcut);
-  connect(chercher, &QShortcut::activated, this, &TForm1::Chercher1Click);
+  connect(chercher, &QShortcut::activated, this, [this] {
+    if (BoiteOnglet(OngletActif()))
+      Chercher1Click();
+    else
+      MontrerMessage(QStringLiteral("Rien à chercher dans l'onglet « %1 »").arg(PageControl1->tabText(PageControl1->currentIndex())));
+  });
   auto* suivant = new QShortcut(QKeySequence::FindNext, this);
   suivant->setContext(Qt::WindowShortcut);
   connect(suivant, &QShortcut::activated, this, [this] {
@@ -498,6 +553,9 @@ void TForm1::Disposer() {
                             std::max(200, w - PlaceOnglets.left() - MargeDroiteOnglets),
                             std::max(120, h - PlaceOnglets.top() - MargeBasOnglets));
   PageControl1->raise();
+  PanneauMessage->setGeometry(PanneauMessage->x(), 1, std::max(40, w - PanneauMessage->x()), HauteurBarreEtat - 2);
+  // The text is cut to the new width.
+  if (!PanneauMessage->toolTip().isEmpty()) MontrerMessage(PanneauMessage->toolTip());
 }
 
 }  // namespace balsorine

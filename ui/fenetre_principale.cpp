@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include "engine/noms_fichiers.h"
 #include "runs/convergence.h"
 #include "runs/execution.h"
+#include "runs/graine.h"
 #include "runs/intervalle.h"
 #include "runs/options.h"
 #include "runs/rapport.h"
@@ -53,6 +55,7 @@
 #include "ui/placement.h"
 #include "ui/presentation.h"
 #include "ui/dialogue_intervalle.h"
+#include "ui/dossier_travail.h"
 
 namespace balsorine {
 
@@ -158,16 +161,30 @@ bool TForm1::DansLaFenetre(const QObject* objet) const {
 // ---------------------------------------------------------------------------
 // Errors, files and the line sink.
 
-bool TForm1::Proteger(const std::function<void()>& travail) {
+bool TForm1::Proteger(const std::function<void()>& travail, const QString& nomRun) {
   try {
     travail();
     return true;
   } catch (const ArretFatal& e) {
+    // The window survives the stop: the engine's state is left as the stop
+    // found it, so nothing but a new execution may use it.
     controleur_.Arreter();
+    MontrerBoutons();
+    Chemin1->Invalider();
+    const QString arret = QStringLiteral("%1 arrêtée : %2")
+                              .arg(nomRun.isEmpty() ? QStringLiteral("Exécution") : nomRun, Texte(e.TexteBoite));
+    MontrerMessage(arret);
+    PaintBox1->Vider(arret + QStringLiteral(" : pas de partition à montrer."));
+    // Above the lines of the run, the stop and what the window still offers.
+    const QString graine = EnteteExecution->isVisible() ? EnteteExecution->text().section(QLatin1Char('\n'), 0, 0)
+                                                        : QString();
+    EnteteExecution->setText((graine.isEmpty() ? QString() : graine + QLatin1Char('\n')) + arret +
+                             QStringLiteral(" ; les fichiers restent tels que l'arrêt les a laissés ; seul "
+                                            "« Exécuter » est offert, et il repart de zéro."));
+    EnteteExecution->show();
     // The lines that led to the stop, in view behind the box.
     RichEdit1->setCursorPosition(RichEdit1->Longueur());
     MontrerErreur(this, e.TexteBoite);
-    TerminerProgramme(1);
   } catch (const std::exception& e) {
     MontrerErreur(this, std::string_view(e.what()));
   } catch (...) {
@@ -176,11 +193,116 @@ bool TForm1::Proteger(const std::function<void()>& travail) {
   return false;
 }
 
+void TForm1::MontrerMessage(const QString& texte) {
+  PanneauMessage->setToolTip(texte);
+  PanneauMessage->setText(PanneauMessage->fontMetrics().elidedText(texte, Qt::ElideRight,
+                                                                   std::max(20, PanneauMessage->width() - 4)));
+}
+
+namespace {
+
+// What the user can do when the folder is held by another program.
+const char* const ConseilDossierOccupe =
+    "\n\nDans cette fenêtre, « Dossier de travail… » (onglet « Options et paramètres ») choisit un autre dossier ; "
+    "ou fermez l'autre fenêtre Balsorine de ce dossier, puis cliquez « Exécuter ».";
+
+// The folder as the user knows it: "~" for the home folder.
+QString TexteDossier(const std::filesystem::path& dossier) {
+  const QString d = QDir::cleanPath(QString::fromStdString(dossier.string()));
+  const QString maison = QDir::homePath();
+  if (maison != QDir::rootPath() && (d == maison || d.startsWith(maison + QLatin1Char('/'))))
+    return QStringLiteral("~") + d.mid(maison.size());
+  return d;
+}
+
+std::filesystem::path Absolu(const std::filesystem::path& dossier) {
+  std::error_code ec;
+  std::filesystem::path a = std::filesystem::weakly_canonical(std::filesystem::absolute(dossier, ec), ec);
+  return a.empty() ? dossier : a;
+}
+
+}  // namespace
+
+void TForm1::MontrerDossier() {
+  const QString d = TexteDossier(Etat.Dossier);
+  setWindowTitle(QStringLiteral("Distributed Balsorine – %1").arg(d));
+  LabelDossier->setText(d);
+  LabelDossier->setToolTip(QString::fromStdString(Etat.Dossier.string()));
+}
+
+void TForm1::OuvrirDossier(const std::filesystem::path& dossier) {
+  const QString autreDossier = QStringLiteral(
+      "\n\nChoisissez un dossier où écrire avec « Dossier de travail… » (onglet « Options et paramètres »).");
+  const std::optional<std::string> refus = PreparerDossierTravail(dossier);
+  Etat.Dossier = Absolu(dossier);
+  MontrerDossier();
+  if (refus) {
+    MontrerMessage(QStringLiteral("Dossier de travail inutilisable"));
+    MontrerErreur(this, Texte(*refus) + autreDossier);
+    return;
+  }
+  if (verrou_->Prendre(Etat.Dossier)) {
+    MontrerMessage(QString());
+    return;
+  }
+  if (verrou_->Occupe()) {
+    MontrerMessage(QStringLiteral("Dossier tenu par un autre programme"));
+    MontrerErreur(this, Texte(verrou_->Message()) + QString::fromUtf8(ConseilDossierOccupe));
+    return;
+  }
+  MontrerMessage(QStringLiteral("Dossier de travail inutilisable"));
+  MontrerErreur(this, Texte(verrou_->Message()) + autreDossier);
+}
+
+void TForm1::DossierTravailClick() {
+  if (controleur_.Occupe()) return;
+  const std::optional<std::filesystem::path> choix =
+      DemanderDossier ? DemanderDossier(this, Etat.Dossier) : std::nullopt;
+  if (choix) ChangerDossier(*choix);
+}
+
+void TForm1::ChangerDossier(const std::filesystem::path& dossier) {
+  if (controleur_.Occupe()) return;
+  if (auto refus = PreparerDossierTravail(dossier)) {
+    MontrerErreur(this, *refus);
+    return;
+  }
+  const std::filesystem::path absolu = Absolu(dossier);
+  if (absolu == Etat.Dossier && verrou_->Tenu()) return;
+  // The new folder's lock is taken before the old one is let go: a refused
+  // folder leaves the window where it was.
+  auto nouveau = std::make_unique<VerrouDossier>();
+  if (!nouveau->Prendre(absolu)) {
+    MontrerErreur(this, Texte(nouveau->Message()) +
+                            (absolu != Etat.Dossier
+                                 ? QStringLiteral("\n\nLe dossier de travail reste « %1 ».").arg(TexteDossier(Etat.Dossier))
+                                 : QString::fromUtf8(ConseilDossierOccupe)));
+    return;
+  }
+  verrou_ = std::move(nouveau);
+  // The engine starts afresh in the new folder: its block file and its
+  // images belonged to the old one.
+  ReinitialiserEtat();
+  Etat.Dossier = absolu;
+  InstallerServices(this);
+  controleur_.Recommencer();
+  MontrerBoutons();
+  derniereGraine_.reset();
+  for (BoiteTexte* b : {RichEdit1, RichEdit2, RichEdit3, RichEdit4}) b->Vider();
+  EnteteExecution->hide();
+  Chemin1->Invalider();
+  Chart1->Vider(QStringLiteral("Aucune convergence dans ce dossier de travail."));
+  PaintBox1->Vider(QStringLiteral("Aucune exécution dans ce dossier de travail."));
+  Croissance1->Vider(QStringLiteral("Croissance du fichier : aucune exécution dans ce dossier de travail."));
+  MontrerDossier();
+  MontrerMessage(QStringLiteral("Dossier de travail : %1").arg(TexteDossier(Etat.Dossier)));
+}
+
 bool TForm1::VerrouillerDossier() {
   // A folder held by another process, or whose lock cannot be taken at
   // all: refused with the lock's message.
-  if (verrou_.Prendre(Etat.Dossier)) return true;
-  MontrerErreur(this, verrou_.Message());
+  if (verrou_->Prendre(Etat.Dossier)) return true;
+  MontrerErreur(this, verrou_->Message());
   return false;
 }
 
@@ -301,9 +423,23 @@ void TForm1::BitBtn2Click() {
     Edit1->setFocus();
     return;
   }
+  std::optional<uint32_t> graineChamp;
+  if (auto refus = LireChampGraine(EditGraine->text().toStdString(), graineChamp)) {
+    PageControl1->setCurrentWidget(TabSheet6);
+    MontrerErreur(this, *refus);
+    EditGraine->selectAll();
+    EditGraine->setFocus();
+    return;
+  }
   if (!VerrouillerDossier()) return;
   AppliquerReglages({n, ItemsInsertion->checkedId(), CheckBox1->isChecked(), CheckBox2->isChecked(),
                      CheckBox3->isChecked(), CheckBox4->isChecked()});
+  // The seed is drawn here rather than inside the run, so that it can be
+  // shown: the field's, else one fixed before (by the tests), else the
+  // clock's. The engine's own choice is given back after the run.
+  const std::optional<uint32_t> graineFixee = Etat.GraineFixee;
+  const uint32_t graine = graineChamp ? *graineChamp : graineFixee ? *graineFixee : GraineHorloge();
+  derniereGraine_ = graine;
 
   controleur_.DebutExecution(Etat.Trace);
   MontrerBoutons();
@@ -313,6 +449,10 @@ void TForm1::BitBtn2Click() {
   RichEdit2->Vider();
   RichEdit3->Vider();
   RichEdit4->Vider();
+  EnteteExecution->setText(QStringLiteral("Graine de cette exécution : %1 ; pour la refaire : %2")
+                               .arg(QString::number(graine), Texte(CommandeRejeu(graine))));
+  EnteteExecution->show();
+  MontrerMessage(QStringLiteral("Exécution en cours, graine %1").arg(graine));
   // The road shown and the curve of a convergence belong to the file they
   // followed.
   Chemin1->Invalider();
@@ -325,13 +465,18 @@ void TForm1::BitBtn2Click() {
   croissance.SeulementCroissance = true;
   // A data line makes one server at most: room for every step at once.
   croissance.Croissance.reserve(static_cast<size_t>(n));
-  const bool abouti = Proteger([this, &croissance] {
-    GardeRun run(*this, true);
-    TEcouteurTemporaire ecoute(&croissance);
-    Executer();
-  });
-  if (controleur_.Arrete()) return;
-  MontrerPartition(abouti);
+  FixerGraine(graine);
+  const bool abouti = Proteger(
+      [this, &croissance] {
+        GardeRun run(*this, true);
+        TEcouteurTemporaire ecoute(&croissance);
+        Executer();
+      },
+      QStringLiteral("Exécution"));
+  FixerGraine(graineFixee);
+  if (abouti) MontrerMessage(QStringLiteral("Exécution terminée, graine %1").arg(graine));
+  else if (!controleur_.Arrete()) MontrerMessage(QStringLiteral("Exécution en erreur, graine %1").arg(graine));
+  if (!controleur_.Arrete()) MontrerPartition(abouti);
   MontrerCroissance(abouti, std::move(croissance.Croissance));
 }
 
@@ -348,7 +493,7 @@ void TForm1::MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> eta
 }
 
 void TForm1::BitBtn3Click() {
-  if (controleur_.Occupe()) return;
+  if (controleur_.Occupe() || controleur_.Arrete()) return;
   Sablier sablier;
   PageControl1->setCurrentWidget(TabSheet2);
   FixerContexteAide(RichEdit1, RubriqueTrace);
@@ -356,12 +501,13 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::BitBtn6Click() {
-  if (controleur_.Occupe() || !VerrouillerDossier()) return;
+  if (controleur_.Occupe() || controleur_.Arrete() || !VerrouillerDossier()) return;
   Sablier sablier;
   Croissance1->Arreter();
   PageControl1->setCurrentWidget(TabSheet2);
   FixerContexteAide(RichEdit1, RubriqueVerification);
-  const bool abouti = Proteger([this] {
+  const bool abouti = Proteger(
+      [this] {
     std::string resultat;
     {
       GardeRun run(*this, true);
@@ -373,42 +519,48 @@ void TForm1::BitBtn6Click() {
       lignes_.clear();
     }
     RichEdit1->ChargerOctets(std::move(resultat));
-  });
+      },
+      QStringLiteral("Vérification"));
   // The servers are as the execution run left them, but the picture is
   // read again from the file the run has just used.
   if (abouti) MontrerPartition(true);
 }
 
 void TForm1::BitBtn7Click() {
-  if (controleur_.Occupe() || !VerrouillerDossier()) return;
+  if (controleur_.Occupe() || controleur_.Arrete() || !VerrouillerDossier()) return;
   Sablier sablier;
   Croissance1->Arreter();
   PageControl1->setCurrentWidget(TabSheet2);
   RichEdit1->Vider();
-  const bool abouti = Proteger([this] {
-    GardeRun run(*this, true);
-    Convergence();
-  });
-  if (controleur_.Arrete()) return;
+  const bool abouti = Proteger(
+      [this] {
+        GardeRun run(*this, true);
+        Convergence();
+      },
+      QStringLiteral("Convergence"));
+  // A convergence that fails leaves the servers of the execution (a fatal
+  // stop has said it leaves nothing sure to draw).
   if (abouti) MontrerPartition(true);
   MontrerConvergence(abouti);
 }
 
 void TForm1::BitBtn8Click() {
-  if (controleur_.Occupe() || !VerrouillerDossier()) return;
+  if (controleur_.Occupe() || controleur_.Arrete() || !VerrouillerDossier()) return;
   PlacerSur(Form13, this, TForm13::PlaceDansLaFenetre);
   Form13->exec();
   if (Etat.RequeteAnnulee) return;
   Sablier sablier;
   PageControl1->setCurrentWidget(TabSheet2);
   const int client = Form13->Client();
-  Proteger([this, client] {
-    {
-      GardeRun run(*this, false);
-      RequeteIntervalle(client, Etat.CleDebut, Etat.CleFin);
-    }
-    Charger(RichEdit1, NomRequete);
-  });
+  Proteger(
+      [this, client] {
+        {
+          GardeRun run(*this, false);
+          RequeteIntervalle(client, Etat.CleDebut, Etat.CleFin);
+        }
+        Charger(RichEdit1, NomRequete);
+      },
+      QStringLiteral("Requête à intervalle"));
 }
 
 void TForm1::SpeedButton2Click() { aide_.OuvrirSommaire(this); }
@@ -552,6 +704,13 @@ void TForm1::FixerContexteAide(QWidget* w, int contexte) { w->setProperty(Propri
 
 void TForm1::AideContextuelle() {
   const QWidget* focus = QApplication::focusWidget();
+  if (focus == PageControl1 || focus == PageControl1->tabBar()) {
+    // Right after a click on a tab: the topic of the tab shown (its text
+    // box's, or the page's own).
+    const BoiteTexte* boite = BoiteOnglet(OngletActif());
+    aide_.OuvrirRubrique(ContexteAide(boite ? static_cast<const QWidget*>(boite) : PageControl1->currentWidget()), this);
+    return;
+  }
   aide_.OuvrirRubrique(ContexteAide(focus && isAncestorOf(focus) ? focus : this), this);
 }
 

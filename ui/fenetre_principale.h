@@ -21,7 +21,10 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +121,24 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
 
   bool RunEnCours() const { return controleur_.EnCours(); }
 
+  // The working folder: it becomes the folder of every run and is shown in
+  // the title; its lock is taken now. A folder that it cannot make, or that
+  // another program holds, is told at once in a box that says what the user
+  // can do; a held folder stays the working folder, and its lock is tried
+  // again at the next run.
+  void OuvrirDossier(const std::filesystem::path& dossier);
+  // « Dossier de travail… »: another folder, chosen in a dialog. It is taken
+  // only when its lock can be had (else a box, and the folder held stays);
+  // the engine then starts afresh there, as at start-up.
+  void DossierTravailClick();
+  void ChangerDossier(const std::filesystem::path& dossier);
+  // The folder dialog, replaceable by the tests: the chosen folder, none when
+  // cancelled.
+  std::function<std::optional<std::filesystem::path>(QWidget* parent, const std::filesystem::path& depart)>
+      DemanderDossier;
+  // The seed of the last execution run, once one has started.
+  std::optional<uint32_t> DerniereGraine() const { return derniereGraine_; }
+
   // The pause of FinProgression, 1000 ms (shortened by the tests and the
   // benchmarks).
   int DelaiFinProgression = 1000;
@@ -131,8 +152,9 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
  private:
   class GardeRun;
 
-  // The controls, under the names of the form (their object names too).
-  QWidget* ControlBar1;
+  // The controls, under the names of the form (their object names too); a
+  // comment says what each opaque name stands for.
+  QWidget* ControlBar1;  // the tool bar of the run buttons
   QPushButton* BitBtn2;  // "&Exécuter"
   QPushButton* BitBtn6;  // "&Vérifier"
   QPushButton* BitBtn3;  // "&Trace complète"
@@ -140,36 +162,53 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QPushButton* BitBtn8;  // "Requête à intervalle"
   QToolButton* SpeedButton2;  // help
   QPushButton* BitBtn1;  // "Quitter"
-  QLabel* Panel1;
-  QTabWidget* PageControl1;
+  QLabel* Panel1;  // the blue title banner
+  QTabWidget* PageControl1;  // the tabs
+  // The pages: "Présentation", "Exécution", "Données", "Clients / Serveurs",
+  // "Notes techniques", "Options et paramètres", "Graphiques".
   QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6, *TabSheet7;
   QScrollArea* CadreImage1;
-  VuePresentation* Image1;
+  VuePresentation* Image1;  // the presentation picture
+  // The text boxes of "Exécution", "Données", "Clients / Serveurs" and
+  // "Notes techniques".
   BoiteTexte *RichEdit1, *RichEdit2, *RichEdit3, *RichEdit4;
-  QLabel* Label1;
-  QLineEdit* Edit1;
-  QCheckBox* CheckBox1;
-  QGroupBox* RadioGroup1;
+  QLabel* Label1;  // "Nombre de clés :"
+  QLineEdit* Edit1;  // the key count
+  QCheckBox* CheckBox1;  // "Trace"
+  QGroupBox* RadioGroup1;  // "Insertions ": the insertion order
   QButtonGroup* ItemsInsertion;  // the items of RadioGroup1, ids 0..2
-  QGroupBox* GroupBox1;
-  QCheckBox *CheckBox2, *CheckBox3, *CheckBox4;
+  QGroupBox* GroupBox1;  // "Vérifications"
+  QCheckBox *CheckBox2, *CheckBox3, *CheckBox4;  // "Arbres", "Partition", "Doubles"
+  // The fixed limits shown: bucket capacity, clients, trie nodes.
   QLabel *StaticText1, *StaticText2, *StaticText3;
+  // The seed of the next execution run (empty: the clock), and the working
+  // folder with the button that changes it.
+  QLabel* LabelGraine;
+  QLineEdit* EditGraine;
+  QPushButton* BoutonDossier;
+  QLabel* LabelDossier;
+  // Above the "Exécution" box: the seed of the execution shown and the
+  // console command that replays it.
+  QLabel* EnteteExecution;
+  // Right of the third status panel: what became of the last run (its seed,
+  // or which run stopped and why).
+  QLabel* PanneauMessage;
   // "Graphiques": the convergence curve above the partition.
   QSplitter* Splitter1;
-  VueConvergence* Chart1;
-  VuePartition* PaintBox1;
+  VueConvergence* Chart1;  // the convergence curve of client 5
+  VuePartition* PaintBox1;  // the partition of the key space
   // "Chemin d'une clé": the road of one key for one client.
   QWidget* TabSheet8;
   OngletChemin* Chemin1;
   CommandeCroissance* Croissance1;  // the time slider under the partition
   QStatusBar* StatusBar1;
-  QLabel* Panneaux[3];
+  QLabel* Panneaux[3];  // the three panels; the second shows the key count
   QProgressBar* BarreProgression;
-  DialogueRecherche* FindDialog1;
-  QMenu* PopupMenu1;
+  DialogueRecherche* FindDialog1;  // the find dialog
+  QMenu* PopupMenu1;  // the context menu of the text boxes
   QAction *Copier1, *Chercher1, *Imprimer1, *Aide1;
-  TForm13* Form13;
-  TForm10* Form10;
+  TForm13* Form13;  // the range-query dialog
+  TForm10* Form10;  // the sort dialog
 
 
 
@@ -192,9 +231,16 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
 
   void PageControl1Change(int index);
   // Runs the work of a handler; an error is shown in an error box and ends
-  // the work; a fatal stop of the engine also ends the program. True when
-  // the work completed.
-  bool Proteger(const std::function<void()>& travail);
+  // the work. A fatal stop of the engine is shown in its box, then the
+  // window stays open in the stopped state: the files as the run left them,
+  // only "&Exécuter" and the file tabs offered, the status line naming the
+  // run (nomRun, a feminine noun: « Convergence ») and the stop. True when the work
+  // completed.
+  bool Proteger(const std::function<void()>& travail, const QString& nomRun = QString());
+  // The status line's message, whole in its tooltip.
+  void MontrerMessage(const QString& texte);
+  // The title and the options tab after the working folder.
+  void MontrerDossier();
   // Replaces the content of a box with a file of the working folder; on
   // failure the box keeps its content.
   void Charger(BoiteTexte* boite, const char* nom);
@@ -224,7 +270,8 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void DegagerRecherche(BoiteTexte* boite, qsizetype debut, qsizetype longueur);
 
   Aide aide_;
-  VerrouDossier verrou_;
+  std::unique_ptr<VerrouDossier> verrou_;
+  std::optional<uint32_t> derniereGraine_;
   ControleurRuns controleur_;
   bool sablierProgression_ = false;
   // The steps of the progress made, and the time since the bar was last

@@ -12,7 +12,11 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QImage>
+#include <QPolygonF>
 #include <QLocale>
+#include <QScreen>
+#include <QShortcut>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
@@ -30,6 +34,8 @@
 #include "ui/boites.h"
 #include "ui/dessin.h"
 #include "ui/graphiques.h"
+#include "ui/nombres.h"
+#include "ui/placement.h"
 
 namespace balsorine {
 
@@ -40,10 +46,6 @@ using dessin::EncreClaire;
 using dessin::Police;
 // One colour per order: aleatoires, croissant, decroissant.
 const QColor CouleursOrdres[3] = {QColor(37, 96, 216), QColor(34, 139, 84), QColor(200, 64, 48)};
-
-QString Pluriel(int n, const char* mot) {
-  return QStringLiteral("%1 %2%3").arg(n).arg(QString::fromUtf8(mot)).arg(n > 1 ? "s" : "");
-}
 
 // Seeds as ranges: "1-3, 7, 9-10".
 QString Graines(std::vector<uint32_t> g) {
@@ -61,14 +63,25 @@ QString Graines(std::vector<uint32_t> g) {
 // What a point of a curve stands for: its mean, least and greatest value
 // over the seeds, and the cells of its key count that stopped.
 QString TextePoint(const PointResultats& p, Mesure m, const QString& nom) {
-  const QLocale l;
   const Resume& r = p.De(m);
-  QString t = QStringLiteral("%1 clés, %2\nmoyenne %3 sur %4").arg(p.Cles).arg(nom, l.toString(r.Moyenne, 'f', 2),
+  QString t = QStringLiteral("%1 clés, %2\nmoyenne %3 sur %4").arg(p.Cles).arg(nom, TexteReel(r.Moyenne),
                                                                      Pluriel(r.N, "graine"));
-  if (r.N > 1) t += QStringLiteral(" (de %1 à %2)").arg(l.toString(r.Min, 'f', 2), l.toString(r.Max, 'f', 2));
+  if (r.N > 1) t += QStringLiteral(" (de %1 à %2)").arg(TexteReel(r.Min), TexteReel(r.Max));
   if (p.Arretees > 0)
     t += QStringLiteral("\n%1 cellule%2 arrêtée%2 sur %3").arg(p.Arretees).arg(p.Arretees > 1 ? "s" : "").arg(p.Cellules);
   return t;
+}
+
+// The marker of a point of Algorithm B's curves: a diamond.
+QImage Losange(const QColor& couleur) {
+  QImage image(11, 11, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(couleur.darker(130), 1));
+  p.setBrush(couleur);
+  p.drawPolygon(QPolygonF({QPointF(5.5, 0.5), QPointF(10.5, 5.5), QPointF(5.5, 10.5), QPointF(0.5, 5.5)}));
+  return image;
 }
 
 // A curve of means for one order and one measure, its points explained
@@ -110,8 +123,8 @@ GraphiqueResultats::GraphiqueResultats(const QString& titre, const QString& axeY
   c->setTitleFont(Police(12, true));
   c->setTitleBrush(Encre);
   c->setAnimationOptions(QChart::NoAnimation);
-  // Decimals on the axes as in the points' texts, in the user's language.
-  c->setLocale(QLocale());
+  // Decimals on the axes as in the points' texts: the interface's format.
+  c->setLocale(LocaleInterface());
   c->setLocalizeNumbers(true);
   c->setBackgroundRoundness(0);
   c->setBackgroundBrush(QColor(250, 251, 254));
@@ -196,14 +209,31 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
   setObjectName(QStringLiteral("FenetreResultats"));
   const QFileInfo fichier(chemin);
   setWindowTitle(QStringLiteral("Résultats d'expérience – %1").arg(fichier.fileName()));
+  // Closed as a document window is: Escape or Ctrl+W.
+  for (const QKeySequence& touche : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* raccourci = new QShortcut(touche, this);
+    raccourci->setContext(Qt::WindowShortcut);
+    connect(raccourci, &QShortcut::activated, this, &QWidget::close);
+  }
   const ResultatsExperience& r = resultats_;
 
   resume_ = new QLabel;
   resume_->setObjectName(QStringLiteral("Resume"));
   resume_->setWordWrap(true);
   resume_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The rows come in the grid's order, every key count with every order and
+  // seed: fewer rows than that product is a file cut short.
+  const int grille = r.NbValeursCles() * r.NbOrdres() * r.NbGraines();
   if (r.NbCellules() == 0)
-    resume_->setText(QStringLiteral("« %1 » : aucune cellule.").arg(fichier.fileName()));
+    resume_->setText(QStringLiteral("« %1 » : l'en-tête seul, aucune ligne de résultats.").arg(fichier.fileName()));
+  else if (r.NbCellules() < grille || r.Coupe())
+    resume_->setText(QStringLiteral("« %1 » est incomplet : %2 sur %3 (%4 de clés × %5 × %6) ; %7, %8.\n"
+                                  "Chaque point est la moyenne sur les graines dont l'étape a abouti.")
+                         .arg(fichier.fileName(), Pluriel(r.NbCellules(), "cellule"),
+                              r.NbCellules() < grille ? QString::number(grille) : QStringLiteral("plus"),
+                              Pluriel(r.NbValeursCles(), "nombre"), Pluriel(r.NbOrdres(), "ordre"),
+                              Pluriel(r.NbGraines(), "graine"), Pluriel(r.NbCellules() - r.NbArretees(), "aboutie"),
+                              Pluriel(r.NbArretees(), "arrêtée")));
   else
     resume_->setText(QStringLiteral("« %1 » : %2 (%3 de clés × %4 × %5) ; %6, %7.\n"
                                   "Chaque point est la moyenne sur les graines dont l'étape a abouti ; "
@@ -286,6 +316,9 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
           delete courbe;
           continue;
         }
+        // A's points are round, B's are diamonds: the two stay apart where
+        // their curves meet, and in black and white.
+        if (a.m == Mesure::AlgoBParMille) courbe->setLightMarker(Losange(couleur));
         c->addSeries(courbe);
         courbe->attachAxis(c->axes(Qt::Horizontal).front());
         courbe->attachAxis(c->axes(Qt::Vertical).front());
@@ -407,8 +440,25 @@ void FenetreResultats::RemplirArrets() {
 FenetreResultats* OuvrirResultats(QWidget* parent, const QString& chemin) {
   try {
     ResultatsExperience r = ResultatsExperience::Lire(chemin.toStdString());
+    // Each new window over the main window, a step below and to the right
+    // of the ones already open.
+    int ouvertes = 0;
+    if (parent)
+      for (const FenetreResultats* autre : parent->findChildren<FenetreResultats*>(Qt::FindDirectChildrenOnly))
+        ouvertes += autre->isVisible();
     auto* f = new FenetreResultats(std::move(r), chemin, parent);
     f->setAttribute(Qt::WA_DeleteOnClose);
+    // Made smaller rather than moved when the screen has not the room
+    // for it at its place in the cascade.
+    if (parent) {
+      const QPoint decalage = QPoint(40, 40) + QPoint(28, 28) * (ouvertes % 10);
+      if (const QScreen* ecran = parent->screen()) {
+        const QRect zone = ecran->availableGeometry();
+        const QPoint coin = parent->window()->frameGeometry().topLeft() + decalage;
+        f->resize(f->size().boundedTo(QSize(zone.right() - coin.x(), zone.bottom() - coin.y())).expandedTo(f->minimumSize()));
+      }
+      PlacerSur(f, parent->window(), decalage);
+    }
     f->show();
     f->raise();
     f->activateWindow();

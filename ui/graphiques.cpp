@@ -19,6 +19,8 @@
 #include "engine/etat.h"
 #include "ui/boites.h"
 #include "ui/dessin.h"
+#include "ui/fenetre_resultats.h"
+#include "ui/nombres.h"
 
 namespace balsorine {
 
@@ -29,32 +31,10 @@ using dessin::EncreClaire;
 using dessin::Police;
 const QColor Trait(37, 96, 216);
 
-QString Chemin(const char* nom) { return QString::fromStdString(CheminDe(nom).string()); }
-
-// The file asked for, saved as PNG.
-QString DemanderFichier(QWidget* parent, const char* nom) {
-  QString chemin = QFileDialog::getSaveFileName(parent, QStringLiteral("Enregistrer l'image"), Chemin(nom),
-                                                QStringLiteral("Images PNG (*.png)"));
-  if (!chemin.isEmpty() && QFileInfo(chemin).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
-    chemin += QStringLiteral(".png");
-  return chemin;
-}
-
-bool EnregistrerOuDire(QWidget* w, const QString& chemin) {
-  if (EnregistrerImage(w, chemin)) return true;
-  MontrerErreur(w, QStringLiteral("L'image n'a pas pu être enregistrée dans « %1 ».").arg(chemin));
-  return false;
-}
-
-QMenu* MenuEnregistrer(QWidget* w, const std::function<void()>& enregistrerSous) {
-  auto* menu = new QMenu(w);
-  QAction* a = menu->addAction(QStringLiteral("Enregistrer l'image…"));
-  a->setObjectName(QStringLiteral("EnregistrerImage"));
-  QObject::connect(a, &QAction::triggered, w, enregistrerSous);
-  w->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(w, &QWidget::customContextMenuRequested, menu,
-                   [w, menu](const QPoint& p) { menu->exec(w->mapToGlobal(p)); });
-  return menu;
+// The file asked for in that format ("png" or "svg"), offered in the
+// working folder.
+QString DemanderFichier(QWidget* parent, const char* nom, const QString& format) {
+  return DemanderFichierImage(parent, QString::fromStdString(Etat.Dossier.string()), QString::fromLatin1(nom), format);
 }
 
 QString Borne(const std::string& b) { return QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size())); }
@@ -92,6 +72,8 @@ VueConvergence::VueConvergence(QWidget* parent) : QChartView(parent) {
   auto* graphique = new QChart;
   graphique->legend()->hide();
   graphique->setAnimationOptions(QChart::NoAnimation);
+  graphique->setLocale(LocaleInterface());
+  graphique->setLocalizeNumbers(true);
   graphique->setBackgroundRoundness(0);
   graphique->setMargins(QMargins(4, 2, 14, 2));
   graphique->layout()->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +121,7 @@ VueConvergence::VueConvergence(QWidget* parent) : QChartView(parent) {
   setFrameShape(QFrame::NoFrame);
   setMinimumHeight(160);
   connect(graphique, &QChart::plotAreaChanged, this, [this] { PlacerPhrase(); });
-  menu_ = MenuEnregistrer(this, [this] { EnregistrerSous(); });
+  menu_ = MenuPngSvg(this, [this](const QString& format) { EnregistrerSous(format); });
   Vider(QStringLiteral("Pas encore de convergence : cliquez sur « Convergence » après une exécution."));
 }
 
@@ -205,12 +187,14 @@ void VueConvergence::resizeEvent(QResizeEvent* e) {
   PlacerPhrase();
 }
 
-void VueConvergence::EnregistrerSous() {
-  const QString chemin = DemanderFichier(this, "convergence.png");
+void VueConvergence::EnregistrerSous(const QString& format) {
+  const QString chemin = DemanderFichier(this, "convergence", format);
   if (!chemin.isEmpty()) Enregistrer(chemin);
 }
 
-bool VueConvergence::Enregistrer(const QString& chemin) { return EnregistrerOuDire(this, chemin); }
+bool VueConvergence::Enregistrer(const QString& chemin) {
+  return EnregistrerPngOuSvg(this, chemin, chart()->title());
+}
 
 // ---------------------------------------------------------------------------
 // The partition.
@@ -224,7 +208,7 @@ QString TitrePartition() { return QStringLiteral("Partition de l'espace des clé
 
 VuePartition::VuePartition(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
-  menu_ = MenuEnregistrer(this, [this] { EnregistrerSous(); });
+  menu_ = MenuPngSvg(this, [this](const QString& format) { EnregistrerSous(format); });
   Vider(QStringLiteral("Pas encore de partition : cliquez sur « Exécuter »."));
 }
 
@@ -327,7 +311,7 @@ bool VuePartition::event(QEvent* e) {
       return true;
     }
     const SegmentPartition& g = segments_[static_cast<size_t>(i)];
-    QString t = QStringLiteral("Serveur %1, intervalle %2 : ]%3 , %4]")
+    QString t = QStringLiteral("Serveur %1, intervalle %2 : ]%3, %4]")
                     .arg(g.Serveur)
                     .arg(g.Intervalle)
                     .arg(Borne(g.Inf), Borne(g.Sup));
@@ -346,11 +330,11 @@ bool VuePartition::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-void VuePartition::EnregistrerSous() {
-  const QString chemin = DemanderFichier(this, "partition.png");
+void VuePartition::EnregistrerSous(const QString& format) {
+  const QString chemin = DemanderFichier(this, "partition", format);
   if (!chemin.isEmpty()) Enregistrer(chemin);
 }
 
-bool VuePartition::Enregistrer(const QString& chemin) { return EnregistrerOuDire(this, chemin); }
+bool VuePartition::Enregistrer(const QString& chemin) { return EnregistrerPngOuSvg(this, chemin, titre_); }
 
 }  // namespace balsorine

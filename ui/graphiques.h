@@ -5,7 +5,7 @@
 // run, read from the block file (or, under the time slider, after a line
 // of that run).
 //
-// Both pictures can be saved as PNG from their context menu.
+// Both pictures can be saved as PNG or SVG from their context menu.
 #pragma once
 
 #include <QChartView>
@@ -50,9 +50,11 @@ class VueConvergence : public QChartView {
   QString Phrase() const;
   QMenu* MenuImage() const { return menu_; }
 
-  // "Enregistrer l'image…": asks for a file, then Enregistrer.
-  void EnregistrerSous();
-  // Writes the picture as PNG; an error box when it cannot.
+  // "Enregistrer l'image en PNG…" or "… en SVG…" ("png", "svg"): asks for
+  // a file, then Enregistrer.
+  void EnregistrerSous(const QString& format);
+  // Writes the picture, as SVG when the name ends in ".svg", else as PNG;
+  // an error box when it cannot.
   bool Enregistrer(const QString& chemin);
 
  protected:
@@ -86,7 +88,7 @@ class VuePartition : public QWidget {
   // Where DessinerPartition draws in the widget.
   QRectF ZoneDessin() const;
 
-  void EnregistrerSous();
+  void EnregistrerSous(const QString& format);
   bool Enregistrer(const QString& chemin);
 
   QSize sizeHint() const override;

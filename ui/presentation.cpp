@@ -215,7 +215,7 @@ void DessinerServeur(QPainter& p, const QRectF& zone, int numero, const TBloc& b
   const int montres = std::min(n, 3);
   for (int k = 1; k <= montres; ++k) {
     const auto inf = bloc.intervalle[k].inf.Texte(), sup = bloc.intervalle[k].sup.Texte();
-    QString texte = QStringLiteral("]%1 , %2]").arg(QString::fromLatin1(inf.data(), qsizetype(inf.size())),
+    QString texte = QStringLiteral("]%1, %2]").arg(QString::fromLatin1(inf.data(), qsizetype(inf.size())),
                                                       QString::fromLatin1(sup.data(), qsizetype(sup.size())));
     if (k == montres && n > montres) texte += QStringLiteral("  (+%1)").arg(n - montres);
     p.setPen(k == 1 ? Encre : QColor(120, 120, 130));

@@ -131,6 +131,10 @@ class LecteurResultats {
   LecteurResultats(std::string_view texte, const std::string& nom) : texte_(texte), nom_(nom) {}
   LecteurResultats(std::FILE* f, const std::string& nom) : f_(f), nom_(nom) {}
 
+  // True when the last record given ended at the end of the file, without
+  // a line end.
+  bool SansFinDeLigne() const { return fin_; }
+
   bool Prochain(Enregistrement& e) {
     for (;;) {
       std::string t;
@@ -233,6 +237,13 @@ ResultatsExperience ResultatsExperience::Analyser(LecteurResultats& lecteur, con
 
   for (Enregistrement e; lecteur.Prochain(e);) {
     const int l = e.Ligne;
+    // A last line with too few fields and no line end is a file cut short
+    // while it was written: the cells before it are shown, the file said
+    // to be cut.
+    if (lecteur.SansFinDeLigne() && r.nbCellules_ > 0 && e.Champs.size() < entete.Champs.size()) {
+      r.coupe_ = true;
+      break;
+    }
     if (e.Champs.size() != entete.Champs.size())
       Refuser(nom, l, std::to_string(e.Champs.size()) + " champs au lieu de " + std::to_string(entete.Champs.size()));
     const auto& c = e.Champs;

@@ -93,6 +93,9 @@ class ResultatsExperience {
   bool AvecConvergence() const { return avecConvergence_; }
   int NbCellules() const { return nbCellules_; }
   int NbArretees() const { return nbArretees_; }
+  // Did the file end in the middle of a line (a grid stopped while it
+  // wrote)? That line is left out.
+  bool Coupe() const { return coupe_; }
   // Distinct key counts, orders and seeds of the rows.
   int NbValeursCles() const { return nbValeursCles_; }
   int NbOrdres() const { return nbOrdres_; }
@@ -105,6 +108,7 @@ class ResultatsExperience {
   static ResultatsExperience Analyser(LecteurResultats& lecteur, const std::string& nom);
   bool avecConvergence_ = false;
   int nbCellules_ = 0, nbArretees_ = 0, nbValeursCles_ = 0, nbOrdres_ = 0, nbGraines_ = 0;
+  bool coupe_ = false;
   std::vector<SerieOrdre> series_;
   std::vector<Arret> arrets_;
 };

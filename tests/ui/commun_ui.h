@@ -56,8 +56,7 @@ inline void Traiter() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-// Every error box is recorded instead of shown; the end of the program is
-// recorded instead of made.
+// Every error box is recorded instead of shown.
 class CaptureBoites {
  public:
   CaptureBoites() {
@@ -65,23 +64,17 @@ class CaptureBoites {
       Messages << t;
       if (Reaction) Reaction(t);
     });
-    ancienneFin_ = RemplacerTerminaison([this](int code) { Fins.push_back(code); });
   }
-  ~CaptureBoites() {
-    RemplacerAfficheurErreur(ancienAfficheur_);
-    RemplacerTerminaison(ancienneFin_);
-  }
+  ~CaptureBoites() { RemplacerAfficheurErreur(ancienAfficheur_); }
   CaptureBoites(const CaptureBoites&) = delete;
   CaptureBoites& operator=(const CaptureBoites&) = delete;
 
   QStringList Messages;
-  std::vector<int> Fins;
   // Called while the box would be shown.
   std::function<void(const QString&)> Reaction;
 
  private:
   AfficheurErreur ancienAfficheur_;
-  Terminaison ancienneFin_;
 };
 
 // Calls f at each turn of the event loop (also inside a run's event

@@ -199,6 +199,8 @@ TEST(FichierAide, RubriquesDeChaquePartieDeLaFenetre) {
   for (int n : {0, 2, 3, 5, 6, 11, 12, 13, 14}) {
     const QString html = PageEnHtml(*aide, n);
     EXPECT_FALSE(html.contains(QStringLiteral("\u00AB ")) || html.contains(QStringLiteral(" \u00BB"))) << n;
+    // Nor does the high punctuation part from the word before it.
+    for (const char* signe : {" ;", " :", " !", " ?"}) EXPECT_FALSE(html.contains(QLatin1String(signe))) << n << signe;
   }
   EXPECT_TRUE(PageEnHtml(*aide, 2).contains(QStringLiteral("\u00AB\u00A0d_fdon1.pas\u00A0\u00BB")));
 }

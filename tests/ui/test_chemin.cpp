@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -27,6 +29,7 @@
 #include "runs/lecture_chemin.h"
 #include "ui/chemin_modele.h"
 #include "ui/chemin_vue.h"
+#include "ui/dessin.h"
 #include "ui/fenetre_resultats.h"
 
 using namespace balsorine;
@@ -268,13 +271,14 @@ TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConver
   EXPECT_TRUE(o()->BoutonSuivre->isEnabled());
   ASSERT_EQ(o()->Clients->count(), 4);
   EXPECT_EQ(o()->Clients->itemText(3), "4");
-  // The keys of the data file, each once, in its order.
+  // The keys of the data file, each once, sorted.
   const auto clesDuFichier = [&] {
     std::vector<std::string> v;
     for (const std::string& l : LireLignes(dossier / NomDonnees)) {
       const std::string k = l.substr(l.find(' ') + 1);
       if (std::find(v.begin(), v.end(), k) == v.end()) v.push_back(k);
     }
+    std::sort(v.begin(), v.end());
     return v;
   };
   const auto listeEgale = [&](const std::vector<std::string>& v) {
@@ -469,6 +473,8 @@ TEST_F(CheminTest, CleRefuseeEtPetiteFenetre) {
     Suivre(2, cle);
     ASSERT_EQ(boites.Messages.size(), 1) << cle;
     EXPECT_TRUE(boites.Messages[0].contains("lettres minuscules")) << boites.Messages[0].toStdString();
+    // The refused key is selected, to be typed over.
+    EXPECT_EQ(o()->Cle->lineEdit()->selectedText(), QString(cle));
     // The road shown stays.
     EXPECT_EQ(o()->NbEtapes(), n);
   }
@@ -484,3 +490,135 @@ TEST_F(CheminTest, CleRefuseeEtPetiteFenetre) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The road at scale: hundreds of servers.
+
+TEST_F(CheminTest, ALEchelle) {
+  Executer(1500);
+  ASSERT_GT(Etat.DernierServeur, 100);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
+  Traiter();
+  // A road of several steps for client 4, whose image has leaves of three
+  // digits.
+  for (int i = 0; i < o()->Cle->count() && o()->NbEtapes() < 4; ++i) Suivre(4, o()->Cle->itemText(i).toStdString());
+  const int n = o()->NbEtapes();
+  ASSERT_GE(n, 4);
+
+  // Leaves never overlap, however many digits their server has.
+  for (VueArbreChemin* v : {o()->ImageAvant, o()->ImageApres}) {
+    SCOPED_TRACE(v->objectName().toStdString());
+    const QFontMetricsF m(dessin::Police(11, true));
+    std::vector<const TNoeudPlace*> feuilles;
+    for (const TNoeudPlace& f : v->Arbre().Noeuds)
+      if (f.Feuille) feuilles.push_back(&f);
+    std::sort(feuilles.begin(), feuilles.end(), [](auto* a, auto* b) { return a->X < b->X; });
+    ASSERT_GT(feuilles.size(), 2u);
+    bool troisChiffres = false;
+    for (size_t k = 1; k < feuilles.size(); ++k) {
+      const auto texte = [](const TNoeudPlace* f) { return f->Adresse < 0 ? QString("nil") : QString::number(f->Adresse); };
+      troisChiffres |= feuilles[k]->Adresse >= 100;
+      const double ecart = v->Centre(*feuilles[k]).x() - v->Centre(*feuilles[k - 1]).x();
+      const double place = (m.horizontalAdvance(texte(feuilles[k])) + m.horizontalAdvance(texte(feuilles[k - 1]))) / 2;
+      EXPECT_GT(ecart, place + 2) << feuilles[k - 1]->Adresse << " " << feuilles[k]->Adresse;
+    }
+    EXPECT_TRUE(troisChiffres);
+  }
+
+  // "Ajuster" shrinks both trees into their frames, and gives them back.
+  const QSize naturelle = o()->ImageApres->sizeHint();
+  o()->Ajuster->click();
+  Traiter();
+  for (auto [cadre, vue] : {std::pair{o()->CadreAvant, o()->ImageAvant}, std::pair{o()->CadreApres, o()->ImageApres}}) {
+    EXPECT_LE(vue->sizeHint().width(), cadre->viewport()->width());
+    EXPECT_LE(vue->sizeHint().height(), cadre->viewport()->height());
+    EXPECT_LE(vue->Echelle(), 1.0);
+  }
+  EXPECT_LT(o()->ImageApres->Echelle(), 1.0);
+  o()->Ajuster->click();
+  Traiter();
+  EXPECT_EQ(o()->ImageApres->sizeHint(), naturelle);
+
+  // The steps from the step buttons and from the key field while it holds
+  // the key followed; once typed in, the field edits its text.
+  o()->AllerA(2);
+  QTest::keyClick(o()->Suivant, Qt::Key_End);
+  EXPECT_EQ(o()->Etape(), n);
+  QTest::keyClick(o()->Precedent, Qt::Key_Left);
+  EXPECT_EQ(o()->Etape(), n - 1);
+  QTest::keyClick(o()->Premiere, Qt::Key_Home);
+  EXPECT_EQ(o()->Etape(), 1);
+  QLineEdit* champ = o()->Cle->lineEdit();
+  QTest::keyClick(champ, Qt::Key_Right);
+  EXPECT_EQ(o()->Etape(), 2);
+  QTest::keyClick(champ, Qt::Key_End);
+  EXPECT_EQ(o()->Etape(), n);
+  // As the window delivers them: to the chooser that holds the focus.
+  QTest::keyClick(o()->Cle, Qt::Key_Left);
+  EXPECT_EQ(o()->Etape(), n - 1);
+  QTest::keyClick(o()->Cle, Qt::Key_End);
+  EXPECT_EQ(o()->Etape(), n);
+  champ->setText(champ->text() + "x");
+  champ->setCursorPosition(1);
+  QTest::keyClick(champ, Qt::Key_Home);
+  EXPECT_EQ(o()->Etape(), n);
+  EXPECT_EQ(champ->cursorPosition(), 0);
+
+  // The key chooser: sorted, and searched by any part of a key.
+  for (int i = 1; i < o()->Cle->count(); ++i) ASSERT_LT(o()->Cle->itemText(i - 1), o()->Cle->itemText(i));
+  QCompleter* c = o()->Cle->completer();
+  ASSERT_TRUE(c);
+  c->setCompletionPrefix("ab");
+  ASSERT_GT(c->completionCount(), 1);
+  for (int i = 0; c->setCurrentRow(i); ++i) EXPECT_TRUE(c->currentCompletion().contains("ab")) << c->currentCompletion().toStdString();
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
+}
+
+TEST(DiagrammeChemin, CouloirsVoisinsDeCouleursDifferentes) {
+  // Servers whose numbers share their last digit side by side.
+  TDiagrammeChemin d;
+  d.Couloirs.push_back({TGenreCouloir::Client, 1, "Client 1"});
+  for (int s : {3, 13, 23, 33, 43, 53, 63, 73, 83, 93, 103, 113})
+    d.Couloirs.push_back({TGenreCouloir::Serveur, s, "Serveur " + std::to_string(s)});
+  d.Couloirs.push_back({TGenreCouloir::TousLesServeurs, -1, "Tous"});
+  VueDiagrammeChemin v;
+  v.Montrer(d);
+  for (int i = 1; i < static_cast<int>(d.Couloirs.size()); ++i) EXPECT_NE(v.CouleurCouloir(i - 1), v.CouleurCouloir(i)) << i;
+  // A server's leaf in the trees takes the colour of its lane.
+  EXPECT_EQ(v.CouleurServeurChemin(13), v.CouleurCouloir(2));
+}
+
+// A saved chart shows every step in full colour: no step is greyed as "to
+// come", whatever step is current on the screen.
+TEST_F(CheminTest, ImageEnregistreeToutEnCouleur) {
+  Executer(200);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
+  Traiter();
+  for (int i = 0; i < o()->Cle->count() && o()->NbEtapes() < 4; ++i) Suivre(4, o()->Cle->itemText(i).toStdString());
+  const int n = o()->NbEtapes();
+  ASSERT_GE(n, 4);
+  // Pixels of the grey of the steps to come (the dashed life lines have it
+  // too, the same in every picture).
+  const auto gris = [](const QImage& image) {
+    const QRgb avenir = qRgb(190, 196, 208);
+    int compte = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) compte += (image.pixel(x, y) & 0xFFFFFF) == (avenir & 0xFFFFFF);
+    return compte;
+  };
+  const auto enregistree = [&](int etape) {
+    o()->AllerA(etape);
+    const QString png = QString::fromStdString((dossier / "chemin.png").string());
+    EXPECT_TRUE(o()->Diagramme->Enregistrer(png));
+    return gris(QImage(png));
+  };
+  const auto ecran = [&](int etape) {
+    o()->AllerA(etape);
+    return gris(o()->Diagramme->grab().toImage());
+  };
+  // On the screen the first step leaves the others grey; the last, none.
+  EXPECT_GT(ecran(1), ecran(n) + 50);
+  // Saved, the first step and the last give the same grey: the life lines.
+  EXPECT_NEAR(enregistree(1), enregistree(n), 20);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
+}

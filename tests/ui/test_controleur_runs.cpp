@@ -1,6 +1,6 @@
 // The decisions of the main window about its runs, without a window: the
 // follow-up buttons after each run, one run at a time, a tab shown during a
-// run loaded afterwards, nothing after a fatal stop.
+// run loaded afterwards, only "&Exécuter" and the files after a fatal stop.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,15 +83,30 @@ TEST(ControleurRuns, UnRunALaFoisEtLOngletMontrePendantUnRun) {
   EXPECT_FALSE(c.FinirRun());
 }
 
-TEST(ControleurRuns, RienApresUnArretFatal) {
+TEST(ControleurRuns, ApresUnArretFatalSeulementExecuterEtLesFichiers) {
   ControleurRuns c;
+  c.DebutExecution(true);
+  c.ApresExecution(true);
   c.CommencerRun();
+  EXPECT_FALSE(c.OngletMontre());  // shown during the run that stops
   c.Arreter();
-  EXPECT_FALSE(c.FinirRun());
-  EXPECT_TRUE(c.Occupe());
+  // The tab shown during the run is loaded once it has returned: the files
+  // are as the run left them.
+  EXPECT_TRUE(c.FinirRun());
   EXPECT_TRUE(c.Arrete());
-  EXPECT_FALSE(c.EnCours());
-  // A tab shown after the stop is never loaded, not even after a run.
-  EXPECT_FALSE(c.OngletMontre());
-  EXPECT_FALSE(c.FinirRun());
+  EXPECT_FALSE(c.Occupe());
+  EXPECT_EQ(Texte(c.Boutons()), Texte({false, false, false, false}));
+  EXPECT_TRUE(c.OngletMontre());
+  // A convergence or a search cannot give the buttons back; "&Exécuter"
+  // starts anew and its completion does.
+  c.DebutExecution(false);
+  EXPECT_FALSE(c.Arrete());
+  EXPECT_EQ(Texte(c.Boutons()), Texte({false, false, false, false}));
+  c.ApresExecution(false);
+  EXPECT_EQ(Texte(c.Boutons()), Texte({true, false, true, true}));
+  // Another working folder: the buttons of a start.
+  c.Arreter();
+  c.Recommencer();
+  EXPECT_FALSE(c.Arrete());
+  EXPECT_EQ(Texte(c.Boutons()), Texte({false, false, false, false}));
 }

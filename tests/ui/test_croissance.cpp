@@ -209,17 +209,21 @@ TEST_F(CroissanceTest, CurseurMarquesEtFigures) {
   EXPECT_EQ(k->Marques(), lignes);
   EXPECT_EQ(c()->Modele().Etapes().size(), static_cast<size_t>(Etat.DernierServeur));
   const QString serveurs = QString::number(Etat.DernierServeur + 1);
-  EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne 300 sur 300 : %1 serveurs, chargement %2 %")
-                                        .arg(serveurs, QString::fromStdString(Reel(Etat.Chargement, 0))));
+  // The load as in the file, with the interface's decimal comma.
+  const auto charge = [](double v) {
+    return QString::fromStdString(Reel(v, 0)).replace('.', ',') + QChar(0xA0) + '%';
+  };
+  EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne 300 sur 300 : %1 serveurs, chargement %2")
+                                        .arg(serveurs, charge(Etat.Chargement)));
   EXPECT_EQ(ui.PaintBox1->Titre(), "Partition de l'espace des clés");
 
   const int i = k->Marques()[3];
   k->setValue(i);
   EXPECT_EQ(Comparables(ui.PaintBox1->Segments()), Comparables(c()->Modele().Segments(i)));
   EXPECT_EQ(ui.PaintBox1->Titre(), QStringLiteral("Partition après la ligne %1").arg(i));
-  EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne %1 sur 300 : 5 serveurs, chargement %2 %")
+  EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne %1 sur 300 : 5 serveurs, chargement %2")
                                         .arg(i)
-                                        .arg(QString::fromStdString(Reel(i * 100.0 / 20, 0))));
+                                        .arg(charge(i * 100.0 / 20)));
 
   f->BitBtn6Click();
   Traiter();

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -23,6 +24,7 @@
 #include "engine/noms_fichiers.h"
 #include "runs/options.h"
 #include "ui/dialogue_tri.h"
+#include "ui/graphiques.h"
 #include "ui/dialogue_intervalle.h"
 
 using namespace balsorine;
@@ -52,7 +54,8 @@ EtatBoutons Boutons(const ControlesFenetre& f) {
 // Start-up.
 
 TEST_F(FenetreTest, DemarrageCommeLeFormulaire) {
-  EXPECT_EQ(f->windowTitle(), "Distributed Balsorine");
+  // The caption, then the working folder.
+  EXPECT_EQ(f->windowTitle(), "Distributed Balsorine – " + QString::fromStdString(dossier.Chemin().string()));
   EXPECT_EQ(f->OngletActif(), 1);
   EXPECT_EQ(ui.PageControl1->currentWidget(), ui.TabSheet1);
   EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(ui));
@@ -311,7 +314,6 @@ TEST_F(FenetreTest, ExecutionEchoueeLaisseLaRequeteDesactivee) {
   EXPECT_EQ((EtatBoutons{false, true, false, false}), Boutons(ui));
   EXPECT_FALSE(Etat.Signaler);
   EXPECT_FALSE(f->RunEnCours());
-  EXPECT_TRUE(boites.Fins.empty());
 }
 
 TEST_F(FenetreTest, UnClicPendantLaGenerationNeLanceRien) {
@@ -515,7 +517,6 @@ TEST_F(FenetreTest, ErreurEntreeSortieDansUnRun) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(Etat.Signaler);
   EXPECT_FALSE(f->RunEnCours());
-  EXPECT_TRUE(boites.Fins.empty());
   EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(ui));
   // The window goes on: the next execution works.
   boites.Messages.clear();
@@ -523,7 +524,7 @@ TEST_F(FenetreTest, ErreurEntreeSortieDansUnRun) {
   EXPECT_TRUE(boites.Messages.isEmpty());
 }
 
-TEST_F(FenetreTest, ArretFatalMontreSaBoiteEtTermine) {
+TEST_F(FenetreTest, ArretFatalGardeLaFenetreEtSesFichiers) {
   Executer(30);
   // Client 1's image gets a path of eleven digits: the walk overflows its
   // stack at the first key of the search.
@@ -534,15 +535,48 @@ TEST_F(FenetreTest, ArretFatalMontreSaBoiteEtTermine) {
   f->BitBtn6Click();
   Traiter();
   EXPECT_EQ(boites.Messages, QStringList("Pile saturé"));
-  EXPECT_EQ(boites.Fins, std::vector<int>{1});
+  // The window stays, the hourglass gone, the hook taken back.
+  EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(Etat.Signaler);
-  // Nothing more runs in the stopped program.
+  // The status line names the run and the stop.
+  auto* message = f->findChild<QLabel*>("PanneauMessage");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->toolTip(), "Vérification arrêtée : Pile saturé");
+  auto* entete = f->findChild<QLabel*>("EnteteExecution");
+  EXPECT_TRUE(entete->text().contains("Vérification arrêtée : Pile saturé")) << entete->text().toStdString();
+  EXPECT_TRUE(entete->text().startsWith("Graine de cette exécution : ")) << entete->text().toStdString();
+  EXPECT_TRUE(ui.PaintBox1->Phrase().startsWith("Vérification arrêtée : Pile saturé")) << ui.PaintBox1->Phrase().toStdString();
+  // Only "&Exécuter" is offered; the follow-up runs do nothing when called.
+  EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(ui));
+  EXPECT_TRUE(ui.BitBtn2->isEnabled());
+  const std::string recherche = LireOctets(dossier / NomTraceRecherche);
+  const std::string donnees = LireOctets(dossier / NomDonnees);
   boites.Messages.clear();
-  f->BitBtn2Click();
+  f->BitBtn6Click();
+  f->BitBtn7Click();
+  f->BitBtn3Click();
   Traiter();
-  EXPECT_TRUE(boites.Messages.isEmpty());
-  EXPECT_EQ(boites.Fins.size(), 1u);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+  EXPECT_EQ(LireOctets(dossier / NomTraceRecherche), recherche);
+  // The file tabs show the files as the run left them.
+  ui.PageControl1->setCurrentWidget(ui.TabSheet3);
+  Traiter();
+  EXPECT_EQ(TexteBoite(ui.RichEdit2), TexteDeFichier(donnees));
+  ui.PageControl1->setCurrentWidget(ui.TabSheet5);
+  Traiter();
+  EXPECT_EQ(TexteBoite(ui.RichEdit4), TexteDeFichier(LireOctets(dossier / NomNotes)));
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+
+  // "&Exécuter" starts anew, and its completion gives the follow-up runs
+  // back.
+  Executer(30);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+  EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(ui));
+  f->BitBtn6Click();
+  Traiter();
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+  EXPECT_TRUE(TexteBoite(ui.RichEdit1).contains("Les clients"));
 }
 
 // ---------------------------------------------------------------------------
@@ -607,6 +641,21 @@ TEST_F(FenetreTest, AideParOngletEtParControle) {
   ui.Edit1->setFocus();
   f->AideContextuelle();
   EXPECT_EQ(aide.PageAffichee(), 8);
+  // Right after a click on a tab the focus is on the tab bar: the topic of
+  // the tab shown.
+  const struct {
+    QWidget* onglet;
+    int rubrique;
+  } ongletsF1[] = {{ui.TabSheet2, 3}, {ui.TabSheet5, RubriqueNotes}, {ui.TabSheet7, RubriqueGraphiques},
+                 {ui.TabSheet1, RubriquePresentation}, {ui.TabSheet6, RubriqueFenetre}};
+  for (const auto& o : ongletsF1) {
+    ui.PageControl1->blockSignals(true);
+    ui.PageControl1->setCurrentWidget(o.onglet);
+    ui.PageControl1->blockSignals(false);
+    ui.PageControl1->tabBar()->setFocus();
+    f->AideContextuelle();
+    EXPECT_EQ(aide.PageAffichee(), o.rubrique) << o.onglet->objectName().toStdString();
+  }
 
   f->SpeedButton2Click();
   EXPECT_EQ(aide.PageAffichee(), 0);

@@ -281,7 +281,7 @@ TEST_F(GraphiquesTest, RunsInachevesLeDisent) {
   EXPECT_TRUE(ui.PaintBox1->Phrase().contains("n'a pas abouti")) << ui.PaintBox1->Phrase().toStdString();
 }
 
-TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
+TEST_F(GraphiquesTest, ImagesEnregistreesEnPngEtSvg) {
   ExecuterGraine(400, 0);
   Converger();
   ui.PageControl1->setCurrentWidget(ui.TabSheet7);
@@ -301,7 +301,7 @@ TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
     SCOPED_TRACE(v.nom);
     QStringList menu;
     for (QAction* a : v.menu->actions()) menu << a->text();
-    EXPECT_EQ(menu, QStringList({"Enregistrer l'image…"}));
+    EXPECT_EQ(menu, QStringList({"Enregistrer l'image en PNG…", "Enregistrer l'image en SVG…"}));
     EXPECT_EQ(v.widget->contextMenuPolicy(), Qt::CustomContextMenu);
 
     const std::filesystem::path chemin = dossier / (std::string(v.nom) + ".png").c_str();
@@ -311,6 +311,12 @@ TEST_F(GraphiquesTest, ImagesEnregistreesEnPng) {
     EXPECT_EQ(octets.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     const QImage image(QString::fromStdString(chemin.string()));
     EXPECT_EQ(image.size(), v.widget->size() * 2);
+    // And as SVG, at the widget's size.
+    const std::filesystem::path svg = dossier / (std::string(v.nom) + ".svg").c_str();
+    ASSERT_TRUE(v.enregistrer(QString::fromStdString(svg.string())));
+    const std::string texte = LireOctets(svg);
+    EXPECT_NE(texte.find("<svg"), std::string::npos);
+    EXPECT_NE(texte.find("width=\"" + std::to_string(v.widget->width())), std::string::npos) << texte.substr(0, 400);
     EXPECT_TRUE(boites.Messages.isEmpty());
 
     // A folder that does not exist: the box names the file.

@@ -1,6 +1,7 @@
 // The window under the French locale of its users: the files its runs
 // write are the bytes the console writes with the same seed (reals with a
-// point, whatever the C library's locale).
+// point, whatever the C library's locale), and the numbers of its own texts
+// are French whatever the locale.
 #include <sys/wait.h>
 
 #include <clocale>
@@ -10,9 +11,12 @@
 #include <map>
 #include <string>
 
+#include <QLocale>
 #include <QPushButton>
 
 #include "commun_ui.h"
+#include "engine/fichier_texte.h"
+#include "ui/nombres.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
@@ -124,4 +128,28 @@ TEST_F(FenetreTest, SousLaLocaleFrancaiseLesMemesOctetsQueLaConsole) {
     for (const auto& [nom, octets] : *c.fenetre)
       EXPECT_TRUE(octets == attendus.at(nom)) << c.actions << " : " << nom << PremiereDifference(octets, attendus.at(nom));
   }
+}
+
+// The numbers of the interface's own texts are French whatever the
+// locale: a decimal comma, no thousands separator, the file's rounding.
+TEST(NombresInterface, FrancaisQuelleQueSoitLaLocale) {
+  const QLocale avant;
+  for (const QLocale& l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                           QLocale(QLocale::French, QLocale::France)}) {
+    QLocale::setDefault(l);
+    SCOPED_TRACE(l.name().toStdString());
+    const struct {
+      double v;
+      const char* texte;
+    } cas[] = {{69.444, "69,44"}, {70.7751, "70,78"}, {1500, "1500,00"}, {0, "0,00"}, {100.0 / 3, "33,33"}};
+    for (const auto& c : cas) {
+      EXPECT_EQ(TexteReel(c.v), c.texte) << c.v;
+      // The same figure as the files write, but for the comma.
+      EXPECT_EQ(TexteReel(c.v).replace(',', '.').toStdString(), Reel(c.v, 0));
+    }
+    EXPECT_EQ(TextePourcentage(69.444), QStringLiteral("69,44\u00a0%"));
+    EXPECT_EQ(LocaleInterface().toString(1500.0, 'f', 0), "1500");
+    EXPECT_EQ(LocaleInterface().toString(2.5, 'f', 1), "2,5");
+  }
+  QLocale::setDefault(avant);
 }

@@ -90,7 +90,6 @@ class PannesFenetre : public FenetreTest {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(f->RunEnCours());
     EXPECT_FALSE(Etat.Signaler);
-    EXPECT_TRUE(boites.Fins.empty());
     EXPECT_EQ(EtatBoutons(), boutons);
     boites.Messages.clear();
   }

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPointer>
+#include <QTest>
 #include <QMenu>
 #include <QToolButton>
 #include <QSvgRenderer>
@@ -312,8 +314,9 @@ TEST_F(FenetreResultatsTest, GraphiquesDUnCsvConnu) {
   EXPECT_TRUE(f->isVisible());
   EXPECT_TRUE(f->isWindow());
   EXPECT_EQ(f->windowTitle(), "Résultats d'expérience – grille.csv");
+  // Nine rows of a grid of twelve cells.
   EXPECT_TRUE(f->Resume()->text().startsWith(
-      "« grille.csv » : 9 cellules (2 nombres de clés × 3 ordres × 2 graines) ; 5 abouties, 4 arrêtées."))
+      "« grille.csv » est incomplet : 9 cellules sur 12 (2 nombres de clés × 3 ordres × 2 graines) ; 5 abouties, 4 arrêtées."))
       << f->Resume()->text().toStdString();
 
   const auto& g = f->Graphiques();
@@ -443,7 +446,7 @@ TEST_F(FenetreResultatsTest, EnteteSeuleFenetreVide) {
   FenetreResultats* f = Ouvrir(Entete, "vide.csv");
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(boites.Messages.isEmpty());
-  EXPECT_EQ(f->Resume()->text(), "« vide.csv » : aucune cellule.");
+  EXPECT_EQ(f->Resume()->text(), "« vide.csv » : l'en-tête seul, aucune ligne de résultats.");
   ASSERT_EQ(f->Graphiques().size(), 5u);
   for (GraphiqueResultats* g : f->Graphiques()) {
     EXPECT_TRUE(g->chart()->series().isEmpty());
@@ -556,4 +559,80 @@ TEST_F(FenetreTest, OngletGraphiquesOuvreDesResultats) {
   Traiter();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(f->findChild<FenetreResultats*>(), nullptr);
+}
+
+TEST_F(FenetreResultatsTest, EnCascadeSurLaFenetreEtFermeesAuClavier) {
+  QWidget principale;
+  principale.setGeometry(40, 40, 700, 450);
+  principale.show();
+  Traiter();
+  const QString csv = Q(Ecrire(dossier, "grille.csv", Connu));
+  QPointer<FenetreResultats> a = OuvrirResultats(&principale, csv);
+  QPointer<FenetreResultats> b = OuvrirResultats(&principale, csv);
+  Traiter();
+  ASSERT_TRUE(a && b);
+  // Over the main window, not at the corner of the screen, each new one a
+  // step further.
+  EXPECT_TRUE(principale.frameGeometry().contains(a->frameGeometry().topLeft())) << a->frameGeometry().x();
+  EXPECT_EQ(b->frameGeometry().topLeft() - a->frameGeometry().topLeft(), QPoint(28, 28));
+  // Escape and Ctrl+W close them.
+  QTest::keyClick(b, Qt::Key_Escape);
+  Traiter();
+  EXPECT_TRUE(!b || !b->isVisible());
+  a->activateWindow();
+  Traiter();
+  QTest::keyClick(a, Qt::Key_W, Qt::ControlModifier);
+  Traiter();
+  EXPECT_TRUE(!a || !a->isVisible());
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+}
+
+// A grid whole, cut short between two lines, or in the middle of one (a grid
+// stopped while it wrote).
+TEST_F(FenetreResultatsTest, GrilleEntiereOuCoupee) {
+  const std::string lignes[] = {
+      "100,aleatoires,1,30,80.00,2,1,1,10,1,11,50,9,9,9,9,5,40,30,ok\n",
+      "100,aleatoires,2,40,60.00,4,2,2,20,3,23,60,9,9,9,9,7,50,32,ok\n",
+      "200,aleatoires,1,50,100.00,0,0,0,30,0,30,70,9,9,9,9,9,150,40,ok\n",
+      "200,aleatoires,2,70,71.43,10,5,5,40,2,42,80,9,9,9,9,,,,Débordement arbre\n",
+  };
+  const std::string entiere = Entete + lignes[0] + lignes[1] + lignes[2] + lignes[3];
+  const struct {
+    std::string contenu;
+    const char* resume;
+  } cas[] = {
+      {entiere, "« g.csv » : 4 cellules (2 nombres de clés × 1 ordre × 2 graines)"},
+      {Entete + lignes[0] + lignes[1] + lignes[2], "« g.csv » est incomplet : 3 cellules sur 4 "},
+      {Entete + lignes[0] + lignes[1] + lignes[2] + "200,aleatoires,2,70,71", "« g.csv » est incomplet : 3 cellules sur 4 "},
+      {Entete + lignes[0] + lignes[1] + lignes[2] + lignes[3] + "300,alea", "« g.csv » est incomplet : 4 cellules sur plus "},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.resume);
+    FenetreResultats* f = Ouvrir(c.contenu, "g.csv");
+    ASSERT_NE(f, nullptr) << boites.Messages.join("\n").toStdString();
+    EXPECT_TRUE(f->Resume()->text().startsWith(QString::fromUtf8(c.resume))) << f->Resume()->text().toStdString();
+  }
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+}
+
+TEST_F(FenetreResultatsTest, AlgorithmesAEtBAuxMarquesDistinctes) {
+  FenetreResultats* f = Ouvrir(Connu);
+  ASSERT_NE(f, nullptr);
+  GraphiqueResultats* corrections = f->Graphiques()[3];
+  ASSERT_EQ(corrections->chart()->title(), "Corrections d'image pour mille clés");
+  int a = 0, b = 0;
+  for (QAbstractSeries* s : corrections->chart()->series()) {
+    auto* l = qobject_cast<QLineSeries*>(s);
+    ASSERT_TRUE(l);
+    if (l->name().endsWith(", A")) {
+      ++a;
+      EXPECT_TRUE(l->lightMarker().isNull()) << l->name().toStdString();
+      EXPECT_TRUE(l->pointsVisible());
+    } else if (l->name().endsWith(", B")) {
+      ++b;
+      EXPECT_FALSE(l->lightMarker().isNull()) << l->name().toStdString();
+    }
+  }
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(a, b);
 }

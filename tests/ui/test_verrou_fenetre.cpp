@@ -104,7 +104,6 @@ TEST_F(VerrouFenetre, DossierTenuAilleursRefuseSansRienEcrire) {
     EXPECT_EQ(ui.RichEdit1->toPlainText(), "avant");
     EXPECT_FALSE(ui.BitBtn6->isEnabled());
     EXPECT_FALSE(f->RunEnCours());
-    EXPECT_TRUE(boites.Fins.empty());
   }
 
   // The other process gone, the same click runs.

@@ -1,0 +1,37 @@
+#include "runs/graine.h"
+
+#include "engine/etat.h"
+
+namespace balsorine {
+
+std::optional<std::string> LireChampGraine(std::string_view texte, std::optional<uint32_t>& graine) {
+  const auto blanc = [](char c) { return c == ' ' || c == '\t'; };
+  while (!texte.empty() && blanc(texte.front())) texte.remove_prefix(1);
+  while (!texte.empty() && blanc(texte.back())) texte.remove_suffix(1);
+  if (texte.empty()) {
+    graine.reset();
+    return std::nullopt;
+  }
+  uint64_t v = 0;
+  for (char c : texte) {
+    if (c < '0' || c > '9') return std::string(MessageGraine);
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > UINT32_MAX) return std::string(MessageGraine);
+  }
+  graine = static_cast<uint32_t>(v);
+  return std::nullopt;
+}
+
+std::string CommandeRejeu(uint32_t graine) {
+  static const char* const Ordres[] = {"aleatoires", "croissant", "decroissant"};
+  std::string c = "balsorine-cli --graine " + std::to_string(graine) + " --cles " + std::to_string(Etat.NbClesGenerees);
+  if (Etat.OrdreInsertion > InsertionsAleatoires && Etat.OrdreInsertion <= InsertionsDecroissantes)
+    c += std::string(" --ordre ") + Ordres[Etat.OrdreInsertion];
+  if (Etat.Trace) c += " --trace";
+  if (Etat.VerifArbres) c += " --arbres";
+  if (Etat.VerifPartition) c += " --partition";
+  if (Etat.VerifDoubles) c += " --doubles";
+  return c + " executer";
+}
+
+}  // namespace balsorine
