@@ -157,7 +157,11 @@ class TPartition {
   std::string_view maxCourant;
 
   explicit TPartition(std::string& max)
-      : Max(max), L(Etat.ParcoursServeurs.Listage), R(L.dernier), N(L.courant), clesDepart(Etat.NbClesListees) {
+      : Max(max),
+        L(Etat.ParcoursServeurs.Listage),
+        R(L.dernier),
+        N(L.courant),
+        clesDepart(Etat.Compteurs.NbClesListees) {
     // The views the kept walk points into move with the table of servers:
     // the table is sized for every server the walk can meet (one it reads
     // is below the block file's record count), and the kept walk is
@@ -186,7 +190,7 @@ class TPartition {
       L.marque = 1;
     }
     maxCourant = Max;
-    Etat.NbClesListees = clesDepart;
+    Etat.Compteurs.NbClesListees = clesDepart;
     indiceMorceau = 0;
   }
 
@@ -204,9 +208,9 @@ class TPartition {
     maxCourant = m.sup.Texte();
     const auto i = static_cast<uint32_t>(N.entrees.size());
     // Its keys: those before it, until its subtree is left.
-    N.entrees.push_back({s, 0, m.valide ? m.version : 0, N.total, Etat.NbClesListees, 0, nullptr});
+    N.entrees.push_back({s, 0, m.valide ? m.version : 0, N.total, Etat.Compteurs.NbClesListees, 0, nullptr});
     Lister(s, m);
-    Etat.NbClesListees += m.NbCles;
+    Etat.Compteurs.NbClesListees += m.NbCles;
     return i;
   }
 
@@ -214,7 +218,7 @@ class TPartition {
   void Quitter(uint32_t i) {
     TParcoursEnregistre::TEntree& e = N.entrees[i];
     e.taille = static_cast<uint32_t>(N.entrees.size() - i);
-    e.cles = Etat.NbClesListees - e.cles;
+    e.cles = Etat.Compteurs.NbClesListees - e.cles;
     e.maxFin = maxCourant.data();
     e.longueurMaxFin = static_cast<uint32_t>(maxCourant.size());
   }
@@ -339,7 +343,7 @@ class TPartition {
     const size_t finOctets = fin < R.entrees.size() ? R.entrees[fin].octet : R.total;
     AjouterDuGarde(e.octet, finOctets - e.octet);
     maxCourant = std::string_view(e.maxFin, e.longueurMaxFin);
-    Etat.NbClesListees += e.cles;
+    Etat.Compteurs.NbClesListees += e.cles;
     return true;
   }
 

@@ -37,7 +37,7 @@ struct Resultat {
 Resultat Parcourir(const test::DossierTemporaire& d) {
   Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   Resultat r;
-  Etat.NbClesListees = 0;
+  Etat.Compteurs.NbClesListees = 0;
   try {
     std::string Max;
     VerifierPartition(0, Max);
@@ -45,7 +45,7 @@ Resultat Parcourir(const test::DossierTemporaire& d) {
   } catch (const ArretFatal& e) {
     r.boite = e.TexteBoite;
   }
-  r.cles = Etat.NbClesListees;
+  r.cles = Etat.Compteurs.NbClesListees;
   for (auto& l : test::LireLignes(d / NomTraceExecution)) r.lignes.push_back(DepuisCp1252(l));
   return r;
 }
