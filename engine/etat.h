@@ -1,9 +1,13 @@
-// The module-level state of the engine: client images, block buffers,
-// switches, counters and open files. One record, Etat, owned by the engine
-// for the whole life of the program; ReinitialiserEtat gives the state of a
-// fresh start. Everything of the engine, the runs and the sort that outlives
-// a call lives here (the scratch buffers that the checks keep from one call
-// to the next included): no module keeps state of its own.
+// The state of the engine, the runs and the sort: client images, server
+// blocks, options, counters and open files. One record, Etat, owned by the
+// engine for the whole life of the program; ReinitialiserEtat gives the
+// state of a fresh start. Everything of theirs that outlives a call lives
+// here, the scratch a module keeps from one call to the next included (the
+// block file's buffers, the server walk's views, the partition check's kept
+// walk, the doubles check's table, the sort's runs): no module keeps state
+// of its own. Each part's type is declared beside the code that uses it
+// (engine/fichier_blocs.h, engine/parcours_serveurs.h,
+// engine/rejeu_partition.h, engine/etat_tri.h); this record holds them.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include "engine/fichier_blocs.h"
 #include "engine/fichier_texte.h"
 #include "engine/parcours_serveurs.h"
+#include "engine/rejeu_partition.h"
 #include "engine/types.h"
 
 namespace balsorine {
@@ -130,6 +135,7 @@ struct TEtat {
   uint64_t DerniereVersionBloc = 0;
   // The walk over the servers' tries: its levels and each server's steps.
   TParcoursServeurs ParcoursServeurs;
+  TRejeuPartition RejeuPartition;  // the partition check's kept walk
   TTableDoubles Doubles;
   TEtatTri Tri;
   // Installed by the front end before a run; none after a fresh start.
