@@ -39,11 +39,13 @@ struct TEntreeTri {
   int indice;
 };
 
-// Sorts entries 1..n of the run table, by whole lines byte by byte (a
-// proper prefix first), ascending or descending. The run sort has always
-// been an exchange sort that never exchanges equal lines, that is a stable
-// sort: equal lines keep their order, which std::stable_sort keeps too.
-void TrierMonotonie(int n) {
+// The order of entries 1..n of the run table, sorted by whole lines byte by
+// byte (a proper prefix first), ascending or descending. The run sort has
+// always been an exchange sort that never exchanges equal lines, that is a
+// stable sort: equal lines keep their order, which std::stable_sort keeps
+// too. The lines stay where they are; the run file is written in this
+// order.
+std::vector<TEntreeTri> TrierMonotonie(int n) {
   auto& t = Etat.Tri.Monotonie;
   std::vector<TEntreeTri> entrees(static_cast<size_t>(n));
   for (int k = 1; k <= n; ++k) entrees[static_cast<size_t>(k - 1)] = {PrefixeLigne(t[k]), k};
@@ -57,29 +59,62 @@ void TrierMonotonie(int n) {
     std::stable_sort(entrees.begin(), entrees.end(),
                      [&avant](const TEntreeTri& a, const TEntreeTri& b) { return avant(b, a); });
   }
-  std::vector<std::string> tries(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) tries[static_cast<size_t>(k)] = std::move(t[entrees[static_cast<size_t>(k)].indice]);
-  for (int k = 1; k <= n; ++k) t[k] = std::move(tries[static_cast<size_t>(k - 1)]);
+  return entrees;
 }
 
-// Writes entries 1..n of the run table to run file k. ASCII entries are
-// their own Windows-1252 bytes.
-void EcrireMonotonie(int k, int n, bool ascii) {
+// Writes the entries of the run table to run file k, in the given order.
+// ASCII entries are their own Windows-1252 bytes.
+void EcrireMonotonie(int k, const std::vector<TEntreeTri>& ordre, bool ascii) {
   TFichierEcriture f;
   f.Creer(CheminMonotonie(k));
   const auto& t = Etat.Tri.Monotonie;
-  if (ascii) {
-    for (int i = 1; i <= n; ++i) f.LigneOctets(t[i]);
-  } else {
-    for (int i = 1; i <= n; ++i) f.Ligne(t[i]);
+  for (const TEntreeTri& e : ordre) {
+    if (ascii) {
+      f.LigneOctets(t[e.indice]);
+    } else {
+      f.Ligne(t[e.indice]);
+    }
   }
   f.Fermer();
 }
 
-TTeteFusion TeteDe(std::string_view texte) {
-  TTeteFusion t;
-  t.Poser(texte, FinMonotonie);
-  return t;
+// A sort line "key blank client" cut into its key and client parts. The
+// client part is the text before the data line's first blank and holds no
+// blank, so the blank put before it is the sort line's last one: cutting
+// there gives back the data line exactly, even for a key part with blanks.
+// For the lines of a generated file (one blank) it is also the first blank.
+void DecouperLigneDeTri(std::string_view ligneDeTri, std::string_view& cle, std::string_view& client) {
+  const size_t p = ligneDeTri.rfind(' ');
+  cle = ligneDeTri.substr(0, p);
+  client = p == std::string_view::npos ? std::string_view() : ligneDeTri.substr(p + 1);
+}
+
+// A run's head is the end mark: the run has no line left.
+bool Epuisee(const std::string& tete) { return tete.size() == 1 && tete[0] == FinMonotonie[0]; }
+
+// The run whose head is the smallest one below "|" (ascending) or the
+// largest one above "_" (descending), exhausted heads left out; strict
+// comparisons, so among equal heads the lowest run number. 0 when there is
+// none. Heads are compared by their first 8 bytes as numbers
+// (PrefixeLigne), and whole only when those are equal.
+template <bool Croissant>
+int ChoisirTete() {
+  std::string_view meilleure = Croissant ? BorneHauteTri : BorneBasseTri;
+  uint64_t prefixe = PrefixeLigne(meilleure);
+  int indice = 0;
+  for (int i = 1; i <= NbTetes(); ++i) {
+    const std::string& t = Etat.Tri.Tetes[i];
+    if (Epuisee(t)) continue;
+    const uint64_t p = PrefixeLigne(t);
+    const bool avant = p != prefixe ? (Croissant ? p < prefixe : prefixe < p)
+                                    : (Croissant ? std::string_view(t) < meilleure : meilleure < std::string_view(t));
+    if (avant) {
+      meilleure = t;
+      prefixe = p;
+      indice = i;
+    }
+  }
+  return indice;
 }
 
 }  // namespace
@@ -102,14 +137,9 @@ std::string LigneDeTri(std::string_view ligne) {
   return tri;
 }
 
-// The client part is the text before the data line's first blank and holds
-// no blank, so the blank put before it is the sort line's last one: cutting
-// there gives back the data line exactly, even for a key part with blanks.
-// For the lines of a generated file (one blank) it is also the first blank.
 std::string LigneDeDonnees(std::string_view ligneDeTri) {
-  const size_t p = ligneDeTri.rfind(' ');
-  const std::string_view cle = ligneDeTri.substr(0, p);
-  const std::string_view client = p == std::string_view::npos ? std::string_view() : ligneDeTri.substr(p + 1);
+  std::string_view cle, client;
+  DecouperLigneDeTri(ligneDeTri, cle, client);
   std::string ligne;
   ligne.reserve(ligneDeTri.size() + 1);
   ligne.append(client).append(1, ' ').append(cle);
@@ -135,9 +165,9 @@ void CreerMonotonies() {
         DepuisCp1252(l, t[k]);
       }
     }
-    TrierMonotonie(n);
+    const std::vector<TEntreeTri> ordre = TrierMonotonie(n);
     ++Etat.Tri.NbMonotonies;
-    EcrireMonotonie(Etat.Tri.NbMonotonies, n, lignes.ascii);
+    EcrireMonotonie(Etat.Tri.NbMonotonies, ordre, lignes.ascii);
   }
 }
 
@@ -151,24 +181,24 @@ void FermerMonotonies() {
 
 void LireSuivant(int i) {
   TFichierLecture& f = Etat.Tri.Fichiers[i];
-  Etat.Tri.Tetes[i] = f.Fin() ? std::string(FinMonotonie) : f.LireLigne();
+  std::string& tete = Etat.Tri.Tetes[i];
+  // The head's room is used again: a short line is not allocated.
+  if (f.Fin()) {
+    tete.assign(FinMonotonie);
+  } else {
+    const std::string_view octets = f.LireLigneOctets();
+    tete.clear();
+    DepuisCp1252(octets, tete);
+  }
 }
 
-int IndiceMin() {
-  TTeteFusion tetes[MaxMonotonies + 1];
-  for (int i = 1; i <= NbTetes(); ++i) tetes[i] = TeteDe(Etat.Tri.Tetes[i]);
-  return ChoisirTete<true>(tetes, NbTetes(), TeteDe(BorneHauteTri));
-}
+int IndiceMin() { return ChoisirTete<true>(); }
 
-int IndiceMax() {
-  TTeteFusion tetes[MaxMonotonies + 1];
-  for (int i = 1; i <= NbTetes(); ++i) tetes[i] = TeteDe(Etat.Tri.Tetes[i]);
-  return ChoisirTete<false>(tetes, NbTetes(), TeteDe(BorneBasseTri));
-}
+int IndiceMax() { return ChoisirTete<false>(); }
 
 bool ToutesEpuisees() {
   for (int i = 1; i <= NbTetes(); ++i) {
-    if (Etat.Tri.Tetes[i] != FinMonotonie) return false;
+    if (!Epuisee(Etat.Tri.Tetes[i])) return false;
   }
   return true;
 }
@@ -193,7 +223,16 @@ void FusionnerMonotonies(const ProgressionTri& avancer) {
       if (k == 0) {
         throw ErreurTri("Tri impossible : une ligne des monotonies ne se range pas entre « _ » et « | ».");
       }
-      resultat.Ligne(LigneDeDonnees(Etat.Tri.Tetes[k]));
+      // "key blank client" -> "client blank key", as LigneDeDonnees; an
+      // ASCII head is its own Windows-1252 bytes.
+      const std::string& tete = Etat.Tri.Tetes[k];
+      std::string_view cle, client;
+      DecouperLigneDeTri(tete, cle, client);
+      if (LongueurAscii(tete.data(), tete.size()) == tete.size()) {
+        resultat.LigneOctets(client, std::string_view(" ", 1), cle);
+      } else {
+        resultat.Ligne(client, ' ', cle);
+      }
       LireSuivant(k);
       if (avancer) avancer();
     }
