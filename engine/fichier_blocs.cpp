@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -414,17 +413,17 @@ uint64_t BorneComparable(std::string_view S) {
 namespace {
 
 // The first of servers debut..fin whose interval b[s] may hold the key
-// number k (inf < k <= sup); fin + 1 when none does. Servers are tried a
-// group at a time with no early exit inside the group, a loop the compiler
-// may run in vector registers wherever the machine has them.
+// number k (inf < k <= sup); fin + 1 when none does. Most servers do not:
+// they are passed a group at a time, with no branch inside the group (a
+// loop the compiler may run in vector registers where the machine has
+// them), and the group that holds one is looked at server by server.
 int PremierPossible(const TBornesCopie* b, int debut, int fin, uint64_t k) {
   constexpr int Groupe = 8;
   int s = debut;
   for (; s + Groupe - 1 <= fin; s += Groupe) {
-    unsigned possibles = 0;
-    for (int j = 0; j < Groupe; ++j)
-      possibles |= static_cast<unsigned>((b[s + j].inf < k) & (k <= b[s + j].sup)) << j;
-    if (possibles != 0) return s + std::countr_zero(possibles);
+    bool possible = false;
+    for (int j = 0; j < Groupe; ++j) possible |= (b[s + j].inf < k) & (k <= b[s + j].sup);
+    if (possible) break;
   }
   while (s <= fin && !(b[s].inf < k && k <= b[s].sup)) ++s;
   return s;
