@@ -49,7 +49,7 @@ std::vector<TEntreeTri> TrierMonotonie(int n) {
   auto& t = Etat.Tri.Monotonie;
   std::vector<TEntreeTri> entrees(static_cast<size_t>(n));
   for (int k = 1; k <= n; ++k) entrees[static_cast<size_t>(k - 1)] = {PrefixeLigne(t[k]), k};
-  auto avant = [&t](const TEntreeTri& a, const TEntreeTri& b) {
+  auto avant = [&](const TEntreeTri& a, const TEntreeTri& b) {
     if (a.prefixe != b.prefixe) return a.prefixe < b.prefixe;
     return t[a.indice] < t[b.indice];
   };
