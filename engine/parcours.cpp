@@ -292,13 +292,12 @@ void ImageChangeeDans(TArbre& A, int Depuis) {
     }
     D.Debut[nb++] = static_cast<int16_t>(p);
     if (p > A.NbNoeuds || A.Noeuds[p].Feuille != 0) break;
-    int profondeur = 0;
-    do {
-      if (p > A.NbNoeuds) break;
-      profondeur += A.Noeuds[p].Feuille != 0 ? -1 : 1;
-      ++p;
-    } while (profondeur > 0 && profondeur <= MaxPile);
-    if (profondeur != 0) break;
+    // The subtree at p: walked to the leaf that closes its digit.
+    TParcoursPreordre w(A.Noeuds, A.NbNoeuds, p);
+    bool ferme = false;
+    while (!ferme && w.Suivant()) ferme = w.Feuille() && w.Profondeur() == 1;
+    if (!ferme) break;
+    p = w.Indice() + 1;
   }
   if (exact)
     for (int k = 0; k < nbApres && nb < TDebutsHaut::Max; ++k) D.Debut[nb++] = apres[k];

@@ -55,8 +55,10 @@ class TParcoursPreordre {
  public:
   enum class TArret : uint8_t { Aucun, PileSaturee, PileVide };
 
-  // Nodes 1..nbNoeuds of noeuds (at most MaxNoeuds).
-  TParcoursPreordre(const TNoeuds& noeuds, int nbNoeuds) : noeuds_(noeuds), nb_(nbNoeuds) {}
+  // Nodes debut..nbNoeuds of noeuds (at most MaxNoeuds), from an empty
+  // path: the whole trie, or the subtrees from node debut on.
+  TParcoursPreordre(const TNoeuds& noeuds, int nbNoeuds, int debut = 1)
+      : noeuds_(noeuds), nb_(nbNoeuds), i_(debut - 1) {}
 
   // Moves to the next node; false after the last one or at a stop.
   bool Suivant() {
@@ -101,7 +103,7 @@ class TParcoursPreordre {
  private:
   const TNoeuds& noeuds_;
   const int nb_;
-  int i_ = 0;
+  int i_;
   int profondeur_ = 0;
   bool feuille_ = false;
   TArret arret_ = TArret::Aucun;
