@@ -144,6 +144,7 @@ TEST(Parcours, ParcoursPreordreNoeudParNoeud) {
     const char* attendu;  // per node "index:depth:path", blank-separated
     TParcoursPreordre::TArret arret;
     int profondeurFinale;
+    int debut = 1;  // the first node walked
   };
   using A = TParcoursPreordre::TArret;
   const Cas cas[] = {
@@ -166,11 +167,16 @@ TEST(Parcours, ParcoursPreordreNoeudParNoeud) {
        "1:1:a 2:2:ab 3:3:abc 4:4:abcd 5:5:abcde 6:6:abcdef 7:7:abcdefg 8:8:abcdefgh "
        "9:9:abcdefghi 10:10:abcdefghij",
        A::PileSaturee, 10},
+      // From a node inside the trie, with an empty path there.
+      {"a 0 b 1 2", "3:1:b 4:1:b| 5:0:|", A::PileVide, 0, 3},
+      {"a b 0 1 c 2 3 | 4", "5:1:c 6:1:c| 7:0:|", A::PileVide, 0, 5},
+      {"a b 0 1 c 2 d 3 4", "5:1:c 6:1:c| 7:1:d 8:1:d| 9:0:|", A::PileVide, 0, 5},
+      {"a b 0 1 c d 2 3", "5:1:c 6:2:cd 7:2:cd| 8:1:c|", A::Aucun, 0, 5},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.arbre);
     const TArbre T = ArbreDe(c.arbre);
-    TParcoursPreordre w(T.Noeuds, T.NbNoeuds);
+    TParcoursPreordre w(T.Noeuds, T.NbNoeuds, c.debut);
     std::string vu;
     while (w.Suivant()) {
       if (!vu.empty()) vu += ' ';
