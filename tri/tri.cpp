@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "engine/erreurs.h"
@@ -40,11 +39,10 @@ struct TEntreeTri {
 };
 
 // The order of entries 1..n of the run table, sorted by whole lines byte by
-// byte (a proper prefix first), ascending or descending. The run sort has
-// always been an exchange sort that never exchanges equal lines, that is a
-// stable sort: equal lines keep their order, which std::stable_sort keeps
-// too. The lines stay where they are; the run file is written in this
-// order.
+// byte (a proper prefix first), ascending or descending, equal lines in
+// their order: the order of an exchange sort that never exchanges equal
+// lines, which is a stable sort. The lines stay where they are; the run
+// file is written in this order.
 std::vector<TEntreeTri> TrierMonotonie(int n) {
   auto& t = Etat.Tri.Monotonie;
   std::vector<TEntreeTri> entrees(static_cast<size_t>(n));
