@@ -119,8 +119,8 @@ double Console(TRunMesure r, std::FILE* sortie) {
   QTemporaryDir d(Modele());
   Dossier(d);
   InstallerServicesConsole();
-  Etat.NbClesGenerees = ClesDe(r);
-  Etat.OrdreInsertion = 0;
+  Etat.Reglages.NbClesGenerees = ClesDe(r);
+  Etat.Reglages.OrdreInsertion = 0;
   FixerGraine(Graine);
   const auto signaler = [sortie](const std::string& l) {
     std::fputs(l.c_str(), sortie);

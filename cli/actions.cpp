@@ -116,7 +116,7 @@ bool Silencieux(const Commande& c) { return c.Silencieux || c.Evenements == "-";
 void Faire(const Commande& c, const Action& a) {
   switch (a.genre) {
     case Action::Executer: {
-      AppliquerReglages(c.reglages);
+      AppliquerReglages(c.Reglages);
       Crochet k(Silencieux(c));
       Executer();
       break;

@@ -6,10 +6,6 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -105,15 +101,16 @@ void Verser(TFichierBlocs& F) {
   records.swap(t.records);
   const int premier = t.premier;
   t.premier = F.nbRecords;
-  static uint8_t tampon[RecordsParEnvoi * TailleBloc] = {};
-  static size_t sales[RecordsParEnvoi] = {};  // bytes of each place that may be non-zero
+  F.envoi.resize(RecordsParEnvoi * TailleBloc);
+  F.sales.resize(RecordsParEnvoi);
+  uint8_t* tampon = F.envoi.data();
   const auto nb = static_cast<int>(records.size());
   for (int debut = 0; debut < nb; debut += RecordsParEnvoi) {
     const int fin = std::min(nb, debut + RecordsParEnvoi);
     for (int i = debut; i < fin; ++i) {
       const std::vector<uint8_t>& o = records[static_cast<size_t>(i)].octets;
       uint8_t* place = tampon + static_cast<size_t>(i - debut) * TailleBloc;
-      size_t& sale = sales[i - debut];
+      size_t& sale = F.sales[static_cast<size_t>(i - debut)];
       std::memcpy(place, o.data(), o.size());
       if (sale > o.size()) std::memset(place + o.size(), 0, sale - o.size());
       sale = o.size();
@@ -266,14 +263,15 @@ void RestituerCopie(const TCopieBloc& c, TBloc& B) {
   B.Arbre.NbNoeuds = n;
 }
 
-// EncoderBloc of B (n its node count within 0..MaxNoeuds) into a buffer of
-// this module, without clearing the 16 KB of each record: the buffer's
-// nodes beyond the last ones encoded are kept zero, so that only the nodes
-// a larger record left need clearing.
-const uint8_t* EncoderDansTampon(const TBloc& B, int n) {
+// EncoderBloc of B (n its node count within 0..MaxNoeuds) into the block
+// file's record buffer, without clearing the 16 KB of each record: the
+// buffer's nodes beyond the last ones encoded are kept zero, so that only
+// the nodes a larger record left need clearing.
+const uint8_t* EncoderDansTampon(TFichierBlocs& F, const TBloc& B, int n) {
   using namespace disque;
-  static uint8_t record[TailleBloc] = {};
-  static int sales = 0;  // nodes 1..sales may be non-zero
+  F.record.resize(TailleBloc);
+  uint8_t* record = F.record.data();
+  int& sales = F.noeudsSales;
   std::memset(record, 0, OffsetNoeuds);
   EncoderEntete(B, record);
   for (int i = 1; i <= n; ++i) PoserNoeud(record + OffsetNoeud(i), B.Arbre.Noeuds[i]);
@@ -337,7 +335,7 @@ void EcrireBloc(int Numero, const TBloc& B) {
     if (tenu != nullptr) {
       TenirEnEntier(*tenu, B, n, tete);
     } else {
-      EcrireOctets(F.fd, base, EncoderDansTampon(B, n), disque::TailleBloc);
+      EcrireOctets(F.fd, base, EncoderDansTampon(F, B, n), disque::TailleBloc);
     }
     if (Numero == F.nbRecords) F.nbRecords = Numero + 1;
   } else {
@@ -414,33 +412,21 @@ uint64_t BorneComparable(std::string_view S) {
 namespace {
 
 // The first of servers debut..fin whose interval b[s] may hold the key
-// number k (inf < k <= sup); fin + 1 when none does.
+// number k (inf < k <= sup); fin + 1 when none does. Most servers do not:
+// they are passed a group at a time, with no branch inside the group (a
+// loop the compiler may run in vector registers where the machine has
+// them), and the group that holds one is looked at server by server.
 int PremierPossible(const TBornesCopie* b, int debut, int fin, uint64_t k) {
+  constexpr int Groupe = 8;
   int s = debut;
+  for (; s + Groupe - 1 <= fin; s += Groupe) {
+    bool possible = false;
+    for (int j = 0; j < Groupe; ++j) possible |= (b[s + j].inf < k) & (k <= b[s + j].sup);
+    if (possible) break;
+  }
   while (s <= fin && !(b[s].inf < k && k <= b[s].sup)) ++s;
   return s;
 }
-
-#if defined(__x86_64__)
-// The same four servers at a time. A vector holds the bounds of two
-// servers (inf, sup, inf, sup), compared with k as signed numbers once
-// the sign bit is flipped; server j of the four may hold the key when
-// k > inf (bit 2j of the mask) and not k > sup (bit 2j + 1).
-__attribute__((target("avx2"))) int PremierPossibleParQuatre(const TBornesCopie* b, int debut, int fin, uint64_t k) {
-  const __m256i signe = _mm256_set1_epi64x(INT64_MIN);
-  const __m256i cle = _mm256_set1_epi64x(static_cast<int64_t>(k ^ (uint64_t{1} << 63)));
-  int s = debut;
-  for (; s + 3 <= fin; s += 4) {
-    const __m256i deux = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b[s])), signe);
-    const __m256i suivants = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b[s + 2])), signe);
-    const int au_dessus = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(cle, deux))) |
-                          (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(cle, suivants))) << 4);
-    const int possibles = au_dessus & ~(au_dessus >> 1) & 0x55;
-    if (possibles != 0) return s + __builtin_ctz(static_cast<unsigned>(possibles)) / 2;
-  }
-  return PremierPossible(b, s, fin, k);
-}
-#endif
 
 }  // namespace
 
@@ -453,10 +439,6 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle) {
   // answers -1: the scan stops there.
   const int fin = std::min({Dernier, F.nbRecords - 1, static_cast<int>(F.bornes.size()) - 1});
   if (Depuis < 0) return Depuis;
-#if defined(__x86_64__)
-  static const bool parQuatre = __builtin_cpu_supports("avx2");
-  if (parQuatre) return PremierPossibleParQuatre(F.bornes.data(), Depuis, fin, k);
-#endif
   return PremierPossible(F.bornes.data(), Depuis, fin, k);
 }
 

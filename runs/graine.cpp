@@ -24,13 +24,13 @@ std::optional<std::string> LireChampGraine(std::string_view texte, std::optional
 
 std::string CommandeRejeu(uint32_t graine) {
   static const char* const Ordres[] = {"aleatoires", "croissant", "decroissant"};
-  std::string c = "balsorine-cli --graine " + std::to_string(graine) + " --cles " + std::to_string(Etat.NbClesGenerees);
-  if (Etat.OrdreInsertion > InsertionsAleatoires && Etat.OrdreInsertion <= InsertionsDecroissantes)
-    c += std::string(" --ordre ") + Ordres[Etat.OrdreInsertion];
-  if (Etat.Trace) c += " --trace";
-  if (Etat.VerifArbres) c += " --arbres";
-  if (Etat.VerifPartition) c += " --partition";
-  if (Etat.VerifDoubles) c += " --doubles";
+  std::string c = "balsorine-cli --graine " + std::to_string(graine) + " --cles " + std::to_string(Etat.Reglages.NbClesGenerees);
+  if (Etat.Reglages.OrdreInsertion > InsertionsAleatoires && Etat.Reglages.OrdreInsertion <= InsertionsDecroissantes)
+    c += std::string(" --ordre ") + Ordres[Etat.Reglages.OrdreInsertion];
+  if (Etat.Reglages.Trace) c += " --trace";
+  if (Etat.Reglages.VerifArbres) c += " --arbres";
+  if (Etat.Reglages.VerifPartition) c += " --partition";
+  if (Etat.Reglages.VerifDoubles) c += " --doubles";
   return c + " executer";
 }
 

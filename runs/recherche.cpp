@@ -21,15 +21,11 @@ void Rechercher(int Client) {
 
   Etat.FichierDonnees.Ouvrir(CheminDe(NomDonnees));
   DebutRunEvenements(TRun::Recherche);
-  Etat.TotalLectures = 0;
-  Etat.TotalEcritures = 0;
-  Etat.NbClesExistantes = 0;
+  RemettreCompteurs();
 
   TFichierEcriture& notes = Etat.FichierNotes;
   notes.FinLigne();
   notes.Ligne(">>> Statistiques client ", Client);
-
-  RemettreCompteurs();
 
   // Every line is searched by this client, whatever client the line names.
   int clientLigne = 0;
@@ -37,8 +33,8 @@ void Rechercher(int Client) {
   std::string message;
   while (LireLigneDonnees(clientLigne, reste)) {
     const std::string_view cle = std::string_view(reste).substr(reste.empty() ? 0 : 1);
-    Etat.NbLectures = 0;
-    Etat.NbEcritures = 0;
+    Etat.Compteurs.NbLectures = 0;
+    Etat.Compteurs.NbEcritures = 0;
     if (Etat.Signaler) {
       message.assign(numero);
       message.append("  ");
@@ -50,8 +46,8 @@ void Rechercher(int Client) {
     } catch (const ErreurCle& e) {
       CleRefuseeDansDonnees(e);
     }
-    Etat.TotalLectures += Etat.NbLectures;
-    Etat.TotalEcritures += Etat.NbEcritures;
+    Etat.Compteurs.TotalLectures += Etat.Compteurs.NbLectures;
+    Etat.Compteurs.TotalEcritures += Etat.Compteurs.NbEcritures;
   }
   FinLignesEvenements();
 
@@ -68,10 +64,11 @@ void Verifier() {
     Etat.FichierNotes.Creer(CheminDe(NomNotes));
     for (int c = 1; c <= Etat.NbClients; ++c) {
       Rechercher(c);
-      const double moyenne = static_cast<double>(Etat.TotalLectures + Etat.TotalEcritures) / Etat.NbClesGenerees;
+      const double moyenne = static_cast<double>(Etat.Compteurs.TotalLectures + Etat.Compteurs.TotalEcritures) /
+                             Etat.Reglages.NbClesGenerees;
       Etat.MoyennesAcces[c] = moyenne;
       Etat.FichierTrace.Ligne("Nombre de moyen d'accès : ", Reel(moyenne, 5));
-      Etat.FichierTrace.Ligne("Nombre de clés existantes :", Etat.NbClesExistantes);
+      Etat.FichierTrace.Ligne("Nombre de clés existantes :", Etat.Compteurs.NbClesExistantes);
     }
     ListerClientsServeurs();
     TerminerFichiersRun();

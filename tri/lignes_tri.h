@@ -1,6 +1,5 @@
 // The sort's lines as bytes: the data file read once, checked and turned
-// into sort lines in one text, and the heads of the merge with the choice
-// of the next one.
+// into sort lines in one text, and the prefix number that orders them.
 //
 // The program's text is UTF-8 and the files are Windows-1252; the lines of
 // a generated file are ASCII, the same bytes in both, so they go from file
@@ -65,43 +64,6 @@ inline uint64_t PrefixeLigne(std::string_view s) {
     for (size_t k = 0; k < 8; ++k) p = (p << 8) | (k < n ? static_cast<unsigned char>(s[k]) : 0u);
     return p;
   }
-}
-
-// One head of the merge: the run's current line as compared (the program's
-// text) and its prefix number.
-struct TTeteFusion {
-  std::string_view texte;
-  uint64_t prefixe = 0;
-  bool epuisee = true;  // the end mark: the run has no line left
-
-  void Poser(std::string_view t, std::string_view finMonotonie) {
-    texte = t;
-    prefixe = PrefixeLigne(t);
-    epuisee = t == finMonotonie;
-  }
-};
-
-inline bool AvantTete(const TTeteFusion& a, const TTeteFusion& b) {
-  if (a.prefixe != b.prefixe) return a.prefixe < b.prefixe;
-  return a.texte < b.texte;
-}
-
-// The run 1..n (heads t[1..n]) whose head is the smallest below the bound
-// (ascending) or the largest above it (descending), exhausted heads left
-// out; strict comparisons, so among equal heads the lowest run number. 0
-// when there is none.
-template <bool Croissant>
-int ChoisirTete(const TTeteFusion* t, int n, const TTeteFusion& borne) {
-  const TTeteFusion* meilleure = &borne;
-  int indice = 0;
-  for (int i = 1; i <= n; ++i) {
-    if (t[i].epuisee) continue;
-    if (Croissant ? AvantTete(t[i], *meilleure) : AvantTete(*meilleure, t[i])) {
-      meilleure = &t[i];
-      indice = i;
-    }
-  }
-  return indice;
 }
 
 }  // namespace balsorine

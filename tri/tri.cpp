@@ -1,17 +1,15 @@
 #include "tri/tri.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/noms_fichiers.h"
 #include "tri/lignes_tri.h"
-#include "tri/passes.h"
-#include "tri/tri_vecteur.h"
 
 namespace balsorine {
 
@@ -23,7 +21,7 @@ namespace {
 constexpr std::string_view BorneBasseTri = "_";
 constexpr std::string_view BorneHauteTri = "|";
 
-bool Croissant() { return Etat.OrdreInsertion == InsertionsCroissantes; }
+bool Croissant() { return Etat.Reglages.OrdreInsertion == InsertionsCroissantes; }
 
 // Runs the merge steps work on: none when the count is out of 1..5.
 int NbTetes() {
@@ -31,95 +29,90 @@ int NbTetes() {
   return n >= 1 && n <= MaxMonotonies ? n : 0;
 }
 
-// An entry of the sort: a line as a number above its index in the 16 low
-// bits, so that comparing two entries compares their lines.
-//
-// Lines of a generated file (key of at most 7 letters, blank, one digit)
-// fit whole: each of 9 places is a symbol, 0 after the line's end, then the
-// blank, the digits, the letters in their byte order, read as a number in
-// base 38 (38^9 < 2^48). Such entries differ exactly when their lines do.
-//
-// Other lines give their first 6 bytes as a big-endian number, zeros after
-// the end: when two of these differ they order the lines as Avant does
-// (lines hold no zero byte), and only entries with equal bytes (mostly
-// equal keys) need the whole comparison.
-constexpr size_t PlacesCompactes = 9;
-constexpr uint64_t BaseCompacte = 38;
-constexpr uint64_t Puissance(uint64_t b, size_t e) { return e == 0 ? 1 : b * Puissance(b, e - 1); }
-static_assert(Puissance(BaseCompacte, PlacesCompactes) <= (uint64_t{1} << 48), "a compact line fits in 48 bits");
+// A line of the run in the sort: its first 8 bytes as a number
+// (PrefixeLigne) and its place in the run table. Two lines whose prefixes
+// differ are ordered by them; only lines with the same first 8 bytes are
+// compared whole.
+struct TEntreeTri {
+  uint64_t prefixe;
+  int indice;
+};
 
-// The symbol of a byte in a compact entry, 0 for a byte outside its alphabet.
-constexpr uint64_t Symbole(unsigned char o) {
-  if (o == ' ') return 1;
-  if (o >= '0' && o <= '9') return 2 + (o - '0');
-  if (o >= 'a' && o <= 'z') return 12 + (o - 'a');
-  return 0;
-}
-
-// The line as a compact number; false when it does not fit.
-bool Compacte(const std::string& s, uint64_t& p) {
-  if (s.size() > PlacesCompactes) return false;
-  p = 0;
-  for (size_t k = 0; k < PlacesCompactes; ++k) {
-    uint64_t c = 0;
-    if (k < s.size()) {
-      c = Symbole(static_cast<unsigned char>(s[k]));
-      if (c == 0) return false;
-    }
-    p = p * BaseCompacte + c;
-  }
-  return true;
-}
-
-void TrierMonotonie(int n) {
+// The order of entries 1..n of the run table, sorted by whole lines byte by
+// byte (a proper prefix first), ascending or descending, equal lines in
+// their order: the order of an exchange sort that never exchanges equal
+// lines, which is a stable sort. The lines stay where they are; the run
+// file is written in this order.
+std::vector<TEntreeTri> TrierMonotonie(int n) {
   auto& t = Etat.Tri.Monotonie;
-  static_assert(TailleMonotonie < (1 << 16), "a line's index fits in 16 bits");
-  const bool croissant = Croissant();
-  std::vector<uint64_t> entrees(static_cast<size_t>(n) + 1);
-  bool compactes = true;
-  for (int k = 1; k <= n && compactes; ++k) {
-    uint64_t p = 0;
-    compactes = Compacte(t[k], p);
-    entrees[static_cast<size_t>(k)] = (p << 16) | static_cast<uint64_t>(croissant ? k : 0xFFFF - k);
+  std::vector<TEntreeTri> entrees(static_cast<size_t>(n));
+  for (int k = 1; k <= n; ++k) entrees[static_cast<size_t>(k - 1)] = {PrefixeLigne(t[k]), k};
+  auto avant = [&](const TEntreeTri& a, const TEntreeTri& b) {
+    if (a.prefixe != b.prefixe) return a.prefixe < b.prefixe;
+    return t[a.indice] < t[b.indice];
+  };
+  if (Croissant()) {
+    std::stable_sort(entrees.begin(), entrees.end(), avant);
+  } else {
+    std::stable_sort(entrees.begin(), entrees.end(),
+                     [&avant](const TEntreeTri& a, const TEntreeTri& b) { return avant(b, a); });
   }
-  if (!compactes)
-    for (int k = 1; k <= n; ++k) {
-      // The first 6 bytes: the 48 high bits of the 8-byte prefix.
-      entrees[static_cast<size_t>(k)] = (PrefixeLigne(t[k]) & ~uint64_t{0xFFFF}) | static_cast<uint64_t>(k);
-    }
-  // Compact entries compare as plain numbers: most of their passes run
-  // many at a time where the machine has the vector unit for it.
-  const int debut = compactes ? PassesVectorielles(entrees.data(), n, croissant) : 1;
-  if (croissant)
-    compactes ? Passes<true, true>(entrees.data(), t, n, debut) : Passes<true, false>(entrees.data(), t, n);
-  else
-    compactes ? Passes<false, true>(entrees.data(), t, n, debut) : Passes<false, false>(entrees.data(), t, n);
-  std::vector<std::string> tries(static_cast<size_t>(n) + 1);
-  for (int k = 1; k <= n; ++k) {
-    const int indice = IndiceDe(entrees[static_cast<size_t>(k)]);
-    tries[static_cast<size_t>(k)] = std::move(t[compactes && !croissant ? 0xFFFF - indice : indice]);
-  }
-  for (int k = 1; k <= n; ++k) t[k] = std::move(tries[static_cast<size_t>(k)]);
+  return entrees;
 }
 
-// Writes entries 1..n of the run table to run file k. ASCII entries are
-// their own Windows-1252 bytes.
-void EcrireMonotonie(int k, int n, bool ascii) {
+// Writes the entries of the run table to run file k, in the given order.
+// ASCII entries are their own Windows-1252 bytes.
+void EcrireMonotonie(int k, const std::vector<TEntreeTri>& ordre, bool ascii) {
   TFichierEcriture f;
   f.Creer(CheminMonotonie(k));
   const auto& t = Etat.Tri.Monotonie;
-  if (ascii) {
-    for (int i = 1; i <= n; ++i) f.LigneOctets(t[i]);
-  } else {
-    for (int i = 1; i <= n; ++i) f.Ligne(t[i]);
+  for (const TEntreeTri& e : ordre) {
+    if (ascii) {
+      f.LigneOctets(t[e.indice]);
+    } else {
+      f.Ligne(t[e.indice]);
+    }
   }
   f.Fermer();
 }
 
-TTeteFusion TeteDe(std::string_view texte) {
-  TTeteFusion t;
-  t.Poser(texte, FinMonotonie);
-  return t;
+// A sort line "key blank client" cut into its key and client parts. The
+// client part is the text before the data line's first blank and holds no
+// blank, so the blank put before it is the sort line's last one: cutting
+// there gives back the data line exactly, even for a key part with blanks.
+// For the lines of a generated file (one blank) it is also the first blank.
+void DecouperLigneDeTri(std::string_view ligneDeTri, std::string_view& cle, std::string_view& client) {
+  const size_t p = ligneDeTri.rfind(' ');
+  cle = ligneDeTri.substr(0, p);
+  client = p == std::string_view::npos ? std::string_view() : ligneDeTri.substr(p + 1);
+}
+
+// A run's head is the end mark: the run has no line left.
+bool Epuisee(const std::string& tete) { return tete.size() == 1 && tete[0] == FinMonotonie[0]; }
+
+// The run whose head is the smallest one below "|" (ascending) or the
+// largest one above "_" (descending), exhausted heads left out; strict
+// comparisons, so among equal heads the lowest run number. 0 when there is
+// none. Heads are compared by their first 8 bytes as numbers
+// (PrefixeLigne), and whole only when those are equal.
+template <bool Croissant>
+int ChoisirTete() {
+  std::string_view meilleure = Croissant ? BorneHauteTri : BorneBasseTri;
+  uint64_t prefixe = PrefixeLigne(meilleure);
+  int indice = 0;
+  for (int i = 1; i <= NbTetes(); ++i) {
+    const std::string& t = Etat.Tri.Tetes[i];
+    if (Epuisee(t)) continue;
+    const uint64_t p = PrefixeLigne(t);
+    const bool avant = p != prefixe ? (Croissant ? p < prefixe : prefixe < p)
+                                    : (Croissant ? std::string_view(t) < meilleure : meilleure < std::string_view(t));
+    if (avant) {
+      meilleure = t;
+      prefixe = p;
+      indice = i;
+    }
+  }
+  return indice;
 }
 
 }  // namespace
@@ -142,14 +135,9 @@ std::string LigneDeTri(std::string_view ligne) {
   return tri;
 }
 
-// The client part is the text before the data line's first blank and holds
-// no blank, so the blank put before it is the sort line's last one: cutting
-// there gives back the data line exactly, even for a key part with blanks.
-// For the lines of a generated file (one blank) it is also the first blank.
 std::string LigneDeDonnees(std::string_view ligneDeTri) {
-  const size_t p = ligneDeTri.rfind(' ');
-  const std::string_view cle = ligneDeTri.substr(0, p);
-  const std::string_view client = p == std::string_view::npos ? std::string_view() : ligneDeTri.substr(p + 1);
+  std::string_view cle, client;
+  DecouperLigneDeTri(ligneDeTri, cle, client);
   std::string ligne;
   ligne.reserve(ligneDeTri.size() + 1);
   ligne.append(client).append(1, ' ').append(cle);
@@ -175,9 +163,9 @@ void CreerMonotonies() {
         DepuisCp1252(l, t[k]);
       }
     }
-    TrierMonotonie(n);
+    const std::vector<TEntreeTri> ordre = TrierMonotonie(n);
     ++Etat.Tri.NbMonotonies;
-    EcrireMonotonie(Etat.Tri.NbMonotonies, n, lignes.ascii);
+    EcrireMonotonie(Etat.Tri.NbMonotonies, ordre, lignes.ascii);
   }
 }
 
@@ -191,32 +179,32 @@ void FermerMonotonies() {
 
 void LireSuivant(int i) {
   TFichierLecture& f = Etat.Tri.Fichiers[i];
-  Etat.Tri.Tetes[i] = f.Fin() ? std::string(FinMonotonie) : f.LireLigne();
+  std::string& tete = Etat.Tri.Tetes[i];
+  // The head's room is used again: a short line is not allocated.
+  if (f.Fin()) {
+    tete.assign(FinMonotonie);
+  } else {
+    const std::string_view octets = f.LireLigneOctets();
+    tete.clear();
+    DepuisCp1252(octets, tete);
+  }
 }
 
-int IndiceMin() {
-  TTeteFusion tetes[MaxMonotonies + 1];
-  for (int i = 1; i <= NbTetes(); ++i) tetes[i] = TeteDe(Etat.Tri.Tetes[i]);
-  return ChoisirTete<true>(tetes, NbTetes(), TeteDe(BorneHauteTri));
-}
+int IndiceMin() { return ChoisirTete<true>(); }
 
-int IndiceMax() {
-  TTeteFusion tetes[MaxMonotonies + 1];
-  for (int i = 1; i <= NbTetes(); ++i) tetes[i] = TeteDe(Etat.Tri.Tetes[i]);
-  return ChoisirTete<false>(tetes, NbTetes(), TeteDe(BorneBasseTri));
-}
+int IndiceMax() { return ChoisirTete<false>(); }
 
 bool ToutesEpuisees() {
   for (int i = 1; i <= NbTetes(); ++i) {
-    if (Etat.Tri.Tetes[i] != FinMonotonie) return false;
+    if (!Epuisee(Etat.Tri.Tetes[i])) return false;
   }
   return true;
 }
 
-// The merge keeps each head where its run file's reader holds it and
-// writes it from there: a head is written before its run is read again.
-// The heads in Etat.Tri.Tetes are left as the merge ends them, every one
-// the end mark.
+// The merge: the smallest (ascending) or largest (descending) head goes
+// to the result, turned back into a data line, and its run moves on, until
+// every run is exhausted. The heads in Etat.Tri.Tetes are left as the merge
+// ends them, every one the end mark.
 void FusionnerMonotonies(const ProgressionTri& avancer) {
   if (Etat.Tri.NbMonotonies < 0 || Etat.Tri.NbMonotonies > MaxMonotonies) {
     throw ErreurTri("Tri impossible : " + std::to_string(Etat.Tri.NbMonotonies) + " monotonies à fusionner, au plus " +
@@ -226,56 +214,26 @@ void FusionnerMonotonies(const ProgressionTri& avancer) {
     OuvrirMonotonies();
     TFichierEcriture resultat;
     resultat.Creer(CheminDe(NomResultatTri));
-    const int n = NbTetes();
-    TTeteFusion tetes[MaxMonotonies + 1];
-    std::string_view octets[MaxMonotonies + 1];  // each head's bytes in its file
-    std::string textes[MaxMonotonies + 1];       // the program's text of a head that is not ASCII
-    int restantes = 0;                           // heads that are not the end mark
-    // The next line of run i as its head, as LireSuivant reads it.
-    auto lireSuivant = [&](int i) {
-      TFichierLecture& f = Etat.Tri.Fichiers[i];
-      const bool vivante = !tetes[i].epuisee;
-      if (f.Fin()) {
-        tetes[i].Poser(FinMonotonie, FinMonotonie);
-      } else {
-        const std::string_view o = f.LireLigneOctets();
-        octets[i] = o;
-        // The prefix holds the first 8 bytes: ASCII when none has its high
-        // bit, and the rest of the line as well.
-        const uint64_t prefixe = PrefixeLigne(o);
-        const bool ascii = (prefixe & 0x8080808080808080ull) == 0 &&
-                           (o.size() <= 8 || LongueurAscii(o.data() + 8, o.size() - 8) == o.size() - 8);
-        if (ascii) {
-          tetes[i].texte = o;
-          tetes[i].prefixe = prefixe;
-          tetes[i].epuisee = o == FinMonotonie;
-        } else {
-          textes[i].clear();
-          DepuisCp1252(octets[i], textes[i]);
-          tetes[i].Poser(textes[i], FinMonotonie);
-        }
-      }
-      restantes += (tetes[i].epuisee ? 0 : 1) - (vivante ? 1 : 0);
-    };
-    for (int i = 1; i <= n; ++i) lireSuivant(i);
+    for (int i = 1; i <= NbTetes(); ++i) LireSuivant(i);
     const bool croissant = Croissant();
-    const TTeteFusion borne = TeteDe(croissant ? BorneHauteTri : BorneBasseTri);
-    while (restantes > 0) {
-      const int k = croissant ? ChoisirTete<true>(tetes, n, borne) : ChoisirTete<false>(tetes, n, borne);
+    while (!ToutesEpuisees()) {
+      const int k = croissant ? IndiceMin() : IndiceMax();
       if (k == 0) {
         throw ErreurTri("Tri impossible : une ligne des monotonies ne se range pas entre « _ » et « | ».");
       }
-      // "key blank client" -> "client blank key", cut at the last blank as
-      // LigneDeDonnees does, from the file's bytes.
-      const std::string_view tete = octets[k];
-      const size_t p = tete.rfind(' ');
-      const std::string_view cle = tete.substr(0, p);
-      const std::string_view client = p == std::string_view::npos ? std::string_view() : tete.substr(p + 1);
-      resultat.LigneOctets(client, std::string_view(" ", 1), cle);
-      lireSuivant(k);
+      // "key blank client" -> "client blank key", as LigneDeDonnees; an
+      // ASCII head is its own Windows-1252 bytes.
+      const std::string& tete = Etat.Tri.Tetes[k];
+      std::string_view cle, client;
+      DecouperLigneDeTri(tete, cle, client);
+      if (LongueurAscii(tete.data(), tete.size()) == tete.size()) {
+        resultat.LigneOctets(client, std::string_view(" ", 1), cle);
+      } else {
+        resultat.Ligne(client, ' ', cle);
+      }
+      LireSuivant(k);
       if (avancer) avancer();
     }
-    for (int i = 1; i <= n; ++i) Etat.Tri.Tetes[i] = FinMonotonie;
     resultat.Fermer();
     FermerMonotonies();
   } catch (...) {

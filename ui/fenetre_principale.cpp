@@ -333,7 +333,7 @@ void TForm1::MontrerConvergence(bool runAbouti) {
     Chart1->Vider(QStringLiteral("La dernière convergence n'a pas abouti : pas de courbe à montrer."));
     return;
   }
-  Chart1->Montrer(Etat.PointsConvergence, Etat.NbClesInserees);
+  Chart1->Montrer(Etat.PointsConvergence, Etat.Compteurs.NbClesInserees);
 }
 
 void TForm1::ViderLignes(bool repeindre) {
@@ -384,9 +384,19 @@ void TForm1::FinProgression() {
   }
 }
 
-void TForm1::AfficherTri() {
+void TForm1::DebutTri(int n) {
   PlacerSur(Form10, this, TForm10::PlaceDansLaFenetre);
-  Form10->Montrer();
+  Form10->Montrer(n);
+}
+
+void TForm1::AvancerTri() { Form10->Avancer(); }
+
+void TForm1::FinTri(bool fait) {
+  if (fait) {
+    Form10->Attendre();
+  } else {
+    Form10->Fermer();
+  }
 }
 
 void TForm1::MontrerBoutons() {
@@ -398,13 +408,13 @@ void TForm1::MontrerBoutons() {
 }
 
 void TForm1::ActiverApresExecution() {
-  controleur_.ApresExecution(Etat.Trace);
+  controleur_.ApresExecution(Etat.Reglages.Trace);
   MontrerBoutons();
   Chemin1->ActiverApresExecution();
 }
 
 void TForm1::ActiverApresConvergence() {
-  controleur_.ApresConvergence(Etat.Trace);
+  controleur_.ApresConvergence(Etat.Reglages.Trace);
   MontrerBoutons();
   Chemin1->ActiverApresConvergence();
 }
@@ -432,8 +442,12 @@ void TForm1::BitBtn2Click() {
     return;
   }
   if (!VerrouillerDossier()) return;
-  AppliquerReglages({n, ItemsInsertion->checkedId(), CheckBox1->isChecked(), CheckBox2->isChecked(),
-                     CheckBox3->isChecked(), CheckBox4->isChecked()});
+  AppliquerReglages({.NbClesGenerees = n,
+                     .OrdreInsertion = ItemsInsertion->checkedId(),
+                     .Trace = CheckBox1->isChecked(),
+                     .VerifArbres = CheckBox2->isChecked(),
+                     .VerifPartition = CheckBox3->isChecked(),
+                     .VerifDoubles = CheckBox4->isChecked()});
   // The seed is drawn here rather than inside the run, so that it can be
   // shown: the field's, else one fixed before (by the tests), else the
   // clock's. The engine's own choice is given back after the run.
@@ -441,7 +455,7 @@ void TForm1::BitBtn2Click() {
   const uint32_t graine = graineChamp ? *graineChamp : graineFixee ? *graineFixee : GraineHorloge();
   derniereGraine_ = graine;
 
-  controleur_.DebutExecution(Etat.Trace);
+  controleur_.DebutExecution(Etat.Reglages.Trace);
   MontrerBoutons();
   PageControl1->setCurrentWidget(TabSheet2);
   RichEdit1->Vider();

@@ -46,12 +46,12 @@ TEST(ChampGraine, CommandeDeRejeu) {
        "balsorine-cli --graine 7 --cles 1 --ordre decroissant --arbres --partition --doubles executer"},
   };
   for (const Cas& c : cas) {
-    Etat.NbClesGenerees = c.cles;
-    Etat.OrdreInsertion = c.ordre;
-    Etat.Trace = c.trace;
-    Etat.VerifArbres = c.arbres;
-    Etat.VerifPartition = c.partition;
-    Etat.VerifDoubles = c.doubles;
+    Etat.Reglages.NbClesGenerees = c.cles;
+    Etat.Reglages.OrdreInsertion = c.ordre;
+    Etat.Reglages.Trace = c.trace;
+    Etat.Reglages.VerifArbres = c.arbres;
+    Etat.Reglages.VerifPartition = c.partition;
+    Etat.Reglages.VerifDoubles = c.doubles;
     EXPECT_EQ(CommandeRejeu(7), c.commande);
   }
 }

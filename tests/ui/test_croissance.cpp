@@ -64,7 +64,7 @@ std::vector<SegmentPartition> PartitionApresInsertions(const std::vector<Ligne>&
   for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);
   Etat.DernierServeur = 0;
   CreerFichierBlocs();
-  Etat.NbClesExistantes = 0;
+  Etat.Compteurs.NbClesExistantes = 0;
   for (size_t i = 0; i < n; ++i) InsererCle(lignes[i].first, lignes[i].second);
   std::vector<SegmentPartition> p = LirePartition();
   Etat.FichierTrace.FermerSansErreur();
@@ -187,7 +187,7 @@ TEST_F(CroissanceTest, PartitionALaLigneCommeUneExecutionCourte) {
     ExecuterGraine(i, 0, 7);
     EXPECT_EQ(Comparables(ui.PaintBox1->Segments()), Comparables(m.Segments(i)));
     EXPECT_EQ(c()->Modele().NbServeurs(i), m.NbServeurs(i));
-    EXPECT_DOUBLE_EQ(Etat.Chargement, m.Chargement(i));
+    EXPECT_DOUBLE_EQ(Etat.Compteurs.Chargement, m.Chargement(i));
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(CroissanceTest, CurseurMarquesEtFigures) {
     return QString::fromStdString(Reel(v, 0)).replace('.', ',') + QChar(0xA0) + '%';
   };
   EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne 300 sur 300 : %1 serveurs, chargement %2")
-                                        .arg(serveurs, charge(Etat.Chargement)));
+                                        .arg(serveurs, charge(Etat.Compteurs.Chargement)));
   EXPECT_EQ(ui.PaintBox1->Titre(), "Partition de l'espace des clés");
 
   const int i = k->Marques()[3];
