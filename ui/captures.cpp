@@ -6,19 +6,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
-#include "runs/execution.h"
 #include "ui/chemin_vue.h"
 #include "ui/croissance_vue.h"
+#include "ui/dossier_travail.h"
 #include "ui/fenetre_principale.h"
 #include "ui/fenetre_resultats.h"
 #include "ui/traductions.h"
@@ -67,18 +68,11 @@ void Onglet(TForm1& f, const QString& titre) {
   std::exit(1);
 }
 
-// The options of the next execution: the key count, and the seed, in the
-// window's « Graine » field when it has one and in the engine otherwise.
+// The options of the next execution, typed as a user would: the key count
+// and the seed in the « Graine » field.
 void Options(TForm1& f, int cles, uint32_t graine) {
   Enfant<QLineEdit>(&f, "Edit1")->setText(QString::number(cles));
-  FixerGraine(graine);
-  for (QLabel* l : f.findChildren<QLabel*>())
-    if (l->text().remove(QLatin1Char('&')).trimmed().startsWith(QStringLiteral("Graine")) && l->buddy()) {
-      if (auto* e = qobject_cast<QLineEdit*>(l->buddy())) e->setText(QString::number(graine));
-      if (auto* s = qobject_cast<QSpinBox*>(l->buddy())) s->setValue(static_cast<int>(graine));
-    }
-  for (QLineEdit* e : f.findChildren<QLineEdit*>())
-    if (e->objectName().contains(QStringLiteral("Graine"), Qt::CaseInsensitive)) e->setText(QString::number(graine));
+  Enfant<QLineEdit>(&f, "EditGraine")->setText(QString::number(graine));
 }
 
 void Cliquer(TForm1& f, const char* bouton) {
@@ -106,6 +100,12 @@ int main(int argc, char** argv) {
   f.DelaiLignes = 0;
   f.resize(1100, 720);
   f.show();
+  // The working folder as the program chooses it when started from the home
+  // folder (scripts/captures starts it there): « ~/Balsorine ».
+  std::error_code ec;
+  const std::filesystem::path courant = std::filesystem::current_path(ec);
+  f.OuvrirDossier(DossierDeDepart(std::nullopt, ec ? std::filesystem::path(".") : courant,
+                                  std::filesystem::path(QDir::homePath().toStdString())));
   Traiter();
 
   // (a) the file grows: 300 keys, seed 5.
@@ -133,8 +133,15 @@ int main(int argc, char** argv) {
   chemin->Cle->setEditText(QStringLiteral("aux"));
   chemin->BoutonSuivre->click();
   Traiter();
+  // Wider, so that the diagram shows the servers it visits; the trees keep
+  // their size (« Ajuster » would make 132 nodes unreadable), scrolled to
+  // the key's leaf.
+  f.resize(1270, 860);
+  Traiter();
   chemin->AllerA(6);
   Enregistrer(&f, "chemin.png");
+  f.resize(1100, 720);
+  Traiter();
 
   // (a) the convergence of a fifth client, drawn in « Graphiques ».
   Cliquer(f, "BitBtn7");

@@ -3,7 +3,8 @@
 # rot: each line of its ```sh blocks (a line ending with \ goes on on the
 # next) runs in one scratch folder, in the order of the page, and must exit
 # with status 0 (every command of a pipeline). The window's own command
-# (balsorine ...) is left out.
+# (balsorine ...) is left out. Its links to pictures and pages must lead to
+# files that exist.
 #   commandes_markdown.sh PAGE.md DOSSIER_DE_BALSORINE-CLI
 set -uo pipefail
 page=$1 programmes=$2
@@ -37,5 +38,17 @@ while IFS= read -r c; do
   fi
 done <<<"$commandes"
 
-[[ $echecs -eq 0 ]] && echo "$n commandes de $(basename "$page") : toutes réussies."
+# Every picture and every page the page links to, by a path relative to it
+# (a picture made again under another name, a page renamed), must exist.
+dossier_page=$(cd "$(dirname "$page")" && pwd)
+while IFS= read -r lien; do
+  cible=${lien%%#*}
+  [[ -z $cible || $cible == *://* || $cible == mailto:* ]] && continue
+  if [[ ! -e $dossier_page/$cible ]]; then
+    echo "ÉCHEC : lien vers « $cible », qui n'existe pas"
+    echecs=$((echecs + 1))
+  fi
+done < <(grep -o '](\([^)]*\))' "$page" | sed 's/^](//; s/)$//')
+
+[[ $echecs -eq 0 ]] && echo "$n commandes de $(basename "$page") : toutes réussies ; ses liens mènent à des fichiers qui existent."
 exit $((echecs > 0))

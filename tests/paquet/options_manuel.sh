@@ -22,7 +22,9 @@ aides=$({
 [[ -n $aides ]] || echec "aucune aide de balsorine-cli"
 diff_options=$(diff <(options <<<"$aides") <(source_page "$page_cli" | options))
 [[ -z $diff_options ]] || echec "options de l'aide (<) et de balsorine-cli(1) (>) :"$'\n'"$diff_options"
-grep -q -- '-h, --aide, --help' <<<"$aides" && source_page "$page_cli" | grep -qF -- '-h ", " --aide ", " --help' ||
+# (grep without -q after the page's pipe: a grep that stops at its first
+# match would end sed by SIGPIPE, which pipefail counts as a failure.)
+grep -q -- '-h, --aide, --help' <<<"$aides" && source_page "$page_cli" | grep -F -- '-h ", " --aide ", " --help' >/dev/null ||
   echec "-h, --aide, --help absents de l'aide ou de balsorine-cli(1)"
 m=$(marques <<<"$aides"); [[ -z $m ]] || echec "marques de raccourci dans l'aide de balsorine-cli : $m"
 m=$(source_page "$page_cli" | marques); [[ -z $m ]] || echec "marques de raccourci dans balsorine-cli(1) : $m"
