@@ -1,4 +1,4 @@
-#include "ui/chemin_modele.h"
+#include "modeles/chemin_modele.h"
 
 #include <algorithm>
 #include <map>

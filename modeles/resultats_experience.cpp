@@ -1,4 +1,4 @@
-#include "ui/resultats_experience.h"
+#include "modeles/resultats_experience.h"
 
 #include <algorithm>
 #include <cerrno>

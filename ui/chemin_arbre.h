@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/chemin_modele.h"
+#include "modeles/chemin_modele.h"
 
 namespace balsorine {
 

@@ -25,7 +25,7 @@
 #include "engine/noms_fichiers.h"
 #include "runs/chemin.h"
 #include "runs/lecture_chemin.h"
-#include "ui/chemin_modele.h"
+#include "modeles/chemin_modele.h"
 #include "ui/chemin_vue.h"
 #include "ui/fenetre_resultats.h"
 

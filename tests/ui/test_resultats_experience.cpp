@@ -26,7 +26,7 @@
 #include "commun_ui.h"
 #include "ui/fenetre_resultats.h"
 #include "ui/graphiques.h"
-#include "ui/resultats_experience.h"
+#include "modeles/resultats_experience.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
