@@ -6,11 +6,8 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -415,33 +412,21 @@ uint64_t BorneComparable(std::string_view S) {
 namespace {
 
 // The first of servers debut..fin whose interval b[s] may hold the key
-// number k (inf < k <= sup); fin + 1 when none does.
+// number k (inf < k <= sup); fin + 1 when none does. Servers are tried a
+// group at a time with no early exit inside the group, a loop the compiler
+// may run in vector registers wherever the machine has them.
 int PremierPossible(const TBornesCopie* b, int debut, int fin, uint64_t k) {
+  constexpr int Groupe = 8;
   int s = debut;
+  for (; s + Groupe - 1 <= fin; s += Groupe) {
+    unsigned possibles = 0;
+    for (int j = 0; j < Groupe; ++j)
+      possibles |= static_cast<unsigned>((b[s + j].inf < k) & (k <= b[s + j].sup)) << j;
+    if (possibles != 0) return s + std::countr_zero(possibles);
+  }
   while (s <= fin && !(b[s].inf < k && k <= b[s].sup)) ++s;
   return s;
 }
-
-#if defined(__x86_64__)
-// The same four servers at a time. A vector holds the bounds of two
-// servers (inf, sup, inf, sup), compared with k as signed numbers once
-// the sign bit is flipped; server j of the four may hold the key when
-// k > inf (bit 2j of the mask) and not k > sup (bit 2j + 1).
-__attribute__((target("avx2"))) int PremierPossibleParQuatre(const TBornesCopie* b, int debut, int fin, uint64_t k) {
-  const __m256i signe = _mm256_set1_epi64x(INT64_MIN);
-  const __m256i cle = _mm256_set1_epi64x(static_cast<int64_t>(k ^ (uint64_t{1} << 63)));
-  int s = debut;
-  for (; s + 3 <= fin; s += 4) {
-    const __m256i deux = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b[s])), signe);
-    const __m256i suivants = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b[s + 2])), signe);
-    const int au_dessus = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(cle, deux))) |
-                          (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(cle, suivants))) << 4);
-    const int possibles = au_dessus & ~(au_dessus >> 1) & 0x55;
-    if (possibles != 0) return s + __builtin_ctz(static_cast<unsigned>(possibles)) / 2;
-  }
-  return PremierPossible(b, s, fin, k);
-}
-#endif
 
 }  // namespace
 
@@ -454,10 +439,6 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle) {
   // answers -1: the scan stops there.
   const int fin = std::min({Dernier, F.nbRecords - 1, static_cast<int>(F.bornes.size()) - 1});
   if (Depuis < 0) return Depuis;
-#if defined(__x86_64__)
-  static const bool parQuatre = __builtin_cpu_supports("avx2");
-  if (parQuatre) return PremierPossibleParQuatre(F.bornes.data(), Depuis, fin, k);
-#endif
   return PremierPossible(F.bornes.data(), Depuis, fin, k);
 }
 

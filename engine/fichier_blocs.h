@@ -71,7 +71,6 @@ struct TEcrituresTenues {
 struct TBornesCopie {
   uint64_t inf = 0, sup = UINT64_MAX;
 };
-static_assert(sizeof(TBornesCopie) == 16, "the multicast reads two servers' bounds per 32 bytes");
 
 // The open block file and its in-memory copy.
 struct TFichierBlocs {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "engine/codage.h"
 #include "engine/erreurs.h"
@@ -21,18 +23,72 @@ constexpr size_t TailleTampon = TailleTamponEcriture;
 
 std::string NomFichier(const std::filesystem::path& chemin) { return chemin.filename().string(); }
 
-// std::to_chars writes the point whatever the C library's locale says (the
-// window's toolkit sets that locale from the user's environment), and rounds
-// the exact binary value to the nearest hundredth, ties to even, as the
-// C library's fixed notation does.
-std::string Reel(double v, int w) {
-  char b[400];
-  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 2);
-  const auto n = static_cast<int>(r.ptr - b);
-  std::string s;
-  if (w > n) s.assign(static_cast<size_t>(w - n), ' ');
-  s.append(b, static_cast<size_t>(n));
+namespace {
+
+// The decimal digits of a double's exact value m * 2^e, in hundredths
+// rounded to the nearest, ties to the even hundredth: the rounding of the
+// C library's fixed notation, computed here so that it needs neither the
+// C library's locale nor a floating-point std::to_chars.
+std::string Centiemes(uint64_t m, int e) {
+  if (e >= 0) {
+    // An integer: its digits in groups of 9 (least significant first),
+    // doubled e times, 29 doublings at a time; then ".00".
+    constexpr uint32_t Milliard = 1'000'000'000;
+    std::vector<uint32_t> groupes{static_cast<uint32_t>(m % Milliard), static_cast<uint32_t>(m / Milliard % Milliard),
+                                  static_cast<uint32_t>(m / Milliard / Milliard)};
+    for (int reste = e; reste > 0;) {
+      const int k = reste < 29 ? reste : 29;
+      reste -= k;
+      uint64_t retenue = 0;
+      for (uint32_t& g : groupes) {
+        const uint64_t x = (uint64_t{g} << k) + retenue;
+        g = static_cast<uint32_t>(x % Milliard);
+        retenue = x / Milliard;
+      }
+      if (retenue != 0) groupes.push_back(static_cast<uint32_t>(retenue));
+    }
+    while (groupes.size() > 1 && groupes.back() == 0) groupes.pop_back();
+    std::string s = std::to_string(groupes.back());
+    for (size_t i = groupes.size() - 1; i-- > 0;) {
+      const std::string g = std::to_string(groupes[i]);
+      s.append(9 - g.size(), '0').append(g);
+    }
+    return s + ".00";
+  }
+  // m * 100 < 2^60: the hundredths are m * 100 / 2^-e, rounded.
+  const uint64_t x = m * 100;
+  const int decalage = -e;
+  uint64_t q = 0;
+  if (decalage < 62) {
+    q = x >> decalage;
+    const uint64_t r = x & ((uint64_t{1} << decalage) - 1);
+    const uint64_t moitie = uint64_t{1} << (decalage - 1);
+    if (r > moitie || (r == moitie && (q & 1) != 0)) ++q;
+  }  // else x < 2^60 <= half of 2^-e: 0 hundredths
+  std::string s = std::to_string(q);
+  if (s.size() < 3) s.insert(0, 3 - s.size(), '0');
+  s.insert(s.size() - 2, 1, '.');
   return s;
+}
+
+}  // namespace
+
+// The point whatever the C library's locale says (the window's toolkit sets
+// that locale from the user's environment).
+std::string Reel(double v, int w) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int exposant = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  std::string n = (bits >> 63) != 0 ? "-" : "";
+  if (exposant == 0x7FF) {
+    n += m != 0 ? "nan" : "inf";
+  } else if (exposant == 0) {
+    n += Centiemes(m, -1074);  // subnormal
+  } else {
+    n += Centiemes(m | (uint64_t{1} << 52), exposant - 1075);
+  }
+  if (w > static_cast<int>(n.size())) n.insert(0, static_cast<size_t>(w) - n.size(), ' ');
+  return n;
 }
 
 constexpr std::array<TChiffres, NbPetitsNombres> PetitsNombres = [] {
@@ -77,7 +133,7 @@ TFichierEcriture::~TFichierEcriture() { FermerSansErreur(); }
 void TFichierEcriture::Creer(const std::filesystem::path& chemin) {
   FermerSansErreur();
   chemin_ = chemin;
-  if (!tampon_) tampon_ = std::make_unique_for_overwrite<char[]>(TailleTamponEcriture);
+  if (!tampon_) tampon_ = std::unique_ptr<char[]>(new char[TailleTamponEcriture]);
   errno = 0;
   const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw ErreurES("création", NomFichier(chemin), errno);

@@ -1,5 +1,6 @@
 #include "tri/tri.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -10,8 +11,6 @@
 #include "engine/etat.h"
 #include "engine/noms_fichiers.h"
 #include "tri/lignes_tri.h"
-#include "tri/passes.h"
-#include "tri/tri_vecteur.h"
 
 namespace balsorine {
 
@@ -31,75 +30,36 @@ int NbTetes() {
   return n >= 1 && n <= MaxMonotonies ? n : 0;
 }
 
-// An entry of the sort: a line as a number above its index in the 16 low
-// bits, so that comparing two entries compares their lines.
-//
-// Lines of a generated file (key of at most 7 letters, blank, one digit)
-// fit whole: each of 9 places is a symbol, 0 after the line's end, then the
-// blank, the digits, the letters in their byte order, read as a number in
-// base 38 (38^9 < 2^48). Such entries differ exactly when their lines do.
-//
-// Other lines give their first 6 bytes as a big-endian number, zeros after
-// the end: when two of these differ they order the lines as Avant does
-// (lines hold no zero byte), and only entries with equal bytes (mostly
-// equal keys) need the whole comparison.
-constexpr size_t PlacesCompactes = 9;
-constexpr uint64_t BaseCompacte = 38;
-constexpr uint64_t Puissance(uint64_t b, size_t e) { return e == 0 ? 1 : b * Puissance(b, e - 1); }
-static_assert(Puissance(BaseCompacte, PlacesCompactes) <= (uint64_t{1} << 48), "a compact line fits in 48 bits");
+// A line of the run in the sort: its first 8 bytes as a number
+// (PrefixeLigne) and its place in the run table. Two lines whose prefixes
+// differ are ordered by them; only lines with the same first 8 bytes are
+// compared whole.
+struct TEntreeTri {
+  uint64_t prefixe;
+  int indice;
+};
 
-// The symbol of a byte in a compact entry, 0 for a byte outside its alphabet.
-constexpr uint64_t Symbole(unsigned char o) {
-  if (o == ' ') return 1;
-  if (o >= '0' && o <= '9') return 2 + (o - '0');
-  if (o >= 'a' && o <= 'z') return 12 + (o - 'a');
-  return 0;
-}
-
-// The line as a compact number; false when it does not fit.
-bool Compacte(const std::string& s, uint64_t& p) {
-  if (s.size() > PlacesCompactes) return false;
-  p = 0;
-  for (size_t k = 0; k < PlacesCompactes; ++k) {
-    uint64_t c = 0;
-    if (k < s.size()) {
-      c = Symbole(static_cast<unsigned char>(s[k]));
-      if (c == 0) return false;
-    }
-    p = p * BaseCompacte + c;
-  }
-  return true;
-}
-
+// Sorts entries 1..n of the run table, by whole lines byte by byte (a
+// proper prefix first), ascending or descending. The run sort has always
+// been an exchange sort that never exchanges equal lines, that is a stable
+// sort: equal lines keep their order, which std::stable_sort keeps too.
 void TrierMonotonie(int n) {
   auto& t = Etat.Tri.Monotonie;
-  static_assert(TailleMonotonie < (1 << 16), "a line's index fits in 16 bits");
-  const bool croissant = Croissant();
-  std::vector<uint64_t> entrees(static_cast<size_t>(n) + 1);
-  bool compactes = true;
-  for (int k = 1; k <= n && compactes; ++k) {
-    uint64_t p = 0;
-    compactes = Compacte(t[k], p);
-    entrees[static_cast<size_t>(k)] = (p << 16) | static_cast<uint64_t>(croissant ? k : 0xFFFF - k);
+  std::vector<TEntreeTri> entrees(static_cast<size_t>(n));
+  for (int k = 1; k <= n; ++k) entrees[static_cast<size_t>(k - 1)] = {PrefixeLigne(t[k]), k};
+  auto avant = [&t](const TEntreeTri& a, const TEntreeTri& b) {
+    if (a.prefixe != b.prefixe) return a.prefixe < b.prefixe;
+    return t[a.indice] < t[b.indice];
+  };
+  if (Croissant()) {
+    std::stable_sort(entrees.begin(), entrees.end(), avant);
+  } else {
+    std::stable_sort(entrees.begin(), entrees.end(),
+                     [&avant](const TEntreeTri& a, const TEntreeTri& b) { return avant(b, a); });
   }
-  if (!compactes)
-    for (int k = 1; k <= n; ++k) {
-      // The first 6 bytes: the 48 high bits of the 8-byte prefix.
-      entrees[static_cast<size_t>(k)] = (PrefixeLigne(t[k]) & ~uint64_t{0xFFFF}) | static_cast<uint64_t>(k);
-    }
-  // Compact entries compare as plain numbers: most of their passes run
-  // many at a time where the machine has the vector unit for it.
-  const int debut = compactes ? PassesVectorielles(entrees.data(), n, croissant) : 1;
-  if (croissant)
-    compactes ? Passes<true, true>(entrees.data(), t, n, debut) : Passes<true, false>(entrees.data(), t, n);
-  else
-    compactes ? Passes<false, true>(entrees.data(), t, n, debut) : Passes<false, false>(entrees.data(), t, n);
-  std::vector<std::string> tries(static_cast<size_t>(n) + 1);
-  for (int k = 1; k <= n; ++k) {
-    const int indice = IndiceDe(entrees[static_cast<size_t>(k)]);
-    tries[static_cast<size_t>(k)] = std::move(t[compactes && !croissant ? 0xFFFF - indice : indice]);
-  }
-  for (int k = 1; k <= n; ++k) t[k] = std::move(tries[static_cast<size_t>(k)]);
+  std::vector<std::string> tries(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) tries[static_cast<size_t>(k)] = std::move(t[entrees[static_cast<size_t>(k)].indice]);
+  for (int k = 1; k <= n; ++k) t[k] = std::move(tries[static_cast<size_t>(k - 1)]);
 }
 
 // Writes entries 1..n of the run table to run file k. ASCII entries are

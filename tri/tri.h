@@ -1,5 +1,5 @@
 // External merge sort of the key data file "d_fdon1.pas": runs of at most
-// 800 lines sorted in memory (exchange sort) and written to "Fichier1".."Fichier5",
+// 800 lines sorted in memory (a stable sort) and written to "Fichier1".."Fichier5",
 // merged into "res.pas", which then replaces the data file.
 //
 // Lines "client blank key" are sorted as "key blank client": by key, a key

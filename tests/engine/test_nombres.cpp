@@ -2,10 +2,16 @@
 // library's rounding, right alignment.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/fichier_texte.h"
 
@@ -90,6 +96,29 @@ TEST(Nombres, CommeLaBibliothequeCSurLesQuotientsDesRuns) {
         }
       }
     }
+  }
+}
+
+// Any double, every exponent (the largest, subnormals, infinities and
+// NaN included): the formatter computes its digits itself, so it is held
+// to the C library's fixed notation on numbers no run forms as well.
+TEST(Nombres, CommeLaBibliothequeCSurToutesLesGrandeurs) {
+  std::mt19937_64 g(12);
+  std::vector<double> valeurs = {DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, 0.005, 0.015, 0.025, 1e15 + 0.125,
+                                 4503599627370495.5, 9007199254740993.0, 1e22, 1.7e300, 5e-324, -0.0,
+                                 std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()};
+  for (int i = 0; i < 20000; ++i) {
+    // Random bits, mostly with exponents near those of the runs' numbers.
+    double v = std::bit_cast<double>(g());
+    if (i % 2 == 0) v = std::ldexp(static_cast<double>(g() >> 11), static_cast<int>(g() % 80) - 70);
+    valeurs.push_back(v);
+  }
+  int ecarts = 0;
+  for (double v : valeurs) {
+    char b[400];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    if (Reel(v, 0) != b && ++ecarts <= 10) ADD_FAILURE() << Reel(v, 0) << " au lieu de " << b;
   }
 }
 

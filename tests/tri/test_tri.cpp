@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "tests_commun.h"
@@ -45,6 +46,27 @@ Lignes LignesAuHasard(int n, unsigned graine) {
   return lignes;
 }
 
+// Lines from a few patterns: many equal lines, keys alike in their first 8
+// bytes, a byte above ASCII.
+Lignes LignesEgales(int n, unsigned graine) {
+  const Lignes motifs = {"1 abcdefgh", "2 abcdefgh", "1 abcdefgz", "3 abcdefg", "4 ab\u00e9", "2 ab", "1 abcdefgha"};
+  std::mt19937 g(graine);
+  Lignes lignes;
+  for (int i = 0; i < n; ++i) lignes.push_back(motifs[g() % motifs.size()]);
+  return lignes;
+}
+
+// The run sort as it is defined: an exchange sort of the run's sort lines,
+// pass i from 1 to n - 1 carrying the smallest (ascending) or largest
+// (descending) of lines i..n down to line i, equal lines never exchanged.
+Lignes PassesDEchange(Lignes t, int ordre) {
+  const size_t n = t.size();
+  for (size_t i = 1; i < n; ++i)
+    for (size_t j = n - 1; j >= i; --j)
+      if (ordre == 1 ? t[j] < t[j - 1] : t[j - 1] < t[j]) std::swap(t[j - 1], t[j]);
+  return t;
+}
+
 // The expected order: by key, then by client, as whole "key blank client"
 // strings; ascending for order 1, descending for 2.
 Lignes Trie(Lignes lignes, int ordre) {
@@ -65,9 +87,10 @@ int NbFichiersOuverts() {
   return n;
 }
 
+// The file's bytes of the lines: Windows-1252, CR LF after each.
 std::string Octets(const Lignes& lignes) {
   std::string o;
-  for (const auto& l : lignes) o += l + "\r\n";
+  for (const auto& l : lignes) o += VersCp1252(l) + "\r\n";
   return o;
 }
 
@@ -79,6 +102,7 @@ struct CasTaille {
   int n;
   int ordre;
   std::vector<int> tailles;  // expected line count of each run file
+  bool egales = false;       // lines from a few patterns (LignesEgales) rather than at random
 };
 
 class TriParTaille : public ::testing::TestWithParam<CasTaille> {};
@@ -87,7 +111,8 @@ TEST_P(TriParTaille, MonotoniesEtResultat) {
   const CasTaille& c = GetParam();
   test::DossierTemporaire dossier;
   Etat.OrdreInsertion = c.ordre;
-  const Lignes entree = LignesAuHasard(c.n, 1000u + static_cast<unsigned>(c.n));
+  const unsigned graine = 1000u + static_cast<unsigned>(c.n);
+  const Lignes entree = c.egales ? LignesEgales(c.n, graine) : LignesAuHasard(c.n, graine);
   EcrireDonnees(entree);
 
   int pas = 0;
@@ -95,17 +120,17 @@ TEST_P(TriParTaille, MonotoniesEtResultat) {
 
   EXPECT_EQ(pas, c.n);
   ASSERT_EQ(EtatTri.NbMonotonies, static_cast<int>(c.tailles.size()));
-  // Run k holds lines 800(k-1)+1 .. of the input, as sort lines, sorted in
-  // the direction of the merge.
+  // Run k holds lines 800(k-1)+1 .. of the input, as sort lines, as the
+  // exchange passes sort them in the direction of the merge.
   size_t debut = 0;
   for (int k = 1; k <= EtatTri.NbMonotonies; ++k) {
     const Lignes monotonie = test::LireLignes(dossier / ("Fichier" + std::to_string(k)).c_str());
     ASSERT_EQ(static_cast<int>(monotonie.size()), c.tailles[k - 1]) << "monotonie " << k;
     Lignes attendue;
     for (size_t i = debut; i < debut + monotonie.size(); ++i) attendue.push_back(LigneDeTri(entree[i]));
-    std::sort(attendue.begin(), attendue.end());
-    if (c.ordre == 2) std::reverse(attendue.begin(), attendue.end());
-    EXPECT_EQ(monotonie, attendue) << "monotonie " << k;
+    Lignes octets;
+    for (const std::string& l : PassesDEchange(attendue, c.ordre)) octets.push_back(VersCp1252(l));
+    EXPECT_EQ(monotonie, octets) << "monotonie " << k;
     debut += monotonie.size();
   }
   EXPECT_FALSE(fs::exists(dossier / ("Fichier" + std::to_string(EtatTri.NbMonotonies + 1)).c_str()));
@@ -116,15 +141,20 @@ TEST_P(TriParTaille, MonotoniesEtResultat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tailles, TriParTaille,
-                         ::testing::Values(CasTaille{0, 1, {}}, CasTaille{1, 2, {1}}, CasTaille{2, 1, {2}},
-                                           CasTaille{5, 2, {5}}, CasTaille{803, 2, {800, 3}},
-                                           CasTaille{800, 1, {800}},
+                         ::testing::Values(CasTaille{0, 1, {}}, CasTaille{1, 1, {1}}, CasTaille{1, 2, {1}},
+                                           CasTaille{2, 1, {2}}, CasTaille{5, 2, {5}}, CasTaille{799, 1, {799}},
+                                           CasTaille{799, 2, {799}}, CasTaille{800, 1, {800}},
                                            CasTaille{800, 2, {800}}, CasTaille{801, 1, {800, 1}},
-                                           CasTaille{801, 2, {800, 1}}, CasTaille{3000, 1, {800, 800, 800, 600}},
+                                           CasTaille{801, 2, {800, 1}}, CasTaille{803, 2, {800, 3}},
+                                           CasTaille{3000, 1, {800, 800, 800, 600}},
                                            CasTaille{3000, 2, {800, 800, 800, 600}},
-                                           CasTaille{4000, 1, {800, 800, 800, 800, 800}}),
+                                           CasTaille{4000, 1, {800, 800, 800, 800, 800}},
+                                           CasTaille{799, 1, {799}, true}, CasTaille{799, 2, {799}, true},
+                                           CasTaille{3000, 1, {800, 800, 800, 600}, true},
+                                           CasTaille{3000, 2, {800, 800, 800, 600}, true}),
                          [](const auto& info) {
-                           return std::to_string(info.param.n) + (info.param.ordre == 1 ? "_croissant" : "_decroissant");
+                           return std::to_string(info.param.n) + (info.param.ordre == 1 ? "_croissant" : "_decroissant") +
+                                  (info.param.egales ? "_egales" : "");
                          });
 
 // ---- small files with a known answer
