@@ -86,18 +86,28 @@ class Avancement {
 };
 
 // The event log of the module's life, as balsorine-cli --evenements writes
-// it: the same first line, the same line per event.
+// it: the same first line, the same line per event. The events are kept as
+// they come and written out when the log is asked for, so that a run does
+// not spend its time on a text that may never be read.
 class JournalMemoire : public TEcouteur {
  public:
-  JournalMemoire() {
-    Texte = ordered_json{{"format", console::FormatEvenements}, {"version", console::VersionEvenements}}.dump();
-    Texte += '\n';
+  void Recevoir(const TEvenement& e) override { evenements_.push_back(e); }
+  const std::string& Texte() {
+    if (texte_.empty()) {
+      texte_ = ordered_json{{"format", console::FormatEvenements}, {"version", console::VersionEvenements}}.dump();
+      texte_ += '\n';
+    }
+    for (; ecrits_ < evenements_.size(); ++ecrits_) {
+      texte_ += console::LigneJson(evenements_[ecrits_]);
+      texte_ += '\n';
+    }
+    return texte_;
   }
-  void Recevoir(const TEvenement& e) override {
-    Texte += console::LigneJson(e);
-    Texte += '\n';
-  }
-  std::string Texte;
+
+ private:
+  std::vector<TEvenement> evenements_;
+  size_t ecrits_ = 0;
+  std::string texte_;
 };
 
 // What the module keeps between requests besides the engine's state.
@@ -529,7 +539,7 @@ ordered_json Traiter(const ordered_json& d) {
   if (action == "rapport") return Rapport();
   if (action == "boutons") return {{"ok", true}, {"boutons", Boutons()}};
   if (action == "fichiers") return {{"ok", true}, {"dossier", DossierTravail}, {"fichiers", Fichiers()}};
-  if (action == "evenements") return {{"ok", true}, {"texte", S().Journal.Texte}};
+  if (action == "evenements") return {{"ok", true}, {"texte", S().Journal.Texte()}};
   if (action == "cles") return Cles();
   if (action == "chemin") return Chemin(d);
   if (action == "croissance") return Croissance(d);
