@@ -11,6 +11,14 @@ import {
 } from './dessin.js';
 
 const $ = (id) => document.getElementById(id);
+
+// For the tests and the measure: the number of handlers of the buttons that
+// have finished, and the page's own calls to the engine (set at the end).
+window.balsorine = { fait: 0 };
+// A button's handler, counted when it has finished.
+const compte = (f) => async (...a) => {
+  try { return await f(...a); } finally { window.balsorine.fait++; }
+};
 const decodeur1252 = new TextDecoder('windows-1252');
 // Above this size a text shown in a tab gets the offer to drop it from view.
 const GrandTexte = 4 * 1024 * 1024;
@@ -120,14 +128,14 @@ async function traiterReponse(r) {
 }
 
 // Runs one request of the engine with the buttons held; the answer.
-async function run(demande, libelle) {
+async function run(demande, libelle, fait) {
   etat.occupe = true;
   mettreBoutons();
   statut(libelle);
   const debut = performance.now();
   try {
     const r = await demander(demande);
-    if (r.ok) statut(`${libelle.replace(/…$/, '')} : fait en ${((performance.now() - debut) / 1000).toFixed(2).replace('.', ',')} s.`);
+    if (r.ok) statut(`${fait} en ${((performance.now() - debut) / 1000).toFixed(2).replace('.', ',')} s.`);
     else statut('');
     return r;
   } finally {
@@ -283,7 +291,7 @@ async function executer() {
     viderGraphiques('Croissance du fichier : exécution en cours.');
   };
   executionAcceptee = apresAcceptation;
-  const r = await run(demande, 'Exécution en cours…');
+  const r = await run(demande, 'Exécution en cours…', 'Exécution faite');
   executionAcceptee = null;
   barreProgression.value = 0;
   if (!r.ok && r.refus !== undefined) {
@@ -333,7 +341,7 @@ async function traceComplete() {
 async function verifier() {
   if (etat.occupe || etat.arret || !etat.boutons.verifier) return;
   montrerOnglet('TabSheet2');
-  const r = await run({ action: 'verifier' }, 'Vérification en cours…');
+  const r = await run({ action: 'verifier' }, 'Vérification en cours…', 'Vérification faite');
   if (r.lignes) montrerLignes('RichEdit1', r.lignes);
   if (r.boutons) etat.boutons = r.boutons;
   mettreBoutons();
@@ -346,7 +354,7 @@ async function convergence() {
   if (etat.occupe || etat.arret || !etat.boutons.convergence) return;
   montrerOnglet('TabSheet2');
   montrerLignes('RichEdit1', []);
-  const r = await run({ action: 'convergence' }, 'Convergence en cours…');
+  const r = await run({ action: 'convergence' }, 'Convergence en cours…', 'Convergence faite');
   if (r.lignes) montrerLignes('RichEdit1', r.lignes);
   if (r.boutons) etat.boutons = r.boutons;
   mettreBoutons();
@@ -374,7 +382,7 @@ async function intervalleOk() {
   if (etat.occupe) return;
   const texte = $('IntervalleEdit1').value;
   const client = Number(dialogue.querySelector('input[name=client]:checked').value);
-  const r = await run({ action: 'intervalle', texte, client }, 'Requête à intervalle en cours…');
+  const r = await run({ action: 'intervalle', texte, client }, 'Requête à intervalle en cours…', 'Requête faite');
   if (!r.ok && r.refus !== undefined) {
     await message(r.refus);
     // The dialog stays open, its text selected.
@@ -392,11 +400,11 @@ async function intervalleOk() {
   await charger('RichEdit1', r.fichier || 'd_freq.pas');
 }
 
-$('IntervalleOk').addEventListener('click', intervalleOk);
+$('IntervalleOk').addEventListener('click', compte(intervalleOk));
 $('IntervalleAnnuler').addEventListener('click', () => dialogue.close());
-$('FormulaireIntervalle').addEventListener('submit', (e) => { e.preventDefault(); intervalleOk(); });
+$('FormulaireIntervalle').addEventListener('submit', (e) => { e.preventDefault(); });
 $('IntervalleEdit1').addEventListener('keydown', (e) => {
-  if (e.key === 'Enter') { e.preventDefault(); intervalleOk(); }
+  if (e.key === 'Enter') { e.preventDefault(); compte(intervalleOk)(); }
 });
 
 // ---------------------------------------------------------------------------
@@ -718,7 +726,7 @@ async function suivre() {
   const client = Number($('ClientChemin').value);
   const cle = $('CleChemin').value;
   arreterLecture();
-  const r = await run({ action: 'chemin', client, cle }, 'Chemin de la clé…');
+  const r = await run({ action: 'chemin', client, cle }, 'Chemin de la clé…', 'Chemin suivi');
   if (!(await traiterReponse(r))) return;
   chemin.diagramme = r.diagramme;
   chemin.avant = r.avant;
@@ -782,8 +790,8 @@ function arreterLecture() {
   $('LectureChemin').textContent = 'Lecture';
 }
 
-$('BoutonSuivre').addEventListener('click', suivre);
-$('CleChemin').addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); suivre(); } });
+$('BoutonSuivre').addEventListener('click', compte(suivre));
+$('CleChemin').addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); compte(suivre)(); } });
 $('PremiereEtape').addEventListener('click', () => { arreterLecture(); allerA(1); });
 $('EtapePrecedente').addEventListener('click', () => { arreterLecture(); allerA(chemin.etape - 1); });
 $('EtapeSuivante').addEventListener('click', () => { arreterLecture(); allerA(chemin.etape + 1); });
@@ -928,20 +936,25 @@ async function ouvrirResultats(fichier) {
   arrets.hidden = r.arrets.length === 0;
 }
 
-$('ChoixResultats').addEventListener('change', (e) => { ouvrirResultats(e.target.files[0]); e.target.value = ''; });
+$('ChoixResultats').addEventListener('change', async (e) => {
+  const f = e.target.files[0];
+  e.target.value = '';
+  await compte(ouvrirResultats)(f);
+});
 document.addEventListener('dragover', (e) => { if (e.dataTransfer?.types.includes('Files')) { e.preventDefault(); document.body.classList.add('depot'); } });
 document.addEventListener('dragleave', (e) => { if (!e.relatedTarget) document.body.classList.remove('depot'); });
 document.addEventListener('drop', (e) => {
   if (!e.dataTransfer?.files.length) return;
   e.preventDefault();
   document.body.classList.remove('depot');
-  ouvrirResultats(e.dataTransfer.files[0]);
+  compte(ouvrirResultats)(e.dataTransfer.files[0]);
 });
 
 // ---------------------------------------------------------------------------
 // Start and start again.
 
 function recommencer() {
+  window.balsorinePret = false;
   for (const [id, attente] of enAttente) { enAttente.delete(id); attente({ ok: false, panne: 'Moteur rechargé.' }); }
   travailleur?.terminate();
   Object.assign(etat, { occupe: false, arret: false, executee: false, nbCles: 0, croissance: null,
@@ -979,27 +992,16 @@ async function demarrer() {
   window.balsorinePret = true;
 }
 
-$('BitBtn2').addEventListener('click', executer);
-$('BitBtn6').addEventListener('click', verifier);
-$('BitBtn3').addEventListener('click', traceComplete);
-$('BitBtn7').addEventListener('click', convergence);
+$('BitBtn2').addEventListener('click', compte(executer));
+$('BitBtn6').addEventListener('click', compte(verifier));
+$('BitBtn3').addEventListener('click', compte(traceComplete));
+$('BitBtn7').addEventListener('click', compte(convergence));
 $('BitBtn8').addEventListener('click', ouvrirIntervalle);
-$('Options').addEventListener('submit', (e) => { e.preventDefault(); executer(); });
+$('Options').addEventListener('submit', (e) => { e.preventDefault(); });
 for (const id of ['Edit1', 'Graine'])
-  $(id).addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); executer(); } });
-// Alt+letter as the window's accelerators (the page's own accesskey too).
-document.addEventListener('keydown', (e) => {
-  if (!e.altKey || e.ctrlKey) return;
-  const k = e.key.toLowerCase();
-  if (k === 'e') { e.preventDefault(); executer(); }
-  else if (k === 'v') { e.preventDefault(); verifier(); }
-  else if (k === 't') { e.preventDefault(); traceComplete(); }
-});
-
-// For the tests and the measure: the page's own calls, nothing more.
-window.balsorine = {
-  demander, etat, texte: (id) => boites[id].texte(), montrerOnglet,
-};
+  $(id).addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); compte(executer)(); } });
+// Alt+E, Alt+V, Alt+T: the buttons' accesskey, as the window's accelerators.
+Object.assign(window.balsorine, { demander, etat, texte: (id) => boites[id].texte(), montrerOnglet });
 
 viderChemin();
 viderGraphiques('Croissance du fichier : après une exécution.');

@@ -1,0 +1,276 @@
+// The page as a user drives it: the buttons follow the window's table, bad
+// inputs get the window's French messages, the range dialog, find, the road
+// of a key against the console's `suivre`, the growth slider, the results
+// of an experiment, a breakdown of the engine, a page that stays responsive
+// during the heaviest run, and nothing asked of any other host.
+
+import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { boutons, cli, cliquer, lireMessage, navigateur, options, ouvrir, servir } from './aide.mjs';
+
+let serveur, nav;
+before(async () => {
+  serveur = await servir();
+  nav = await navigateur();
+});
+after(async () => {
+  await nav?.fermer();
+  await serveur?.fermer();
+});
+
+const rien = { BitBtn2: true, BitBtn6: false, BitBtn3: false, BitBtn7: false, BitBtn8: false };
+
+describe('les boutons suivent le tableau de la fenêtre', () => {
+  test('départ, exécution sans et avec trace, vérification, convergence, requête, refus', async () => {
+    const { page } = await ouvrir(nav.contexte, serveur.adresse);
+    assert.deepEqual(await boutons(page), rien);
+    assert.equal(await page.getAttribute('#Onglet-TabSheet1', 'aria-selected'), 'true');
+
+    await options(page, { cles: 'abc', graine: '0' });
+    await page.click('#BitBtn2');
+    await lireMessage(page);
+    assert.deepEqual(await boutons(page), rien, 'un refus ne change rien');
+
+    await options(page, { cles: '100', graine: '0' });
+    await cliquer(page, '#BitBtn2');
+    const apres = { BitBtn2: true, BitBtn6: true, BitBtn3: false, BitBtn7: true, BitBtn8: true };
+    assert.deepEqual(await boutons(page), apres);
+    assert.equal(await page.getAttribute('#Onglet-TabSheet2', 'aria-selected'), 'true');
+
+    await cliquer(page, '#BitBtn6');
+    assert.deepEqual(await boutons(page), apres);
+    await cliquer(page, '#BitBtn7');
+    assert.deepEqual(await boutons(page), apres, 'la convergence laisse « Convergence » offert');
+
+    await options(page, { cles: '200', graine: '5', trace: true });
+    await cliquer(page, '#BitBtn2');
+    assert.deepEqual(await boutons(page), { ...apres, BitBtn3: true });
+    await cliquer(page, '#BitBtn3');
+    const trace = await page.evaluate(() => window.balsorine.texte('RichEdit1'));
+    assert.ok(trace.length > 200, 'la trace complète est montrée');
+
+    // A refused execution leaves the trace button as it was.
+    await options(page, { cles: '3001', graine: '5', trace: false });
+    await page.click('#BitBtn2');
+    assert.equal(await lireMessage(page), 'Donner une valeur dans l\'intervalle [1, 3000]');
+    assert.deepEqual(await boutons(page), { ...apres, BitBtn3: true });
+  });
+});
+
+describe('les saisies refusées ont les messages de la fenêtre', () => {
+  const entier = 'Donnez une valeur entière dans l\'intervalle [1, 3000]';
+  const intervalle = 'Donner une valeur dans l\'intervalle [1, 3000]';
+  const cas = [
+    ['abc', entier], ['', entier], ['12a', entier], ['0', intervalle], ['-5', intervalle], ['3001', intervalle],
+  ];
+  test('le nombre de clés, la graine, le texte de la requête, la clé à suivre', async () => {
+    const { page } = await ouvrir(nav.contexte, serveur.adresse);
+    for (const [texte, attendu] of cas) {
+      await options(page, { cles: texte, graine: '1' });
+      await page.click('#BitBtn2');
+      assert.equal(await lireMessage(page), attendu, `« ${texte} »`);
+      // The field is given back, its whole text selected.
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'Edit1');
+    }
+    await options(page, { cles: '100', graine: 'x' });
+    await page.click('#BitBtn2');
+    assert.equal(await lireMessage(page), 'Graine invalide « x » : donnez un entier de 0 à 4294967295.');
+
+    // Enter in the key count runs; a blank before the count is accepted.
+    await options(page, { cles: ' 100', graine: '7' });
+    await page.focus('#Edit1');
+    const avant = await page.evaluate(() => window.balsorine.fait);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => window.balsorine.fait > n, avant);
+    assert.equal(await page.isEnabled('#BitBtn8'), true);
+
+    // The range dialog: its two refusals keep it open; Esc closes it.
+    await page.click('#BitBtn8');
+    assert.equal(await page.isVisible('#Form13'), true);
+    await page.fill('#IntervalleEdit1', '');
+    await page.click('#IntervalleOk');
+    assert.equal(await lireMessage(page), 'Entrez un deux clés separées par "-"');
+    assert.equal(await page.isVisible('#Form13'), true);
+    await page.fill('#IntervalleEdit1', 'abc');
+    await page.press('#IntervalleEdit1', 'Enter');
+    assert.equal(await lireMessage(page), 'Erreur de syntaxe');
+    assert.equal(await page.isVisible('#Form13'), true);
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isVisible('#Form13'), false);
+    // Shown again, it keeps its text; Enter runs the query.
+    await page.click('#BitBtn8');
+    assert.equal(await page.inputValue('#IntervalleEdit1'), 'abc');
+    await page.fill('#IntervalleEdit1', 'b-m');
+    const n = await page.evaluate(() => window.balsorine.fait);
+    await page.press('#IntervalleEdit1', 'Enter');
+    await page.waitForFunction((k) => window.balsorine.fait > k, n);
+    assert.equal(await page.isVisible('#Form13'), false);
+    await page.waitForFunction(() => document.getElementById('RichEdit1').dataset.fichier === 'd_freq.pas');
+
+    // The key to follow.
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet8'));
+    await page.fill('#CleChemin', '   ');
+    await page.click('#BoutonSuivre');
+    assert.equal(await lireMessage(page), 'Donnez une clé : des lettres minuscules (a à z), tapées ou choisies dans la liste.');
+    await page.fill('#CleChemin', 'AB1');
+    await page.click('#BoutonSuivre');
+    assert.match(await lireMessage(page), /\S/);
+  });
+});
+
+describe('le chemin d\'une clé est celui de suivre', () => {
+  const cas = [
+    { o: { cles: '1000', ordre: 0, graine: '0' }, client: 2, cle: null },
+    { o: { cles: '3000', ordre: 1, graine: '4294967295' }, client: 4, cle: 'zzz' },
+    { o: { cles: '100', ordre: 2, graine: '4294967295' }, client: 1, cle: 'mmm' },
+  ];
+  for (const c of cas) {
+    test(`${c.o.cles} clés, ordre ${c.o.ordre}, client ${c.client}`, async () => {
+      const { page } = await ouvrir(nav.contexte, serveur.adresse);
+      await options(page, c.o);
+      await cliquer(page, '#BitBtn2', { timeout: 180000 });
+      await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet8'));
+      await page.selectOption('#ClientChemin', String(c.client));
+      // A key of the data file (the first one offered), or a typed one.
+      if (c.cle) await page.fill('#CleChemin', c.cle);
+      const cle = await page.inputValue('#CleChemin');
+      await cliquer(page, '#BoutonSuivre');
+      const phrases = await page.$$eval('#PhrasesChemin li', (l) => l.map((e) => e.textContent));
+      const natif = cli(c.o, ['executer', 'suivre', String(c.client), cle]);
+      assert.equal(natif.statut, 0, natif.erreur);
+      const lignes = natif.sortie.split('\n').filter((l) => /^\d+\. /.test(l));
+      assert.deepEqual(phrases, lignes);
+      // The servers of the lanes, in the order the road meets them.
+      const couloirs = await page.$$eval('#ServeursVisites tbody tr td:first-child', (l) => l.map((e) => Number.parseInt(e.textContent, 10)));
+      const rencontres = [];
+      for (const l of lignes) for (const m of l.matchAll(/serveur (\d+)/g)) if (!rencontres.includes(Number(m[1]))) rencontres.push(Number(m[1]));
+      assert.deepEqual(couloirs, rencontres);
+      // Step by step, the sentence shown is the step's.
+      await page.click('#EtapeSuivante');
+      if (phrases.length > 1) assert.equal(await page.textContent('#PhraseEtape'), phrases[1]);
+      await page.click('#PremiereEtape');
+      assert.equal(await page.textContent('#PhraseEtape'), phrases[0]);
+      assert.equal(await page.textContent('#NumeroEtape'), `Étape 1 / ${phrases.length}`);
+    });
+  }
+});
+
+describe('les graphiques, la recherche, les résultats d\'expérience', () => {
+  test('courbe, partition, curseur du temps ; Ctrl+F et F3 ; un CSV d\'expérience et un CSV qui n\'en est pas un', async () => {
+    const { page } = await ouvrir(nav.contexte, serveur.adresse);
+    await options(page, { cles: '300', graine: '3' });
+    await cliquer(page, '#BitBtn2');
+    await cliquer(page, '#BitBtn7');
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet7'));
+    assert.match(await page.textContent('#Chart1 svg'), /Convergence du client 5/);
+    assert.ok((await page.$$('#PaintBox1 svg g.segment')).length > 10);
+    await page.fill('#CurseurCroissance', '20');
+    await page.dispatchEvent('#CurseurCroissance', 'input');
+    await page.waitForFunction(() => /^Ligne 20 sur 300 : /.test(document.getElementById('FiguresCroissance').textContent));
+    assert.match(await page.textContent('#PaintBox1 svg'), /Partition après la ligne 20/);
+
+    // Find in the shown text: each occurrence in turn, then the message.
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet5'));
+    await page.waitForFunction(() => document.getElementById('RichEdit4').dataset.fichier === 'd_notes.pas');
+    await page.keyboard.press('Control+f');
+    await page.fill('#TexteRecherche', 'Nombre');
+    const notes = (await page.evaluate(() => window.balsorine.texte('RichEdit4'))).join('\n');
+    const fois = notes.split('Nombre').length - 1 - (notes.startsWith('Nombre') ? 1 : 0);
+    assert.ok(fois >= 1);
+    for (let i = 0; i < fois; i++) {
+      await page.keyboard.press('F3');
+      assert.equal(await page.textContent('#RichEdit4 mark'), 'Nombre');
+    }
+    await page.keyboard.press('F3');
+    assert.equal(await lireMessage(page), 'Impossible de trouver "Nombre" dans la suite du texte.');
+    await page.click('#RechercheFermer');
+
+    // An experiment's CSV, made by the console.
+    const dossier = mkdtempSync(join(tmpdir(), 'balsorine-csv-'));
+    const csv = join(dossier, 'grille.csv');
+    const { spawnSync } = await import('node:child_process');
+    const { cheminCli } = await import('./aide.mjs');
+    const r = spawnSync(cheminCli, ['experience', '--cles', '100,300', '--ordre', 'aleatoires,decroissant', '--graines', '0-2',
+      '--etapes', 'executer,convergence', '--sortie', csv], { encoding: 'utf8' });
+    assert.equal(r.status, 0, r.stderr);
+    await page.setInputFiles('#ChoixResultats', csv);
+    await page.waitForFunction(() => document.getElementById('GraphiquesResultats').childElementCount >= 5);
+    assert.match(await page.textContent('#Resume'), /« grille\.csv » : 12 cellules/);
+    assert.equal(await page.getAttribute('#Onglet-TabSheet10', 'aria-selected'), 'true');
+    const pasUneExperience = join(dossier, 'notes.csv');
+    writeFileSync(pasUneExperience, 'nom,valeur\nabc,1\n');
+    await page.setInputFiles('#ChoixResultats', pasUneExperience);
+    assert.match(await lireMessage(page), /notes\.csv/);
+  });
+});
+
+describe('la page reste utilisable pendant le run le plus lourd', () => {
+  test('3000 clés, toutes les cases : la page répond, la barre avance, la mémoire reste sous 400 Mo', async () => {
+    const { page } = await ouvrir(nav.contexte, serveur.adresse);
+    await options(page, { cles: '3000', ordre: 0, graine: '4294967295', trace: true, arbres: true, partition: true, doubles: true });
+    // The longest wait between two frames of the page while the worker runs.
+    await page.evaluate(() => {
+      window.attente = { max: 0, avances: new Set() };
+      let avant = performance.now();
+      const bar = document.getElementById('BarreProgression');
+      const boucle = () => {
+        const t = performance.now();
+        window.attente.max = Math.max(window.attente.max, t - avant);
+        window.attente.avances.add(bar.value);
+        avant = t;
+        if (!window.attente.fin) requestAnimationFrame(boucle);
+      };
+      requestAnimationFrame(boucle);
+    });
+    const avant = await page.evaluate(() => window.balsorine.fait);
+    await page.click('#BitBtn2');
+    await page.waitForFunction(() => document.body.dataset.etat === 'occupe');
+    // A tab changes while the run goes on; no second run can start.
+    await page.click('#Onglet-TabSheet6');
+    assert.equal(await page.getAttribute('#Onglet-TabSheet6', 'aria-selected'), 'true');
+    assert.equal(await page.isDisabled('#BitBtn2'), true);
+    await page.waitForFunction((n) => window.balsorine.fait > n, avant, { timeout: 180000 });
+    const mesure = await page.evaluate(() => { window.attente.fin = true; return { max: window.attente.max, avances: window.attente.avances.size }; });
+    assert.ok(mesure.max < 1000, `la page a attendu ${Math.round(mesure.max)} ms entre deux images`);
+    assert.ok(mesure.avances > 3, 'la barre de progression a avancé');
+    // The trace in view, and the whole folder as an archive: the memory of
+    // the browser's processes (page, worker, renderer) stays under 400 MB.
+    await cliquer(page, '#BitBtn3');
+    assert.equal(await page.isVisible('#TabSheet2 .grand button'), true, 'la trace est grande : la page offre de la retirer');
+    const { memoireChromium } = await import('./memoire.mjs');
+    const pendant = memoireChromium(nav.profil);
+    const [archive] = await Promise.all([page.waitForEvent('download'), page.click('#ToutTelecharger')]);
+    await archive.path();
+    const apres = memoireChromium(nav.profil);
+    console.log(`# mémoire de Chromium : ${pendant.texte} avec la trace en vue ; ${apres.texte} après l'archive`);
+    assert.ok(Math.max(pendant.rendu, apres.rendu) < 400 * 1024 * 1024, 'le processus de la page reste sous 400 Mo');
+    await page.click('#TabSheet2 .grand button');
+    assert.match((await page.evaluate(() => window.balsorine.texte('RichEdit1'))).join(''), /retiré de la vue/);
+  });
+});
+
+describe('un moteur en panne', () => {
+  test('un module qui ne se charge pas : un message et « Recommencer », qui recharge le moteur', async () => {
+    const { contexte } = nav;
+    await contexte.route(/balsorine\.wasm$/, (route) => route.fulfill({ status: 200, contentType: 'application/wasm', body: Buffer.from('pas du wasm') }));
+    const page = contexte.pages()[0];
+    await page.goto(serveur.adresse);
+    const texte = await lireMessage(page, { fermer: false });
+    assert.match(texte, /moteur/);
+    assert.equal(await page.isVisible('#MessageRecommencer'), true);
+    await contexte.unroute(/balsorine\.wasm$/);
+    await page.click('#MessageRecommencer');
+    await page.waitForFunction(() => window.balsorinePret === true && document.body.dataset.etat === 'pret');
+    await options(page, { cles: '50', graine: '1' });
+    await cliquer(page, '#BitBtn2');
+    assert.equal(await page.isEnabled('#BitBtn6'), true);
+  });
+
+  test('rien ne part de la page vers un autre hôte', () => {
+    assert.deepEqual(nav.dehors, []);
+    assert.ok(serveur.demandes.every((d) => !d.includes('..')));
+  });
+});
