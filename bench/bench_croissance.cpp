@@ -65,10 +65,10 @@ double Execution(bool lourde, TEcoute ecoute, std::vector<TEtapeCroissance>* eta
   Etat.Dossier = d.path().toStdString();
   ReinitialiserEtat();
   InstallerServicesConsole();
-  Etat.NbClesGenerees = Cles;
-  Etat.OrdreInsertion = 0;
-  Etat.Trace = lourde;
-  Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = lourde;
+  Etat.Reglages.NbClesGenerees = Cles;
+  Etat.Reglages.OrdreInsertion = 0;
+  Etat.Reglages.Trace = lourde;
+  Etat.Reglages.VerifArbres = Etat.Reglages.VerifPartition = Etat.Reglages.VerifDoubles = lourde;
   FixerGraine(Graine);
   TEnregistreur r;
   r.SeulementCroissance = true;

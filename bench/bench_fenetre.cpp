@@ -71,8 +71,8 @@ double RechercheConsole(std::FILE* sortie) {
   QTemporaryDir d;
   Dossier(d);
   InstallerServicesConsole();
-  Etat.NbClesGenerees = ClesRecherche;
-  Etat.OrdreInsertion = 0;
+  Etat.Reglages.NbClesGenerees = ClesRecherche;
+  Etat.Reglages.OrdreInsertion = 0;
   FixerGraine(Graine);
   Executer();
   Etat.Signaler = [sortie](const std::string& l) {

@@ -36,7 +36,12 @@ struct Dossier {
 };
 
 void Options(int ordre, bool trace, bool arbres, bool partition, bool doubles) {
-  AppliquerReglages({3000, ordre, trace, arbres, partition, doubles});
+  AppliquerReglages({.NbClesGenerees = 3000,
+                     .OrdreInsertion = ordre,
+                     .Trace = trace,
+                     .VerifArbres = arbres,
+                     .VerifPartition = partition,
+                     .VerifDoubles = doubles});
 }
 
 // Random order, trace and the three checks on (about 68 MB of trace).

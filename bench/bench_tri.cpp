@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   fs::create_directories(dossier);
   Etat.Dossier = dossier;
   ReinitialiserEtat();
-  Etat.OrdreInsertion = croissant ? InsertionsCroissantes : InsertionsDecroissantes;
+  Etat.Reglages.OrdreInsertion = croissant ? InsertionsCroissantes : InsertionsDecroissantes;
   const std::string octets = Donnees(cles);
   std::vector<double> creer, fusionner, remplacer, total;
   for (int t = 0; t < tours; ++t) {

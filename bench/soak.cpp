@@ -111,7 +111,12 @@ bool Lancer(Genre g, int ordre, uint32_t graine, F&& run) {
 }
 
 void Options(uint32_t graine, int n, int ordre, bool trace) {
-  AppliquerReglages({n, ordre, trace, true, true, true});
+  AppliquerReglages({.NbClesGenerees = n,
+                     .OrdreInsertion = ordre,
+                     .Trace = trace,
+                     .VerifArbres = true,
+                     .VerifPartition = true,
+                     .VerifDoubles = true});
   FixerGraine(graine);
 }
 
@@ -121,8 +126,8 @@ bool Executer(uint32_t graine, int n, int ordre, bool trace) {
   Options(graine, n, ordre, trace);
   if (!Lancer(Execution, ordre, graine, [] { balsorine::Executer(); })) return false;
   const size_t distinctes = ClesDistinctes();
-  if (Etat.NbClesListees != static_cast<int>(distinctes))
-    Defaut("listage de " + std::to_string(Etat.NbClesListees) + " clés pour " + std::to_string(distinctes) +
+  if (Etat.Compteurs.NbClesListees != static_cast<int>(distinctes))
+    Defaut("listage de " + std::to_string(Etat.Compteurs.NbClesListees) + " clés pour " + std::to_string(distinctes) +
                " clés distinctes",
            graine);
   std::error_code ec;
@@ -136,9 +141,9 @@ bool Executer(uint32_t graine, int n, int ordre, bool trace) {
 bool Suivant(Genre g, int ordre, uint32_t graine, void (*run)()) {
   const int serveurs = Etat.DernierServeur;
   if (!Lancer(g, ordre, graine, run)) return false;
-  if (Etat.NbClesExistantes != Etat.NbClesGenerees || Etat.DernierServeur != serveurs)
-    Defaut(std::string(NomGenre[g]) + " : " + std::to_string(Etat.NbClesExistantes) + " clés trouvées sur " +
-               std::to_string(Etat.NbClesGenerees) + ", " + std::to_string(Etat.DernierServeur - serveurs) +
+  if (Etat.Compteurs.NbClesExistantes != Etat.Reglages.NbClesGenerees || Etat.DernierServeur != serveurs)
+    Defaut(std::string(NomGenre[g]) + " : " + std::to_string(Etat.Compteurs.NbClesExistantes) + " clés trouvées sur " +
+               std::to_string(Etat.Reglages.NbClesGenerees) + ", " + std::to_string(Etat.DernierServeur - serveurs) +
                " serveurs créés",
            graine);
   return true;

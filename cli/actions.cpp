@@ -54,7 +54,7 @@ class Crochet {
 void Faire(const Commande& c, const Action& a) {
   switch (a.genre) {
     case Action::Executer: {
-      AppliquerReglages(c.reglages);
+      AppliquerReglages(c.Reglages);
       Crochet k(c.Silencieux);
       Executer();
       break;

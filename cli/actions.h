@@ -27,7 +27,7 @@ class ErreurDossier : public std::runtime_error {
 void PreparerDossier(const std::filesystem::path& dossier);
 
 struct Commande {
-  Reglages reglages;
+  TReglages Reglages;
   std::optional<uint32_t> Graine;
   std::filesystem::path Dossier = ".";
   bool Silencieux = false;

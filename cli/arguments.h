@@ -16,7 +16,7 @@ namespace balsorine::console {
 using Refus = std::optional<std::string>;
 
 // The switches of an execution run, as the options of the window:
-// balsorine::Reglages (runs/options.h).
+// balsorine::TReglages (engine/etat.h).
 
 // One action of the normal mode.
 struct Action {

@@ -153,7 +153,8 @@ class Barre {
 
 // The row of a cell whose process ended without giving one.
 std::string LigneEchec(const Experience& x, const Cellule& c, const std::string& statut) {
-  std::string l = std::to_string(c.Cles) + "," + NomsOrdres[c.Ordre] + "," + std::to_string(c.Graine);
+  std::string l = std::to_string(c.Reglages.NbClesGenerees) + "," + NomsOrdres[c.Reglages.OrdreInsertion] + "," +
+                  std::to_string(c.Graine);
   for (size_t i = 3; i + 1 < NbColonnes(x); ++i) l += ',';
   return l + "," + ChampCsv(statut) + "\n";
 }

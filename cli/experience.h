@@ -14,11 +14,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/arguments.h"
+#include "engine/etat.h"
 
 namespace balsorine::console {
 
@@ -28,7 +29,9 @@ struct Tranche {
   size_t Nombre = 1;
 };
 
-struct Experience {
+// The options that make the grid: what its canonical description
+// (DescriptionGrille) holds.
+struct OptionsGrille {
   std::vector<int> Cles{100};
   std::vector<int> Ordres{0};
   std::vector<uint32_t> Graines{1};
@@ -37,15 +40,19 @@ struct Experience {
   bool Arbres = false;
   bool Partition = false;
   bool Doubles = false;
+};
+
+// The grid and how it is run.
+struct Experience : OptionsGrille {
   int Jobs = 1;
   std::optional<std::filesystem::path> Sortie;  // none: standard output
   std::optional<std::filesystem::path> Garder;  // none: temporary folders, removed
   std::optional<Tranche> EnTranche;              // none: the whole grid, plain CSV
 };
 
+// One cell: the options of its execution run and its seed.
 struct Cellule {
-  int Cles = 0;
-  int Ordre = 0;
+  TReglages Reglages;
   uint32_t Graine = 0;
 };
 
@@ -78,7 +85,7 @@ Refus ValeurRepetee(const Experience& x);
 // the order of each list is the grid's order and is kept.
 std::string DescriptionGrille(const Experience& x);
 // Reads that text back into the grid's options.
-Refus LireDescriptionGrille(std::string_view texte, Experience& x);
+Refus LireDescriptionGrille(std::string_view texte, OptionsGrille& grille);
 
 // Where the temporary folders of the cells go: $TMPDIR when set, else a
 // writable memory file system ($XDG_RUNTIME_DIR, /dev/shm), else /tmp.

@@ -86,8 +86,8 @@ bool LirePosition(const std::string& t, size_t& p) {
 }
 
 std::string TexteCellule(size_t p, const Cellule& c) {
-  return "n° " + std::to_string(p) + " (" + std::to_string(c.Cles) + " clés, " + NomsOrdres[c.Ordre] + ", graine " +
-         std::to_string(c.Graine) + ")";
+  return "n° " + std::to_string(p) + " (" + std::to_string(c.Reglages.NbClesGenerees) + " clés, " +
+         NomsOrdres[c.Reglages.OrdreInsertion] + ", graine " + std::to_string(c.Graine) + ")";
 }
 
 }  // namespace
@@ -197,7 +197,8 @@ int LancerFusion(const std::vector<std::string>& args) {
       if (!LirePosition(champs[0], p) || p >= cellules.size())
         return Refuser(ici + " : position " + G(champs[0]) + " hors de la grille (0 à " + std::to_string(cellules.size() - 1) + ").");
       const Cellule& c = cellules[p];
-      if (champs[1] != std::to_string(c.Cles) || champs[2] != NomsOrdres[c.Ordre] || champs[3] != std::to_string(c.Graine))
+      if (champs[1] != std::to_string(c.Reglages.NbClesGenerees) ||
+          champs[2] != NomsOrdres[c.Reglages.OrdreInsertion] || champs[3] != std::to_string(c.Graine))
         return Refuser(ici + " : la ligne ne décrit pas la cellule " + TexteCellule(p, c) + " de la grille.");
       if (p % tr.Nombre != tr.Numero - 1)
         return Refuser(ici + " : la cellule " + TexteCellule(p, c) + " n'appartient pas à la tranche " +

@@ -51,7 +51,13 @@ std::vector<Cellule> Grille(const Experience& x) {
   g.reserve(x.Cles.size() * x.Ordres.size() * x.Graines.size());
   for (int n : x.Cles)
     for (int o : x.Ordres)
-      for (uint32_t s : x.Graines) g.push_back({n, o, s});
+      for (uint32_t s : x.Graines)
+        g.push_back({.Reglages = {.NbClesGenerees = n,
+                                  .OrdreInsertion = o,
+                                  .VerifArbres = x.Arbres,
+                                  .VerifPartition = x.Partition,
+                                  .VerifDoubles = x.Doubles},
+                     .Graine = s});
   return g;
 }
 
@@ -65,11 +71,13 @@ std::string EnteteCsv(const Experience& x) {
 }
 
 std::string NomCellule(const Cellule& c) {
-  return "cles" + std::to_string(c.Cles) + "_" + NomsOrdres[c.Ordre] + "_graine" + std::to_string(c.Graine);
+  return "cles" + std::to_string(c.Reglages.NbClesGenerees) + "_" + NomsOrdres[c.Reglages.OrdreInsertion] + "_graine" +
+         std::to_string(c.Graine);
 }
 
 std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& dossier) {
-  std::vector<std::string> champs{Entier(c.Cles), NomsOrdres[c.Ordre], Entier(c.Graine)};
+  std::vector<std::string> champs{Entier(c.Reglages.NbClesGenerees), NomsOrdres[c.Reglages.OrdreInsertion],
+                                  Entier(c.Graine)};
   std::string statut = "ok";
   // A kept cell folder may be in use by another program at the same time.
   VerrouDossier verrou;
@@ -77,13 +85,7 @@ std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& 
     PreparerDossier(dossier);
     if (!verrou.Prendre(dossier) && verrou.Occupe()) throw std::runtime_error(verrou.Message());
     Etat.Dossier = dossier;
-    Reglages r;
-    r.NbCles = c.Cles;
-    r.Ordre = c.Ordre;
-    r.Arbres = x.Arbres;
-    r.Partition = x.Partition;
-    r.Doubles = x.Doubles;
-    AppliquerReglages(r);
+    AppliquerReglages(c.Reglages);
     FixerGraine(c.Graine);
     // Each cell starts from a fresh state (ReinitialiserEtat below), which
     // has no services.
@@ -91,9 +93,10 @@ std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& 
 
     Executer();
     champs.push_back(Entier(Etat.DernierServeur + 1));
-    champs.push_back(Decimal(Etat.Chargement));
-    for (int32_t v : {Etat.NbMulticast, Etat.NbImpasses, Etat.NbNils, Etat.NbAlgoA, Etat.NbAlgoB,
-                      Etat.NbTransformations, Etat.NbNoeudsTransferes})
+    champs.push_back(Decimal(Etat.Compteurs.Chargement));
+    for (int32_t v :
+         {Etat.Compteurs.NbMulticast, Etat.Compteurs.NbImpasses, Etat.Compteurs.NbNils, Etat.Compteurs.NbAlgoA,
+          Etat.Compteurs.NbAlgoB, Etat.Compteurs.NbTransformations, Etat.Compteurs.NbNoeudsTransferes})
       champs.push_back(Entier(v));
     for (int k = 1; k <= NbClientsExecution; ++k) champs.push_back(Entier(Etat.Clients[k].NbNoeuds));
 
@@ -104,7 +107,7 @@ std::string LigneCellule(const Experience& x, const Cellule& c, const fs::path& 
 
     if (x.Convergence) {
       Convergence();
-      champs.push_back(Entier(Etat.NbTransformations));
+      champs.push_back(Entier(Etat.Compteurs.NbTransformations));
       champs.push_back(Entier(Etat.DerniereLigneConvergence));
       champs.push_back(Entier(Etat.Clients[ClientConvergent].NbNoeuds));
     }
@@ -206,7 +209,7 @@ std::string DescriptionGrille(const Experience& x) {
   return d;
 }
 
-Refus LireDescriptionGrille(std::string_view texte, Experience& x) {
+Refus LireDescriptionGrille(std::string_view texte, OptionsGrille& grille) {
   std::vector<std::string_view> mots;
   for (size_t d = 0; d <= texte.size();) {
     size_t f = texte.find(' ', d);
@@ -214,7 +217,7 @@ Refus LireDescriptionGrille(std::string_view texte, Experience& x) {
     mots.push_back(texte.substr(d, f - d));
     d = f + 1;
   }
-  Experience r;
+  OptionsGrille r;
   bool cles = false, ordres = false, graines = false, etapes = false;
   for (size_t i = 0; i < mots.size(); ++i) {
     const std::string_view m = mots[i];
@@ -240,14 +243,7 @@ Refus LireDescriptionGrille(std::string_view texte, Experience& x) {
   }
   if (!cles || !ordres || !graines || !etapes) return "description de grille incomplète";
   if (r.Cles.size() * r.Ordres.size() * r.Graines.size() > MaxCellules) return "grille trop grande";
-  x.Cles = r.Cles;
-  x.Ordres = r.Ordres;
-  x.Graines = r.Graines;
-  x.Verifier = r.Verifier;
-  x.Convergence = r.Convergence;
-  x.Arbres = r.Arbres;
-  x.Partition = r.Partition;
-  x.Doubles = r.Doubles;
+  grille = r;
   return std::nullopt;
 }
 

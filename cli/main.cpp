@@ -186,18 +186,20 @@ int main(int argc, char** argv) {
   app.add_flag("-h,--aide,--help", aide);
   bool version = false;
   app.add_flag("--version", version);
-  std::vector<CLI::Option*> optionsNormales{
-      app.add_option("--cles", cles),
-      app.add_option("--ordre", ordre),
-      app.add_flag("--trace", commande.reglages.Trace),
-      app.add_flag("--arbres", commande.reglages.Arbres),
-      app.add_flag("--partition", commande.reglages.Partition),
-      app.add_flag("--doubles", commande.reglages.Doubles),
-      app.add_option("--graine", graine),
-      app.add_option("--dossier", dossier),
-      app.add_flag("--silencieux", commande.Silencieux),
-      app.add_option("--evenements", evenements),
-  };
+  CLI::Option* const oCles = app.add_option("--cles", cles);
+  CLI::Option* const oOrdre = app.add_option("--ordre", ordre);
+  CLI::Option* const oTrace = app.add_flag("--trace", commande.Reglages.Trace);
+  CLI::Option* const oArbres = app.add_flag("--arbres", commande.Reglages.VerifArbres);
+  CLI::Option* const oPartition = app.add_flag("--partition", commande.Reglages.VerifPartition);
+  CLI::Option* const oDoubles = app.add_flag("--doubles", commande.Reglages.VerifDoubles);
+  CLI::Option* const oGraine = app.add_option("--graine", graine);
+  CLI::Option* const oDossier = app.add_option("--dossier", dossier);
+  CLI::Option* const oSilencieux = app.add_flag("--silencieux", commande.Silencieux);
+  CLI::Option* const oEvenements = app.add_option("--evenements", evenements);
+  // The options of the normal mode, refused before experience (the first
+  // one given in this order is named).
+  const CLI::Option* const optionsNormales[] = {oCles,    oOrdre,  oTrace,   oArbres,     oPartition,
+                                                oDoubles, oGraine, oDossier, oSilencieux, oEvenements};
   app.add_option("actions", mots);
 
   CLI::App* sousCommande = app.add_subcommand("experience");
@@ -247,7 +249,7 @@ int main(int argc, char** argv) {
     }
     if (!Reste(*sousCommande).empty()) return Refuser(TexteReste(Reste(*sousCommande), "balsorine-cli experience --aide"));
     if (!Reste(app).empty()) return Refuser(TexteReste(Reste(app), "balsorine-cli --aide"));
-    for (CLI::Option* o : optionsNormales)
+    for (const CLI::Option* o : optionsNormales)
       if (o->count() > 0)
         return Refuser("L'option " + o->get_name() + " ne s'emploie pas avant experience : donnez les options de l'expérience après le mot experience.");
     if (!mots.empty()) return Refuser("« experience » ne se combine pas avec des actions.");
@@ -286,16 +288,16 @@ int main(int argc, char** argv) {
     return Fait;
   }
   if (!Reste(app).empty()) return Refuser(TexteReste(Reste(app), "balsorine-cli --aide"));
-  if (Refus r = LireNombreCles(cles, commande.reglages.NbCles)) return Refuser(*r);
-  if (Refus r = LireOrdre(ordre, commande.reglages.Ordre)) return Refuser(*r);
-  if (!graine.empty() || optionsNormales[6]->count() > 0) {
+  if (Refus r = LireNombreCles(cles, commande.Reglages.NbClesGenerees)) return Refuser(*r);
+  if (Refus r = LireOrdre(ordre, commande.Reglages.OrdreInsertion)) return Refuser(*r);
+  if (!graine.empty() || oGraine->count() > 0) {
     uint32_t s = 0;
     if (Refus r = LireGraine(graine, s)) return Refuser(*r);
     commande.Graine = s;
   }
   if (dossier.empty()) return Refuser("L'option --dossier attend un nom de dossier.");
   commande.Dossier = dossier;
-  if (optionsNormales.back()->count() > 0) {
+  if (oEvenements->count() > 0) {
     if (evenements.empty()) return Refuser("L'option --evenements attend un nom de fichier.");
     commande.Evenements = evenements;
   }

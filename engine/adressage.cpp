@@ -86,7 +86,7 @@ void EvenementMulticast(const char* cause, int Serveur, int NumIntervalle, int F
 }
 
 void LignesMulticast(const char* cause) {
-  if (!Etat.Trace) return;
+  if (!Etat.Reglages.Trace) return;
   Etat.FichierTrace.Ligne(cause);
   static const TTexteFixe envoi("Envoi d'un message parallele à tous les serveurs");
   Etat.FichierTrace.Ligne(envoi);
@@ -96,15 +96,15 @@ void LignesMulticast(const char* cause) {
 // server found when the key is in that server's bucket range (a further
 // interval leaves the leaf Nil).
 void MulticastNil(int Client, std::string_view Cle, int IndM, int& Serveur, int& NumIntervalle) {
-  Etat.NbNils += 1;
-  Etat.NbMulticast += 1;
+  Etat.Compteurs.NbNils += 1;
+  Etat.Compteurs.NbMulticast += 1;
   if (Etat.Evenements.Veut(TTypeEvenement::Nil)) {
     TEvenement e = NouvelEvenement(TTypeEvenement::Nil);
     e.Feuille = IndM;
     Emettre(e);
   }
   LignesMulticast("Nil");
-  Etat.NbLectures += 1;
+  Etat.Compteurs.NbLectures += 1;
   Multicast(Cle, Serveur, NumIntervalle);
   if (NumIntervalle == 1) Etat.Clients[Client].Noeuds[IndM].Adresse = Serveur;
   if (Etat.Evenements.Veut(TTypeEvenement::Multicast)) EvenementMulticast("nil", Serveur, NumIntervalle, NumIntervalle == 1 ? IndM : 0);
@@ -132,16 +132,16 @@ void ControlesApresAjustement(int Client) {
   const TArbre& A = Etat.Clients[Client];
   static const TTexteFixe doubles("Existe-t-il des doubles sur l'arbre transformé ?");
   T.Ligne(LigneValidite());
-  if (Etat.VerifArbres) VerifierArbre(A, A.NbNoeuds);
+  if (Etat.Reglages.VerifArbres) VerifierArbre(A, A.NbNoeuds);
   T.Ligne(doubles);
-  if (Etat.VerifDoubles) VerifierDoubles(A, A.NbNoeuds);
+  if (Etat.Reglages.VerifDoubles) VerifierDoubles(A, A.NbNoeuds);
   if (Client == ClientConvergent) {
-    Etat.DerniereLigneConvergence = Etat.NbClesInserees;
-    Etat.PointsConvergence.push_back({Etat.NbClesInserees, A.NbNoeuds});
-    Etat.FichierNotes.Ligne("Nombre de clés insérées :", Etat.NbClesInserees, "Nombre de noeuds dans l'arbre : ",
-                            A.NbNoeuds);
+    Etat.DerniereLigneConvergence = Etat.Compteurs.NbClesInserees;
+    Etat.PointsConvergence.push_back({Etat.Compteurs.NbClesInserees, A.NbNoeuds});
+    Etat.FichierNotes.Ligne("Nombre de clés insérées :", Etat.Compteurs.NbClesInserees,
+                            "Nombre de noeuds dans l'arbre : ", A.NbNoeuds);
   }
-  if (Etat.Trace) DumpClient("Arbre du client (après) :", Client);
+  if (Etat.Reglages.Trace) DumpClient("Arbre du client (après) :", Client);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ void ControlesApresAjustement(int Client) {
 void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int& Serveur, int& NumIntervalle,
                      std::string& CheminInf) {
   TFichierEcriture& T = Etat.FichierTrace;
-  const bool trace = Etat.Trace;
+  const bool trace = Etat.Reglages.Trace;
   TArbre& A = Etat.Clients[Client];
   TBloc& Bloc = Etat.Bloc;
   std::string CheminSup;
@@ -187,17 +187,17 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
   int passes = 0;
   int ServeurPrecedent = Nil;
   bool nil = false;
-  Etat.NbLectures += 1;
+  Etat.Compteurs.NbLectures += 1;
   LireBloc(Serveur, Bloc);
   if (ecoute.Veut(TTypeEvenement::Aller)) EvenementAller(Serveur, Cle);
   while (!(DansIntervalle(Bloc.intervalle[1], Cle) || impasse || nil)) {
     if (Bloc.Arbre.NbNoeuds == 2 || Serveur == ServeurPrecedent || passes >= maxPasses) {
       // Impasse: the server cannot help; ask every server.
-      Etat.NbMulticast += 1;
+      Etat.Compteurs.NbMulticast += 1;
       LignesMulticast("Impasse");
-      Etat.NbLectures += 1;
+      Etat.Compteurs.NbLectures += 1;
       impasse = true;
-      Etat.NbImpasses += 1;
+      Etat.Compteurs.NbImpasses += 1;
       if (ecoute.Veut(TTypeEvenement::Impasse)) {
         TEvenement e = NouvelEvenement(TTypeEvenement::Impasse);
         e.Serveur = Serveur;
@@ -217,16 +217,16 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       DumpClient("Arbre du client (avant) :", Client);
       DumpServeur("Arbre du Serveur :");
     }
-    Etat.NbTransformations += 1;
-    Etat.NbAlgoA += 1;
+    Etat.Compteurs.NbTransformations += 1;
+    Etat.Compteurs.NbAlgoA += 1;
     bool Modifie = false;
-    const int32_t transferesAvant = Etat.NbNoeudsTransferes, noeudsAvant = A.NbNoeuds;
+    const int32_t transferesAvant = Etat.Compteurs.NbNoeudsTransferes, noeudsAvant = A.NbNoeuds;
     AlgorithmeA(Client, IndD, IndM, CheminSup, Modifie);
     if (ecoute.Veut(TTypeEvenement::AlgoA)) {
       TEvenement e = NouvelEvenement(TTypeEvenement::AlgoA);
       e.Serveur = Serveur;
       e.Oui = Modifie;
-      e.Noeuds = Etat.NbNoeudsTransferes - transferesAvant;
+      e.Noeuds = Etat.Compteurs.NbNoeudsTransferes - transferesAvant;
       e.NoeudsAvant = noeudsAvant;
       e.NoeudsApres = A.NbNoeuds;
       Emettre(e);
@@ -246,7 +246,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
     if (Serveur != Nil && Serveur == ServeurPrecedent) continue;  // no read; impasse next
     if (Serveur != Nil) {
       if (trace) T.Ligne("Aller au serveur ", Serveur);
-      Etat.NbLectures += 1;
+      Etat.Compteurs.NbLectures += 1;
       LireBloc(Serveur, Bloc);
       if (ecoute.Veut(TTypeEvenement::Aller)) EvenementAller(Serveur, Cle);
       continue;
@@ -274,16 +274,16 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       DumpClient("Arbre du client (avant) :", Client);
       DumpServeur("Arbre du serveur :");
     }
-    Etat.NbTransformations += 1;
-    Etat.NbAlgoB += 1;
-    const int32_t transferesAvant = Etat.NbNoeudsTransferes, noeudsAvant = A.NbNoeuds;
+    Etat.Compteurs.NbTransformations += 1;
+    Etat.Compteurs.NbAlgoB += 1;
+    const int32_t transferesAvant = Etat.Compteurs.NbNoeudsTransferes, noeudsAvant = A.NbNoeuds;
     AlgorithmeB(Client, Serveur, CheminSup, IndM, sup);
     if (ecoute.Veut(TTypeEvenement::AlgoB)) {
       TEvenement e = NouvelEvenement(TTypeEvenement::AlgoB);
       e.Serveur = Serveur;
       // The path of the upper bound, as the algorithm inserts it.
       e.Chemin = sup == BorneHaute || sup == "|" ? std::string(1, Barre) : sup.substr(0, sup.empty() ? 0 : sup.size() - 1);
-      e.Noeuds = Etat.NbNoeudsTransferes - transferesAvant;
+      e.Noeuds = Etat.Compteurs.NbNoeudsTransferes - transferesAvant;
       e.NoeudsAvant = noeudsAvant;
       e.NoeudsApres = A.NbNoeuds;
       Emettre(e);

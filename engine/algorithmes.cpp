@@ -18,7 +18,7 @@ namespace {
 // Writes one optional trace line (only when the Trace switch is on).
 template <typename... A>
 void LigneTrace(const A&... parties) {
-  if (Etat.Trace) Etat.FichierTrace.Ligne(parties...);
+  if (Etat.Reglages.Trace) Etat.FichierTrace.Ligne(parties...);
 }
 
 // The client's trie would pass the node limit: the program stops.
@@ -102,12 +102,12 @@ int CopierSousArbresInferieurs(TArbre& Client, const TArbre& Serveur, char C0, i
   LigneTrace(
       "Rechercher dans le serveur toutes les sous arbres de racine strictement inférieures à C0 ( premier digit de la "
       "clé maximale)");
-  if (Etat.Trace) {
+  if (Etat.Reglages.Trace) {
     Etat.FichierTrace.Ecrire("Sous arbre(s) trouvé(s) : ");
     for (int i = 1; i <= t; ++i) EcrireNoeud(Serveur.Noeuds[i]);
     Etat.FichierTrace.FinLigne();
   }
-  Etat.NbNoeudsTransferes += t;
+  Etat.Compteurs.NbNoeudsTransferes += t;
   Modifie = true;
   if (Client.NbNoeuds + t > MaxNoeuds) Debordement();
 
@@ -188,7 +188,7 @@ void RemplacerDepuisFond(TArbre& Client, const TArbre& Serveur, std::string_view
   LigneTrace("Nombre de noeuds rajoutés ( éliminés) : N- Nr = ", N - Nr);
   if (N <= 0) return;
 
-  Etat.NbNoeudsTransferes += N;
+  Etat.Compteurs.NbNoeudsTransferes += N;
   const int D = N - Nr;
   if (Client.NbNoeuds + D > MaxNoeuds) Debordement();
 
@@ -277,7 +277,7 @@ void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, 
   LigneTrace("Nombre de noeuds à créer : N = 2 * ( length (cmsup) - (Ne + L) ) : N = ", N);
   if (N <= 0) return;
 
-  Etat.NbNoeudsTransferes += N;
+  Etat.Compteurs.NbNoeudsTransferes += N;
   if (A.NbNoeuds + N > MaxNoeuds) Debordement();
 
   const int P = IndM - Ni + L;

@@ -144,14 +144,14 @@ void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& 
   const int n = A.NbNoeuds;
   const int L = static_cast<int>(C.size());
 
-  if (Etat.Trace) Etat.FichierTrace.Ligne("/ / / / / Eclatement du serveur");
+  if (Etat.Reglages.Trace) Etat.FichierTrace.Ligne("/ / / / / Eclatement du serveur");
 
   int IndD = 0, IndM = 0;
   std::string CheminSup, CheminInf;
   ParcoursArbre(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
   const int Ancienne = A.Noeuds[IndM].Adresse;
 
-  if (Etat.Trace) {
+  if (Etat.Reglages.Trace) {
     Etat.FichierTrace.Ligne("Application de QXV sur le serveur");
     Etat.FichierTrace.Ligne("Ind_d=", IndD, "Ind_m=", IndM);
   }

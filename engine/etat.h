@@ -1,9 +1,13 @@
-// The module-level state of the engine: client images, block buffers,
-// switches, counters and open files. One record, Etat, owned by the engine
-// for the whole life of the program; ReinitialiserEtat gives the state of a
-// fresh start. Everything of the engine, the runs and the sort that outlives
-// a call lives here (the scratch buffers that the checks keep from one call
-// to the next included): no module keeps state of its own.
+// The state of the engine, the runs and the sort: client images, server
+// blocks, options, counters and open files. One record, Etat, owned by the
+// engine for the whole life of the program; ReinitialiserEtat gives the
+// state of a fresh start. Everything of theirs that outlives a call lives
+// here, the scratch a module keeps from one call to the next included (the
+// block file's buffers, the server walk's views, the partition check's kept
+// walk, the doubles check's table, the sort's runs): no module keeps state
+// of its own. Each part's type is declared beside the code that uses it
+// (engine/fichier_blocs.h, engine/parcours_serveurs.h,
+// engine/rejeu_partition.h, engine/etat_tri.h); this record holds them.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +22,12 @@
 #include "engine/fichier_blocs.h"
 #include "engine/fichier_texte.h"
 #include "engine/parcours_serveurs.h"
+#include "engine/rejeu_partition.h"
 #include "engine/types.h"
 
 namespace balsorine {
 
-// The order in which the execution run inserts its keys. Etat.OrdreInsertion
+// The order in which the execution run inserts its keys. Etat.Reglages.OrdreInsertion
 // is an int: it holds what the front end gives (a radio button's index, a
 // console word's index), and the run header names the three values only.
 enum TOrdreInsertion : int { InsertionsAleatoires = 0, InsertionsCroissantes = 1, InsertionsDecroissantes = 2 };
@@ -46,6 +51,39 @@ struct TTableDoubles {
   int Generation = 0;
 };
 
+// The options of an execution run, as the window's options tab and the
+// console's switches give them; copied whole into the state when the run is
+// accepted.
+struct TReglages {
+  int NbClesGenerees = 0;                     // 1..3000 once accepted
+  int OrdreInsertion = InsertionsAleatoires;  // a TOrdreInsertion
+  bool Trace = false;                         // the optional trace lines
+  bool VerifArbres = false;                   // check a client's trie after each transformation
+  bool VerifPartition = false;                // walk the partition after each split
+  bool VerifDoubles = false;                  // look for duplicate leaves after each transformation
+  bool operator==(const TReglages&) const = default;
+};
+
+// The statistic counters of the runs.
+struct TCompteurs {
+  int32_t NbLectures = 0;   // blocks read for one key (a multicast counts one)
+  int32_t NbEcritures = 0;  // blocks written for one key
+  int32_t NbClesExistantes = 0;
+  int32_t TotalLectures = 0;  // NbLectures, NbEcritures summed over one client's search
+  int32_t TotalEcritures = 0;
+  int32_t NbMulticast = 0;
+  int32_t NbImpasses = 0;
+  int32_t NbNils = 0;
+  int32_t NbAlgoA = 0;
+  int32_t NbAlgoB = 0;
+  int32_t NbTransformations = 0;
+  int32_t NbNoeudsTransferes = 0;
+  int32_t NbClesListees = 0;   // keys listed by the partition walk
+  int32_t NbClesInserees = 0;  // data lines read by the convergence run
+  double Chargement = 0.0;     // the servers' load, computed at the end of a run
+  bool operator==(const TCompteurs&) const = default;
+};
+
 // What the runs call on the front end (runs/services.h); only the runs use it.
 class ServicesFenetre;
 
@@ -63,13 +101,8 @@ struct TEtat {
   TFichierEcriture FichierTrace;   // "d_fres.pas" or "d_frech.pas"
   TFichierEcriture FichierNotes;   // "d_notes.pas"
 
-  // Switches, copied from the options when an execution run is accepted.
-  bool Trace = false;
-  bool VerifArbres = false;
-  bool VerifPartition = false;
-  bool VerifDoubles = false;
-  int NbClesGenerees = 0;
-  int OrdreInsertion = InsertionsAleatoires;  // a TOrdreInsertion
+  // The options of the last execution run accepted.
+  TReglages Reglages;
   TTypeExecution TypeExecution = RunExecution;
   // Seed of every key generation; none: the clock.
   std::optional<uint32_t> GraineFixee;
@@ -85,22 +118,7 @@ struct TEtat {
   std::string CleCourante;
   int ClientCourant = 0;
 
-  // Counters.
-  int32_t NbLectures = 0;
-  int32_t NbEcritures = 0;
-  int32_t NbClesExistantes = 0;
-  int32_t TotalLectures = 0;
-  int32_t TotalEcritures = 0;
-  int32_t NbMulticast = 0;
-  int32_t NbImpasses = 0;
-  int32_t NbNils = 0;
-  int32_t NbAlgoA = 0;
-  int32_t NbAlgoB = 0;
-  int32_t NbTransformations = 0;
-  int32_t NbNoeudsTransferes = 0;
-  int32_t NbClesListees = 0;
-  int32_t NbClesInserees = 0;
-  double Chargement = 0.0;
+  TCompteurs Compteurs;
 
   // Figures kept for the batch experiments: each client's average access
   // count in the last search run, and the line number of the data line at
@@ -117,6 +135,7 @@ struct TEtat {
   uint64_t DerniereVersionBloc = 0;
   // The walk over the servers' tries: its levels and each server's steps.
   TParcoursServeurs ParcoursServeurs;
+  TRejeuPartition RejeuPartition;  // the partition check's kept walk
   TTableDoubles Doubles;
   TEtatTri Tri;
   // Installed by the front end before a run; none after a fresh start.

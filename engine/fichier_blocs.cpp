@@ -101,15 +101,16 @@ void Verser(TFichierBlocs& F) {
   records.swap(t.records);
   const int premier = t.premier;
   t.premier = F.nbRecords;
-  static uint8_t tampon[RecordsParEnvoi * TailleBloc] = {};
-  static size_t sales[RecordsParEnvoi] = {};  // bytes of each place that may be non-zero
+  F.envoi.resize(RecordsParEnvoi * TailleBloc);
+  F.sales.resize(RecordsParEnvoi);
+  uint8_t* tampon = F.envoi.data();
   const auto nb = static_cast<int>(records.size());
   for (int debut = 0; debut < nb; debut += RecordsParEnvoi) {
     const int fin = std::min(nb, debut + RecordsParEnvoi);
     for (int i = debut; i < fin; ++i) {
       const std::vector<uint8_t>& o = records[static_cast<size_t>(i)].octets;
       uint8_t* place = tampon + static_cast<size_t>(i - debut) * TailleBloc;
-      size_t& sale = sales[i - debut];
+      size_t& sale = F.sales[static_cast<size_t>(i - debut)];
       std::memcpy(place, o.data(), o.size());
       if (sale > o.size()) std::memset(place + o.size(), 0, sale - o.size());
       sale = o.size();
@@ -264,14 +265,15 @@ void RestituerCopie(const TCopieBloc& c, TBloc& B) {
   B.Arbre.NbNoeuds = n;
 }
 
-// EncoderBloc of B (n its node count within 0..MaxNoeuds) into a buffer of
-// this module, without clearing the 16 KB of each record: the buffer's
-// nodes beyond the last ones encoded are kept zero, so that only the nodes
-// a larger record left need clearing.
-const uint8_t* EncoderDansTampon(const TBloc& B, int n) {
+// EncoderBloc of B (n its node count within 0..MaxNoeuds) into the block
+// file's record buffer, without clearing the 16 KB of each record: the
+// buffer's nodes beyond the last ones encoded are kept zero, so that only
+// the nodes a larger record left need clearing.
+const uint8_t* EncoderDansTampon(TFichierBlocs& F, const TBloc& B, int n) {
   using namespace disque;
-  static uint8_t record[TailleBloc] = {};
-  static int sales = 0;  // nodes 1..sales may be non-zero
+  F.record.resize(TailleBloc);
+  uint8_t* record = F.record.data();
+  int& sales = F.noeudsSales;
   std::memset(record, 0, OffsetNoeuds);
   EncoderEntete(B, record);
   for (int i = 1; i <= n; ++i) PoserNoeud(record + OffsetNoeud(i), B.Arbre.Noeuds[i]);
@@ -335,7 +337,7 @@ void EcrireBloc(int Numero, const TBloc& B) {
     if (tenu != nullptr) {
       TenirEnEntier(*tenu, B, n, tete);
     } else {
-      EcrireOctets(F.fd, base, EncoderDansTampon(B, n), disque::TailleBloc);
+      EcrireOctets(F.fd, base, EncoderDansTampon(F, B, n), disque::TailleBloc);
     }
     if (Numero == F.nbRecords) F.nbRecords = Numero + 1;
   } else {

@@ -80,6 +80,14 @@ struct TFichierBlocs {
   std::vector<TCopieBloc> copie;   // copie[i]: server i
   std::vector<TBornesCopie> bornes;  // bornes[i]: of copie[i], kept in step with it
   TEcrituresTenues tenues;
+  // The buffers of the writes, kept zero beyond what each record last held
+  // there, so that a record is written without clearing its 16 KB: one
+  // record encoded (its nodes 1..noeudsSales may be non-zero), and the held
+  // records sent a few at a time (place i: its first sales[i] bytes).
+  std::vector<uint8_t> record;
+  int noeudsSales = 0;
+  std::vector<uint8_t> envoi;
+  std::vector<size_t> sales;
 
   TFichierBlocs() = default;
   TFichierBlocs(const TFichierBlocs&) = delete;

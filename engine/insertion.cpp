@@ -55,7 +55,7 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   Bloc2.Cles[1].Affecter(Cle);
   Bloc2.NbIntervalles = 1;
   Bloc2.intervalle[1] = Bloc.intervalle[NumIntervalle];
-  Etat.NbEcritures += 1;
+  Etat.Compteurs.NbEcritures += 1;
   EcrireBloc(Nouveau, Bloc2);
 
   int IndD2 = 0, IndM2 = 0;
@@ -64,7 +64,7 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   Bloc.Arbre.Noeuds[IndM2].Adresse = Nouveau;
   for (int k = NumIntervalle; k < Bloc.NbIntervalles; ++k) Bloc.intervalle[k] = Bloc.intervalle[k + 1];
   Bloc.NbIntervalles -= 1;
-  Etat.NbEcritures += 1;
+  Etat.Compteurs.NbEcritures += 1;
   EcrireBloc(Serveur, Bloc);
 
   Etat.Clients[Client].Noeuds[IndM].Adresse = Nouveau;
@@ -93,17 +93,17 @@ void Eclater(int Client, std::string_view Cle, int Serveur) {
   OrdonnerCinq(Cle, Milieu, C);
   const int Nouveau = NouveauServeur();
   RepartirCles(C);
-  if (Etat.Trace) T.Ligne("Serveur ", Serveur, " éclaté par le client ", Client);
+  if (Etat.Reglages.Trace) T.Ligne("Serveur ", Serveur, " éclaté par le client ", Client);
   int P = 0;
   EclaterServeur(Cle, C, Nouveau, P);
   const int intervallesAvant = Etat.Bloc.NbIntervalles;
   PartagerIntervalles(C, P, Nouveau);
-  if (Etat.Trace) {
+  if (Etat.Reglages.Trace) {
     T.Ligne("Etat du serveur éclaté ", Serveur, " et du serveur nouvellement créé ", Nouveau);
     EcrireServeur(Serveur, Etat.Bloc);
     EcrireServeur(Nouveau, Etat.Bloc2);
   }
-  Etat.NbEcritures += 2;
+  Etat.Compteurs.NbEcritures += 2;
   EcrireBloc(Serveur, Etat.Bloc);
   EcrireBloc(Nouveau, Etat.Bloc2);
   if (Etat.Evenements.Veut(TTypeEvenement::Eclatement)) EvenementEclatement(Serveur, Nouveau, C, intervallesAvant);
@@ -113,8 +113,8 @@ void Eclater(int Client, std::string_view Cle, int Serveur) {
     for (int k = 1; k <= Etat.Bloc2.NbCles; ++k) deplacee = deplacee || Etat.Bloc2.Cles[k].Texte() == Cle;
     EvenementCase(deplacee ? Nouveau : Serveur, false);
   }
-  Etat.NbClesListees = 0;
-  if (Etat.VerifPartition) {
+  Etat.Compteurs.NbClesListees = 0;
+  if (Etat.Reglages.VerifPartition) {
     std::string Max;
     VerifierPartition(0, Max);
   }
@@ -128,7 +128,7 @@ void InsererCle(int Client, std::string_view CleLue) {
   // 7 characters, so that it is found again once stored.
   const std::string_view Cle = CleLue.substr(0, LongueurCle);
   TFichierEcriture& T = Etat.FichierTrace;
-  if (Etat.Trace) {
+  if (Etat.Reglages.Trace) {
     T.FinLigne();
     static const TTexteFixe insertion("Insertion de la clé ");
     T.Ligne(insertion, Cle, "  par le client ", Client);
@@ -148,15 +148,15 @@ void InsererCle(int Client, std::string_view CleLue) {
   RechercherCase(Bloc, Cle, Existe, Position);
   if (Existe) {
     T.Ligne("La cle ", Cle, " existe dans le serveur ", Serveur);
-    Etat.NbClesExistantes += 1;
+    Etat.Compteurs.NbClesExistantes += 1;
     if (Etat.Evenements.Ecoute()) EvenementCase(Serveur, true);
     return;
   }
   if (Bloc.NbCles < CapaciteCase) {
     static const TTexteFixe inseree("Clé insérée dans le serveur ");
-    if (Etat.Trace) T.Ligne(inseree, Serveur);
+    if (Etat.Reglages.Trace) T.Ligne(inseree, Serveur);
     InsererDansCase(Bloc, Cle, Position);
-    Etat.NbEcritures += 1;
+    Etat.Compteurs.NbEcritures += 1;
     EcrireBloc(Serveur, Bloc);
     if (Etat.Evenements.Veut(TTypeEvenement::Insertion)) EvenementCase(Serveur, false);
     return;

@@ -40,51 +40,6 @@ struct TServeurParcouru {
   std::vector<TPasServeur> pas;
 };
 
-// The last complete partition walk, kept so that the next one can replay
-// what has not changed since (engine/verifications.cpp). The walk is kept
-// flat, in the order it met the servers: each entry is a server entered,
-// with the extent of its subtree (the servers met from its own trie, then
-// from theirs, up to the walk's return to the trie that named it), which
-// follows it in the sequence. The walk's bytes are the servers' listings
-// one after another, held by a few pieces (in the arena, or in a server's
-// kept listing); an entry says where its listing begins among them, so
-// that a subtree's listings are one run of those bytes.
-struct TParcoursEnregistre {
-  // Trivial, so that a subtree's entries are copied as one block.
-  struct TEntree {
-    int32_t serveur;
-    uint32_t taille;     // entries of its subtree, itself included
-    uint64_t version;    // of its record when met (0: not in the copy)
-    uint64_t octet;      // where its listing begins in the walk's bytes
-    int32_t cles;        // keys listed by its subtree
-    // The bound the walk holds on leaving its subtree: held by the walk's
-    // view of a server of the subtree (its upper bound, or a Nil leaf's).
-    uint32_t longueurMaxFin;
-    const char* maxFin;
-  };
-  static_assert(sizeof(TEntree) == 40, "a subtree's entries are copied as one block: kept small");
-  std::vector<TEntree> entrees;
-  std::vector<std::string_view> morceaux;  // the walk's bytes, in order
-  std::vector<size_t> debuts;              // debuts[p]: where morceaux[p] begins
-  size_t total = 0;                        // the walk's bytes
-};
-
-// What the partition check keeps from one walk to the next.
-struct TListageSuivi {
-  std::vector<char> arene, nouvelleArene;  // listings copied in walk order
-  TParcoursEnregistre dernier;  // the last complete walk (when valide)
-  TParcoursEnregistre courant;  // the walk under way
-  bool valide = false;
-  const void* table = nullptr;  // TParcoursServeurs::Serveurs.data() the walk's views lie in
-  std::vector<uint32_t> indice;   // dernier.entrees[indice[s]] is server s's, when its serveur is s
-  std::vector<uint32_t> changes;  // changes[i]: entries of dernier before i whose server changed since
-  std::vector<uint32_t> vus;      // vus[s] == marque: server s met by the walk under way
-  uint32_t marque = 0;
-  std::vector<uint32_t> ouvertes;  // the entries of the walk under way whose subtree is not yet left
-  bool rejeu = true;  // false: every walk is the plain walk (tests compare the two)
-  uint64_t entreesReprises = 0;  // servers the replays took whole, within a subtree
-};
-
 // The walk's levels and what it knows of each server (Etat.ParcoursServeurs).
 struct TParcoursServeurs {
   struct TNiveau {
@@ -95,7 +50,6 @@ struct TParcoursServeurs {
   std::vector<TNiveau> Niveaux;
   TBloc Tampon{};  // the record read to work out a server's steps
   uint64_t DerniereGeneration = 0;
-  TListageSuivi Listage;
 };
 
 // What the caller does during a walk.

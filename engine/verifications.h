@@ -9,7 +9,8 @@
 //   complete walk is kept, and the next one replays it: the subtrees in
 //   which no record changed are taken whole, the rest walked server by
 //   server; wherever the replay cannot go on exactly, the plain walk runs
-//   from the start, so the trace holds the same bytes either way.
+//   from the start, so the trace holds the same bytes either way
+//   (engine/rejeu_partition.h).
 #pragma once
 
 #include <string>
@@ -20,6 +21,9 @@ namespace balsorine {
 
 void VerifierArbre(const TArbre& T, int N);
 void VerifierDoubles(const TArbre& T, int N);
-void VerifierPartition(int Serveur, std::string& Max);
+// Whether the partition walk may replay the last one (tests compare the
+// replay with the plain walk, Interdit).
+enum class TRejeu { Permis, Interdit };
+void VerifierPartition(int Serveur, std::string& Max, TRejeu rejeu = TRejeu::Permis);
 
 }  // namespace balsorine

@@ -49,10 +49,10 @@ const Fixe& Preparer() {
     fuzz::DossierTravail("blocs");
     InstallerServicesConsole();
     FixerGraine(20240611u);
-    Etat.NbClesGenerees = 120;
-    Etat.OrdreInsertion = 0;
-    Etat.Trace = false;
-    Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = false;
+    Etat.Reglages.NbClesGenerees = 120;
+    Etat.Reglages.OrdreInsertion = 0;
+    Etat.Reglages.Trace = false;
+    Etat.Reglages.VerifArbres = Etat.Reglages.VerifPartition = Etat.Reglages.VerifDoubles = false;
     Executer();
     Fixe f;
     f.blocs = fuzz::LireOctets(CheminDe(NomFichierBlocs));

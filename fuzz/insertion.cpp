@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::DossierTravail("insertion");
   if (size == 0) return 0;
   ReinitialiserEtat();
-  Etat.Trace = (data[0] & 1) != 0;
-  Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = true;
+  Etat.Reglages.Trace = (data[0] & 1) != 0;
+  Etat.Reglages.VerifArbres = Etat.Reglages.VerifPartition = Etat.Reglages.VerifDoubles = true;
   Etat.NbClients = NbClientsExecution;
   Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   Etat.FichierNotes.Creer(CheminDe(NomNotes));
@@ -112,14 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view cle = ligne.substr(1);
 
     const int serveurs = Etat.DernierServeur;
-    const int existantes = Etat.NbClesExistantes;
+    const int existantes = Etat.Compteurs.NbClesExistantes;
     const TArbre image = Etat.Clients[client];
-    Etat.NbLectures = Etat.NbEcritures = 0;
+    Etat.Compteurs.NbLectures = Etat.Compteurs.NbEcritures = 0;
     if (!Lettres(cle)) {
       try {
         InsererCle(client, cle);
       } catch (const ErreurCle&) {
-        fuzz::Exiger(Etat.DernierServeur == serveurs && Etat.NbEcritures == 0 && Etat.NbLectures == 0 &&
+        fuzz::Exiger(Etat.DernierServeur == serveurs && Etat.Compteurs.NbEcritures == 0 &&
+                         Etat.Compteurs.NbLectures == 0 &&
                          std::memcmp(&image, &Etat.Clients[client], sizeof image) == 0,
                      "refus de « " + Montrer(cle) + " » après un changement");
         continue;
@@ -133,10 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!Appeler("insertion", cle, [&] { InsererCle(client, cle); })) return 0;
     const bool nouvelle = inserees.insert(stockee).second;
     if (nouvelle)
-      fuzz::Exiger(Etat.NbClesExistantes == existantes && Etat.NbEcritures >= 1 && Etat.NbEcritures <= 2,
+      fuzz::Exiger(Etat.Compteurs.NbClesExistantes == existantes && Etat.Compteurs.NbEcritures >= 1 &&
+                       Etat.Compteurs.NbEcritures <= 2,
                    "« " + stockee + " » n'a pas été insérée");
     else
-      fuzz::Exiger(Etat.NbClesExistantes == existantes + 1 && Etat.NbEcritures == 0 &&
+      fuzz::Exiger(Etat.Compteurs.NbClesExistantes == existantes + 1 && Etat.Compteurs.NbEcritures == 0 &&
                        Etat.DernierServeur == serveurs,
                    "« " + stockee + " » présente n'a pas été trouvée");
   }
@@ -144,26 +146,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The partition walk lists every inserted key once, in ascending order.
   Etat.FichierTrace.Fermer();
   Etat.FichierTrace.Creer(CheminDe("partition.txt"));
-  Etat.NbClesListees = 0;
+  Etat.Compteurs.NbClesListees = 0;
   std::string Max;
   if (!Appeler("partition", "", [&] { VerifierPartition(0, Max); })) fuzz::Defaut("partition rompue");
   Etat.FichierTrace.Fermer();
   const auto listees = fuzz::ClesListees(fuzz::LireOctets(CheminDe("partition.txt")));
   fuzz::Exiger(listees == std::vector<std::string>(inserees.begin(), inserees.end()) &&
-                   Etat.NbClesListees == static_cast<int>(inserees.size()),
+                   Etat.Compteurs.NbClesListees == static_cast<int>(inserees.size()),
                "la partition ne liste pas les " + std::to_string(inserees.size()) + " clés insérées");
 
   // Every client finds every key: the searches create no server. The
   // doubles check may stop a search as it may stop an insertion; it is off
   // here, so that the searches go through.
-  Etat.VerifDoubles = false;
+  Etat.Reglages.VerifDoubles = false;
   Etat.FichierTrace.Creer(CheminDe(NomTraceRecherche));
   const int serveurs = Etat.DernierServeur;
   for (int client = 1; client <= MaxClients; ++client) {
     for (const std::string& cle : inserees) {
-      const int existantes = Etat.NbClesExistantes;
+      const int existantes = Etat.Compteurs.NbClesExistantes;
       if (!Appeler("recherche", cle, [&] { InsererCle(client, cle); })) return 0;
-      fuzz::Exiger(Etat.NbClesExistantes == existantes + 1 && Etat.DernierServeur == serveurs,
+      fuzz::Exiger(Etat.Compteurs.NbClesExistantes == existantes + 1 && Etat.DernierServeur == serveurs,
                    "« " + cle + " » introuvable par le client " + std::to_string(client));
     }
   }

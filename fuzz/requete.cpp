@@ -43,11 +43,11 @@ const Fixe& Preparer() {
     fuzz::DossierTravail("requete");
     InstallerServicesConsole();
     FixerGraine(20240611u);
-    Etat.NbClesGenerees = 300;
-    Etat.OrdreInsertion = 0;
-    Etat.Trace = false;
-    Etat.VerifArbres = Etat.VerifPartition = false;
-    Etat.VerifDoubles = false;
+    Etat.Reglages.NbClesGenerees = 300;
+    Etat.Reglages.OrdreInsertion = 0;
+    Etat.Reglages.Trace = false;
+    Etat.Reglages.VerifArbres = Etat.Reglages.VerifPartition = false;
+    Etat.Reglages.VerifDoubles = false;
     Executer();
     Fixe f;
     for (const char* nom : Fichiers) f.octets.push_back(fuzz::LireOctets(CheminDe(nom)));

@@ -20,28 +20,19 @@ std::string Noeuds(int v) { return TexteEntier(v) + (v > 1 ? " noeuds" : " noeud
 // The counters and figures that a road must leave as it found them: it is
 // not a run, and the statistics of the last run stay those of that run.
 struct TCompteursSauves {
-  TCompteursSauves()
-      : lectures(Etat.NbLectures), ecritures(Etat.NbEcritures), multicast(Etat.NbMulticast),
-        impasses(Etat.NbImpasses), nils(Etat.NbNils), algoA(Etat.NbAlgoA), algoB(Etat.NbAlgoB),
-        transformations(Etat.NbTransformations), transferes(Etat.NbNoeudsTransferes),
-        derniereLigne(Etat.DerniereLigneConvergence), run(Etat.Evenements.Run), ligne(Etat.Evenements.Ligne) {}
+  TCompteursSauves() = default;
+  TCompteursSauves(const TCompteursSauves&) = delete;
+  TCompteursSauves& operator=(const TCompteursSauves&) = delete;
   ~TCompteursSauves() {
-    Etat.NbLectures = lectures;
-    Etat.NbEcritures = ecritures;
-    Etat.NbMulticast = multicast;
-    Etat.NbImpasses = impasses;
-    Etat.NbNils = nils;
-    Etat.NbAlgoA = algoA;
-    Etat.NbAlgoB = algoB;
-    Etat.NbTransformations = transformations;
-    Etat.NbNoeudsTransferes = transferes;
+    Etat.Compteurs = compteurs;
     Etat.DerniereLigneConvergence = derniereLigne;
     Etat.Evenements.Run = run;
     Etat.Evenements.Ligne = ligne;
   }
-  int32_t lectures, ecritures, multicast, impasses, nils, algoA, algoB, transformations, transferes, derniereLigne;
-  TRun run;
-  int32_t ligne;
+  const TCompteurs compteurs = Etat.Compteurs;
+  const int32_t derniereLigne = Etat.DerniereLigneConvergence;
+  const TRun run = Etat.Evenements.Run;
+  const int32_t ligne = Etat.Evenements.Ligne;
 };
 
 }  // namespace

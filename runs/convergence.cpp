@@ -28,9 +28,8 @@ void Convergence() {
     EcrireEntete(trace);
     trace.Ligne("Convergence");
 
-    Etat.NbClesExistantes = 0;
     RemettreCompteurs();
-    Etat.NbClesInserees = 0;
+    Etat.Compteurs.NbClesInserees = 0;
     Etat.DerniereLigneConvergence = 0;
     Etat.PointsConvergence.clear();
 
@@ -39,7 +38,7 @@ void Convergence() {
       // The count moves before the line is read: the addressing writes it in
       // the convergence lines, 1 for the first key.
       if (Etat.FichierDonnees.Fin()) break;
-      Etat.NbClesInserees += 1;
+      Etat.Compteurs.NbClesInserees += 1;
       LireLigneDonnees(Etat.ClientCourant, Etat.CleCourante);
       InsererLigneCourante(ClientConvergent, message);
     }

@@ -45,14 +45,14 @@ uint32_t GraineHorloge() {
 
 void GenererDonnees() {
   ServicesFenetre& services = Services();
-  services.DebutProgression(Etat.NbClesGenerees);
+  services.DebutProgression(Etat.Reglages.NbClesGenerees);
   TFichierEcriture f;
   try {
     f.Creer(CheminDe(NomDonnees));
     TGenerateur g{Etat.GraineFixee ? *Etat.GraineFixee : GraineHorloge()};
     char cle[LongueurCle];
     int client = 0, longueur = 0;
-    for (int ligne = 0; ligne < Etat.NbClesGenerees; ++ligne) {
+    for (int ligne = 0; ligne < Etat.Reglages.NbClesGenerees; ++ligne) {
       g.TirerLigne(client, cle, longueur);
       f.Ligne(client, ' ', std::string_view(cle, static_cast<size_t>(longueur)));
       services.AvancerProgression();
@@ -71,34 +71,34 @@ void EcrireEntete(TFichierEcriture& f) {
   f.Ligne("Variante 1 : Client Trees, Server trees");
   f.Ligne("KORVANIX ");
   f.FinLigne();
-  f.Ligne("Nombre de clés insérés : ", Etat.NbClesGenerees);
+  f.Ligne("Nombre de clés insérés : ", Etat.Reglages.NbClesGenerees);
   f.Ligne("Capacité des cases     : ", CapaciteCase);
-  if (Etat.OrdreInsertion >= InsertionsAleatoires && Etat.OrdreInsertion <= InsertionsDecroissantes)
-    f.Ligne(TexteOrdre[Etat.OrdreInsertion]);
+  if (Etat.Reglages.OrdreInsertion >= InsertionsAleatoires && Etat.Reglages.OrdreInsertion <= InsertionsDecroissantes)
+    f.Ligne(TexteOrdre[Etat.Reglages.OrdreInsertion]);
 }
 
 void CalculerChargement() {
-  Etat.Chargement = Etat.NbClesGenerees * 100.0 / (CapaciteCase * (Etat.DernierServeur + 1.0));
+  Etat.Compteurs.Chargement = Etat.Reglages.NbClesGenerees * 100.0 / (CapaciteCase * (Etat.DernierServeur + 1.0));
 }
 
 void EcrireStatistiques(bool recherche) {
   TFichierEcriture& f = Etat.FichierNotes;
   for (int c = 1; c <= NbClientsExecution; ++c)
     f.Ligne("Nombre de noeuds créés sur l'arbre du client ", c, " : ", Etat.Clients[c].NbNoeuds, "/", MaxNoeuds);
-  f.Ligne("Nombre de multicast :", Etat.NbMulticast);
-  f.Ligne("Nombre d'impasses :", Etat.NbImpasses);
-  f.Ligne("Nombre de nils rencontrés :", Etat.NbNils);
-  f.Ligne("Nombre d'appels à l'algorithme A :", Etat.NbAlgoA);
-  f.Ligne("Nombre d'appels à l'algorithme B :", Etat.NbAlgoB);
-  f.Ligne("Nombre de transformations des arbres des clients :", Etat.NbTransformations);
+  f.Ligne("Nombre de multicast :", Etat.Compteurs.NbMulticast);
+  f.Ligne("Nombre d'impasses :", Etat.Compteurs.NbImpasses);
+  f.Ligne("Nombre de nils rencontrés :", Etat.Compteurs.NbNils);
+  f.Ligne("Nombre d'appels à l'algorithme A :", Etat.Compteurs.NbAlgoA);
+  f.Ligne("Nombre d'appels à l'algorithme B :", Etat.Compteurs.NbAlgoB);
+  f.Ligne("Nombre de transformations des arbres des clients :", Etat.Compteurs.NbTransformations);
   f.Ligne(recherche ? "Nombre total de noeuds transférés :" : "Nombre total de noeuds transférés:",
-          Etat.NbNoeudsTransferes);
-  if (Etat.NbTransformations != 0)
+          Etat.Compteurs.NbNoeudsTransferes);
+  if (Etat.Compteurs.NbTransformations != 0)
     f.Ligne("Nombre moyen de noeuds transférés :",
-            Reel(static_cast<double>(Etat.NbNoeudsTransferes) / Etat.NbTransformations, 5));
+            Reel(static_cast<double>(Etat.Compteurs.NbNoeudsTransferes) / Etat.Compteurs.NbTransformations, 5));
   f.FinLigne();
   if (recherche) f.FinLigne();
-  f.Ligne("Chargement des serveurs : ", Reel(Etat.Chargement, 4), " %");
+  f.Ligne("Chargement des serveurs : ", Reel(Etat.Compteurs.Chargement, 4), " %");
 }
 
 bool LireLigneDonnees(int& client, std::string& reste) {
@@ -115,13 +115,8 @@ bool LireLigneDonnees(int& client, std::string& reste) {
 }
 
 void RemettreCompteurs() {
-  Etat.NbMulticast = 0;
-  Etat.NbImpasses = 0;
-  Etat.NbNils = 0;
-  Etat.NbAlgoA = 0;
-  Etat.NbAlgoB = 0;
-  Etat.NbTransformations = 0;
-  Etat.NbNoeudsTransferes = 0;
+  const TCompteurs& c = Etat.Compteurs;
+  Etat.Compteurs = {.NbClesListees = c.NbClesListees, .NbClesInserees = c.NbClesInserees, .Chargement = c.Chargement};
 }
 
 void InsererLigneCourante(int Client, std::string& message) {
@@ -132,13 +127,13 @@ void InsererLigneCourante(int Client, std::string& message) {
     Etat.Signaler(message);
   }
   Etat.CleCourante.erase(0, 1);
-  Etat.NbLectures = 0;
-  Etat.NbEcritures = 0;
+  Etat.Compteurs.NbLectures = 0;
+  Etat.Compteurs.NbEcritures = 0;
   InsererCle(Client, Etat.CleCourante);
-  if (Etat.Trace) {
-    Etat.FichierTrace.Ligne(" STAT +++Nombre de lectures =", Etat.NbLectures);
+  if (Etat.Reglages.Trace) {
+    Etat.FichierTrace.Ligne(" STAT +++Nombre de lectures =", Etat.Compteurs.NbLectures);
     static const TTexteFixe ecritures(" STAT +++Nombre d'écritures =");
-    Etat.FichierTrace.Ligne(ecritures, Etat.NbEcritures);
+    Etat.FichierTrace.Ligne(ecritures, Etat.Compteurs.NbEcritures);
   }
 }
 
@@ -158,7 +153,7 @@ void Executer() {
   Etat.TypeExecution = RunExecution;
   DebutRunEvenements(TRun::Execution);
   GenererDonnees();
-  if (Etat.OrdreInsertion != InsertionsAleatoires) Services().AfficherTri();
+  if (Etat.Reglages.OrdreInsertion != InsertionsAleatoires) Services().AfficherTri();
 
   Etat.NbClients = NbClientsExecution;
   for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);
@@ -176,7 +171,6 @@ void Executer() {
     // are written once, at the end, rather than once per change.
     TenirEcrituresBlocs();
 
-    Etat.NbClesExistantes = 0;
     RemettreCompteurs();
 
     TFichierEcriture& trace = Etat.FichierTrace;
@@ -196,10 +190,10 @@ void Executer() {
 
     trace.FinLigne();
     trace.Ligne("Listage du fichier en ordre croissant pour vérifier la partition");
-    Etat.NbClesListees = 0;
+    Etat.Compteurs.NbClesListees = 0;
     std::string Max;
     VerifierPartition(0, Max);
-    trace.Ligne("Nombre de clés listés : ", Etat.NbClesListees);
+    trace.Ligne("Nombre de clés listés : ", Etat.Compteurs.NbClesListees);
 
     VerserEcrituresBlocs();
     if (Etat.Signaler) Etat.Signaler("Fin avec succès");

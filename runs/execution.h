@@ -55,9 +55,10 @@ bool LireLigneDonnees(int& client, std::string& reste);
 // Closes FichierDonnees, FichierTrace and FichierNotes without reporting an
 // error: the clean-up of a run that fails.
 void FermerFichiersRun() noexcept;
-// NbMulticast, NbImpasses, NbNils, NbAlgoA, NbAlgoB, NbTransformations and
-// NbNoeudsTransferes := 0, at the start of every run and of each client's
-// search.
+// The counters back to 0 at the start of every run and of each client's
+// search, all but the figures that the window and the report read after
+// later runs: the keys last listed (NbClesListees) and inserted by the
+// convergence (NbClesInserees), and the load (Chargement).
 void RemettreCompteurs();
 // The data line just read (client number and the rest of the line, with its
 // leading blank, in ClientCourant and CleCourante): reported to the hook,

@@ -26,7 +26,7 @@ void ListerClientsServeurs() {
     EcrireServeur(s, Etat.Bloc);
   }
   f.Ligne(" Nombre total de clés : ", total);
-  f.Ligne(" Nombre de clés existantes : ", Etat.NbClesExistantes);
+  f.Ligne(" Nombre de clés existantes : ", Etat.Compteurs.NbClesExistantes);
 }
 
 }  // namespace balsorine

@@ -5,14 +5,7 @@
 
 namespace balsorine {
 
-void AppliquerReglages(const Reglages& r) {
-  Etat.NbClesGenerees = r.NbCles;
-  Etat.OrdreInsertion = r.Ordre;
-  Etat.Trace = r.Trace;
-  Etat.VerifArbres = r.Arbres;
-  Etat.VerifPartition = r.Partition;
-  Etat.VerifDoubles = r.Doubles;
-}
+void AppliquerReglages(const TReglages& r) { Etat.Reglages = r; }
 
 std::optional<std::string> LireNombreCles(std::string_view texte, int& n) {
   size_t i = 0;

@@ -7,22 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/etat.h"
+
 namespace balsorine {
 
-// The options of an execution run, as the window's options tab and the
-// console's switches give them.
-struct Reglages {
-  int NbCles = 100;
-  int Ordre = 0;  // a TOrdreInsertion (engine/etat.h)
-  bool Trace = false;
-  bool Arbres = false;
-  bool Partition = false;
-  bool Doubles = false;
-};
-
-// Copies the options into the engine's state (NbClesGenerees,
-// OrdreInsertion and the switches), as an accepted "&Exécuter" does.
-void AppliquerReglages(const Reglages& r);
+// Copies the options into the engine's state (Etat.Reglages), as an
+// accepted "&Exécuter" does.
+void AppliquerReglages(const TReglages& r);
 
 inline constexpr const char* MessagePasEntier = "Donnez une valeur entière dans l'intervalle [1, 3000]";
 inline constexpr const char* MessageHorsIntervalle = "Donner une valeur dans l'intervalle [1, 3000]";

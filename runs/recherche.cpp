@@ -20,15 +20,11 @@ void Rechercher(int Client) {
 
   Etat.FichierDonnees.Ouvrir(CheminDe(NomDonnees));
   DebutRunEvenements(TRun::Recherche);
-  Etat.TotalLectures = 0;
-  Etat.TotalEcritures = 0;
-  Etat.NbClesExistantes = 0;
+  RemettreCompteurs();
 
   TFichierEcriture& notes = Etat.FichierNotes;
   notes.FinLigne();
   notes.Ligne(">>> Statistiques client ", Client);
-
-  RemettreCompteurs();
 
   // Every line is searched by this client, whatever client the line names.
   int clientLigne = 0;
@@ -36,8 +32,8 @@ void Rechercher(int Client) {
   std::string message;
   while (LireLigneDonnees(clientLigne, reste)) {
     const std::string_view cle = std::string_view(reste).substr(reste.empty() ? 0 : 1);
-    Etat.NbLectures = 0;
-    Etat.NbEcritures = 0;
+    Etat.Compteurs.NbLectures = 0;
+    Etat.Compteurs.NbEcritures = 0;
     if (Etat.Signaler) {
       message.assign(numero);
       message.append("  ");
@@ -45,8 +41,8 @@ void Rechercher(int Client) {
       Etat.Signaler(message);
     }
     InsererCle(Client, cle);
-    Etat.TotalLectures += Etat.NbLectures;
-    Etat.TotalEcritures += Etat.NbEcritures;
+    Etat.Compteurs.TotalLectures += Etat.Compteurs.NbLectures;
+    Etat.Compteurs.TotalEcritures += Etat.Compteurs.NbEcritures;
   }
   FinLignesEvenements();
 
@@ -63,10 +59,11 @@ void Verifier() {
     Etat.FichierNotes.Creer(CheminDe(NomNotes));
     for (int c = 1; c <= Etat.NbClients; ++c) {
       Rechercher(c);
-      const double moyenne = static_cast<double>(Etat.TotalLectures + Etat.TotalEcritures) / Etat.NbClesGenerees;
+      const double moyenne = static_cast<double>(Etat.Compteurs.TotalLectures + Etat.Compteurs.TotalEcritures) /
+                             Etat.Reglages.NbClesGenerees;
       Etat.MoyennesAcces[c] = moyenne;
       Etat.FichierTrace.Ligne("Nombre de moyen d'accès : ", Reel(moyenne, 5));
-      Etat.FichierTrace.Ligne("Nombre de clés existantes :", Etat.NbClesExistantes);
+      Etat.FichierTrace.Ligne("Nombre de clés existantes :", Etat.Compteurs.NbClesExistantes);
     }
     ListerClientsServeurs();
     TerminerFichiersRun();

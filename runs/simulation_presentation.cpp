@@ -60,8 +60,8 @@ std::optional<EtatPresente> SimulerPresentation(uint32_t graine, int nbServeurs)
       int client = 0, longueur = 0;
       char cle[LongueurCle];
       g.TirerLigne(client, cle, longueur);
-      Etat.NbLectures = 0;
-      Etat.NbEcritures = 0;
+      Etat.Compteurs.NbLectures = 0;
+      Etat.Compteurs.NbEcritures = 0;
       InsererCle(client, std::string_view(cle, static_cast<size_t>(longueur)));
       ++e.NbClesInserees;
     }

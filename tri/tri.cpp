@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view BorneBasseTri = "_";
 constexpr std::string_view BorneHauteTri = "|";
 
-bool Croissant() { return Etat.OrdreInsertion == InsertionsCroissantes; }
+bool Croissant() { return Etat.Reglages.OrdreInsertion == InsertionsCroissantes; }
 
 // Runs the merge steps work on: none when the count is out of 1..5.
 int NbTetes() {

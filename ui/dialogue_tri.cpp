@@ -40,9 +40,9 @@ TForm10::TForm10(QWidget* parent)
 
 void TForm10::FormActivate() {
   setWindowTitle(QStringLiteral("Tri du fichier généré."));
-  Label2->setText(QString::number(Etat.NbClesGenerees));
+  Label2->setText(QString::number(Etat.Reglages.NbClesGenerees));
   Label2->adjustSize();
-  ProgressBar1->setRange(0, Etat.NbClesGenerees);
+  ProgressBar1->setRange(0, Etat.Reglages.NbClesGenerees);
   ProgressBar1->setValue(0);
   TrierFichier([this] { ProgressBar1->setValue(ProgressBar1->value() + 1); });
 }

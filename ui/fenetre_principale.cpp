@@ -211,7 +211,7 @@ void TForm1::MontrerConvergence(bool runAbouti) {
     Chart1->Vider(QStringLiteral("La dernière convergence n'a pas abouti : pas de courbe à montrer."));
     return;
   }
-  Chart1->Montrer(Etat.PointsConvergence, Etat.NbClesInserees);
+  Chart1->Montrer(Etat.PointsConvergence, Etat.Compteurs.NbClesInserees);
 }
 
 void TForm1::ViderLignes(bool repeindre) {
@@ -262,13 +262,13 @@ void TForm1::MontrerBoutons() {
 }
 
 void TForm1::ActiverApresExecution() {
-  controleur_.ApresExecution(Etat.Trace);
+  controleur_.ApresExecution(Etat.Reglages.Trace);
   MontrerBoutons();
   Chemin1->ActiverApresExecution();
 }
 
 void TForm1::ActiverApresConvergence() {
-  controleur_.ApresConvergence(Etat.Trace);
+  controleur_.ApresConvergence(Etat.Reglages.Trace);
   MontrerBoutons();
   Chemin1->ActiverApresConvergence();
 }
@@ -288,10 +288,14 @@ void TForm1::BitBtn2Click() {
     return;
   }
   if (!VerrouillerDossier()) return;
-  AppliquerReglages({n, ItemsInsertion->checkedId(), CheckBox1->isChecked(), CheckBox2->isChecked(),
-                     CheckBox3->isChecked(), CheckBox4->isChecked()});
+  AppliquerReglages({.NbClesGenerees = n,
+                     .OrdreInsertion = ItemsInsertion->checkedId(),
+                     .Trace = CheckBox1->isChecked(),
+                     .VerifArbres = CheckBox2->isChecked(),
+                     .VerifPartition = CheckBox3->isChecked(),
+                     .VerifDoubles = CheckBox4->isChecked()});
 
-  controleur_.DebutExecution(Etat.Trace);
+  controleur_.DebutExecution(Etat.Reglages.Trace);
   MontrerBoutons();
   PageControl1->setCurrentWidget(TabSheet2);
   RichEdit1->Vider();

@@ -16,7 +16,7 @@ namespace balsorine::test {
 inline std::vector<std::string> ClesDeLaPartition(const DossierTemporaire& d) {
   Etat.FichierTrace.FermerSansErreur();
   Etat.FichierTrace.Creer(CheminDe("partition.txt"));
-  Etat.NbClesListees = 0;
+  Etat.Compteurs.NbClesListees = 0;
   std::string Max;
   VerifierPartition(0, Max);
   Etat.FichierTrace.Fermer();
@@ -27,7 +27,7 @@ inline std::vector<std::string> ClesDeLaPartition(const DossierTemporaire& d) {
         std::all_of(l.begin(), l.end() - 2, [](char c) { return c >= 'a' && c <= 'z'; }))
       cles.push_back(l.substr(0, l.size() - 2));
   }
-  EXPECT_EQ(Etat.NbClesListees, static_cast<int>(cles.size()));
+  EXPECT_EQ(Etat.Compteurs.NbClesListees, static_cast<int>(cles.size()));
   return cles;
 }
 

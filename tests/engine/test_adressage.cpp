@@ -57,10 +57,10 @@ TEST_F(Adressage, ExempleDuClientQuiApprendLeServeurUn) {
   EXPECT_EQ(NumI, 1);
   EXPECT_EQ(IndM, 4);
   EXPECT_EQ(TexteArbre(Etat.Clients[1]), "m 0 | 1");
-  EXPECT_EQ(Etat.NbLectures, 2);
-  EXPECT_EQ(Etat.NbAlgoA, 1);
-  EXPECT_EQ(Etat.NbTransformations, 1);
-  EXPECT_EQ(Etat.NbMulticast, 0);
+  EXPECT_EQ(Etat.Compteurs.NbLectures, 2);
+  EXPECT_EQ(Etat.Compteurs.NbAlgoA, 1);
+  EXPECT_EQ(Etat.Compteurs.NbTransformations, 1);
+  EXPECT_EQ(Etat.Compteurs.NbMulticast, 0);
   EXPECT_EQ(Etat.Bloc.intervalle[1].inf.Texte(), "m|");
   // With the trace off, only the lines written whatever the switch.
   EXPECT_EQ(Trace(), (std::vector<std::string>{"Vérification de la validité de l'arbre",
@@ -80,12 +80,12 @@ TEST_F(Adressage, ImpasseMulticastEtAlgorithmeB) {
   EXPECT_EQ(S, 1);
   EXPECT_EQ(NumI, 1);
   EXPECT_EQ(TexteArbre(Etat.Clients[1]), "m 0 r 1 | 2");
-  EXPECT_EQ(Etat.NbLectures, 2);  // server 2, then the multicast counted once
-  EXPECT_EQ(Etat.NbMulticast, 1);
-  EXPECT_EQ(Etat.NbImpasses, 1);
-  EXPECT_EQ(Etat.NbAlgoB, 1);
-  EXPECT_EQ(Etat.NbAlgoA, 0);
-  EXPECT_EQ(Etat.NbNoeudsTransferes, 2);
+  EXPECT_EQ(Etat.Compteurs.NbLectures, 2);  // server 2, then the multicast counted once
+  EXPECT_EQ(Etat.Compteurs.NbMulticast, 1);
+  EXPECT_EQ(Etat.Compteurs.NbImpasses, 1);
+  EXPECT_EQ(Etat.Compteurs.NbAlgoB, 1);
+  EXPECT_EQ(Etat.Compteurs.NbAlgoA, 0);
+  EXPECT_EQ(Etat.Compteurs.NbNoeudsTransferes, 2);
   EXPECT_EQ(Trace(), (std::vector<std::string>{"Résultat du multicasting :1", "Vérification de la validité de l'arbre",
                                                "Existe-t-il des doubles sur l'arbre transformé ?"}));
 }
@@ -93,14 +93,14 @@ TEST_F(Adressage, ImpasseMulticastEtAlgorithmeB) {
 TEST_F(Adressage, FeuilleNilAuPremierParcours) {
   Serveurs({Serveur0(), Serveur1()});
   Etat.Clients[2] = ArbreDe("m Nil | 1");
-  Etat.NbNils = Etat.NbMulticast = Etat.NbLectures = 0;
+  Etat.Compteurs.NbNils = Etat.Compteurs.NbMulticast = Etat.Compteurs.NbLectures = 0;
   int IndD, IndM, S, NumI;
   std::string Inf;
   AppliquerClient(2, "abc", IndD, IndM, S, NumI, Inf);
-  EXPECT_EQ(Etat.NbNils, 1);
-  EXPECT_EQ(Etat.NbMulticast, 1);
-  EXPECT_EQ(Etat.NbLectures, 1);
-  EXPECT_EQ(Etat.NbAlgoA + Etat.NbAlgoB, 0);
+  EXPECT_EQ(Etat.Compteurs.NbNils, 1);
+  EXPECT_EQ(Etat.Compteurs.NbMulticast, 1);
+  EXPECT_EQ(Etat.Compteurs.NbLectures, 1);
+  EXPECT_EQ(Etat.Compteurs.NbAlgoA + Etat.Compteurs.NbAlgoB, 0);
   EXPECT_EQ(S, 0);
   EXPECT_EQ(TexteArbre(Etat.Clients[2]), "m 0 | 1");  // the leaf learns its server
 }
@@ -110,24 +110,24 @@ TEST_F(Adressage, ComptageDesAcces) {
   Serveurs({Serveur({}, {{"_______", "|||||||"}}, "| 0")});
   const char* cles[] = {"abc", "def", "ghi", "pqr"};
   for (const char* c : cles) {
-    Etat.NbLectures = Etat.NbEcritures = 0;
+    Etat.Compteurs.NbLectures = Etat.Compteurs.NbEcritures = 0;
     InsererCle(1, c);
-    EXPECT_EQ(Etat.NbLectures, 1) << c;
-    EXPECT_EQ(Etat.NbEcritures, 1) << c;
+    EXPECT_EQ(Etat.Compteurs.NbLectures, 1) << c;
+    EXPECT_EQ(Etat.Compteurs.NbEcritures, 1) << c;
   }
-  Etat.NbLectures = Etat.NbEcritures = 0;
+  Etat.Compteurs.NbLectures = Etat.Compteurs.NbEcritures = 0;
   InsererCle(1, "xy");
-  EXPECT_EQ(Etat.NbLectures, 1);
-  EXPECT_EQ(Etat.NbEcritures, 2);
+  EXPECT_EQ(Etat.Compteurs.NbLectures, 1);
+  EXPECT_EQ(Etat.Compteurs.NbEcritures, 2);
   EXPECT_EQ(Etat.DernierServeur, 1);
   EXPECT_EQ(std::filesystem::file_size(d / NomFichierBlocs), 2u * 16204u);
   EXPECT_EQ(TexteArbre(Etat.Clients[1]), "| 0");  // a split does not change the image
 
   // A present key is only reported, even with the trace off.
-  Etat.NbLectures = Etat.NbEcritures = 0;
+  Etat.Compteurs.NbLectures = Etat.Compteurs.NbEcritures = 0;
   InsererCle(3, "abc");
-  EXPECT_EQ(Etat.NbClesExistantes, 1);
-  EXPECT_EQ(Etat.NbEcritures, 0);
+  EXPECT_EQ(Etat.Compteurs.NbClesExistantes, 1);
+  EXPECT_EQ(Etat.Compteurs.NbEcritures, 0);
   const auto t = Trace();
   EXPECT_EQ(t.back(), "La cle abc existe dans le serveur 0");
 }
@@ -137,10 +137,10 @@ TEST_F(Adressage, CleDansUnIntervalleSupplementaire) {
   Serveurs({Serveur({"abc"}, {{"_______", "m|"}}, "m 0 | 1"),
             Serveur({"mmm"}, {{"m|", "nm|"}, {"n|", "|"}}, "n m 1 2 | Nil"), Serveur({"nn"}, {{"nm|", "n|"}}, "| 2")});
   Etat.Clients[1] = ArbreDe("m 0 n m 1 2 | Nil");
-  Etat.NbLectures = Etat.NbEcritures = 0;
+  Etat.Compteurs.NbLectures = Etat.Compteurs.NbEcritures = 0;
   InsererCle(1, "zz");
   EXPECT_EQ(Etat.DernierServeur, 3);
-  EXPECT_EQ(Etat.NbEcritures, 2);
+  EXPECT_EQ(Etat.Compteurs.NbEcritures, 2);
   TBloc B;
   LireBloc(3, B);
   EXPECT_EQ(B.NbCles, 1);
@@ -177,17 +177,18 @@ TEST_F(Adressage, AllerRetourEntreDeuxServeursBorneParUneImpasse) {
     for (const TBloc& B : c.apres) EcrireBloc(s++, B);
     Etat.DernierServeur = s - 1;
     Etat.Clients[1] = ArbreDe("| 1");
-    Etat.NbAlgoA = Etat.NbImpasses = Etat.NbMulticast = Etat.NbAlgoB = Etat.NbLectures = 0;
+    Etat.Compteurs.NbAlgoA = Etat.Compteurs.NbImpasses = Etat.Compteurs.NbMulticast = Etat.Compteurs.NbAlgoB =
+        Etat.Compteurs.NbLectures = 0;
     int IndD, IndM, S, NumI;
     std::string Inf;
     AppliquerClient(1, "t", IndD, IndM, S, NumI, Inf);
-    EXPECT_EQ(Etat.NbAlgoA, c.passes);
-    EXPECT_EQ(Etat.NbLectures, 1 + c.passes + 1);  // server 1, one read a pass, the multicast
-    EXPECT_EQ(Etat.NbImpasses, 1);
-    EXPECT_EQ(Etat.NbMulticast, 1);
+    EXPECT_EQ(Etat.Compteurs.NbAlgoA, c.passes);
+    EXPECT_EQ(Etat.Compteurs.NbLectures, 1 + c.passes + 1);  // server 1, one read a pass, the multicast
+    EXPECT_EQ(Etat.Compteurs.NbImpasses, 1);
+    EXPECT_EQ(Etat.Compteurs.NbMulticast, 1);
     EXPECT_EQ(S, 3);
     EXPECT_EQ(NumI, 1);
-    EXPECT_EQ(Etat.NbAlgoB, 1);
+    EXPECT_EQ(Etat.Compteurs.NbAlgoB, 1);
   }
 }
 

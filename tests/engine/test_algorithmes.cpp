@@ -46,7 +46,7 @@ class Algorithmes : public ::testing::Test {
 
   // Opens the trace file with the Trace switch as given.
   static void OuvrirTrace(bool trace) {
-    Etat.Trace = trace;
+    Etat.Reglages.Trace = trace;
     Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   }
 
@@ -115,12 +115,12 @@ TEST_P(AlgorithmesA, TransformeLArbreDuClient) {
   const CasA& c = GetParam();
   Preparer(c.client, c.serveur);
   const TArbre serveur = Etat.Bloc.Arbre;
-  Etat.NbNoeudsTransferes = 10;
+  Etat.Compteurs.NbNoeudsTransferes = 10;
   bool modifie = !c.modifie;
   AlgorithmeA(ClientTeste, c.IndD, c.IndM, c.CheminSup, modifie);
   EXPECT_EQ(Texte(Client()), c.attendu);
   EXPECT_EQ(modifie, c.modifie);
-  EXPECT_EQ(Etat.NbNoeudsTransferes, 10 + c.transferes);
+  EXPECT_EQ(Etat.Compteurs.NbNoeudsTransferes, 10 + c.transferes);
   EXPECT_TRUE(MemesCellules(Etat.Bloc.Arbre, serveur)) << "the server's trie is only read";
   EXPECT_EQ(Etat.Clients[1].NbNoeuds, 0) << "only the given client changes";
 }
@@ -241,10 +241,10 @@ class AlgorithmesB : public Algorithmes, public ::testing::WithParamInterface<Ca
 TEST_P(AlgorithmesB, InsereLeCheminDeLaBorneSup) {
   const CasB& c = GetParam();
   Preparer(c.client);
-  Etat.NbNoeudsTransferes = 10;
+  Etat.Compteurs.NbNoeudsTransferes = 10;
   AlgorithmeB(ClientTeste, c.Serveur, c.CheminSup, c.IndM, c.sup);
   EXPECT_EQ(Texte(Client()), c.attendu);
-  EXPECT_EQ(Etat.NbNoeudsTransferes, 10 + c.transferes);
+  EXPECT_EQ(Etat.Compteurs.NbNoeudsTransferes, 10 + c.transferes);
   EXPECT_EQ(Etat.Clients[1].NbNoeuds, 0) << "only the given client changes";
 }
 

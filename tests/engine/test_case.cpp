@@ -243,7 +243,7 @@ TEST_P(EclaterServeurTest, LignesDeTrace) {
   const CasEclatement& c = GetParam();
   DossierTemporaire d;
   OuvrirTrace();
-  Etat.Trace = true;
+  Etat.Reglages.Trace = true;
   PreparerServeur(c.arbre, c.inf, c.sup);
   int P = -1;
   EclaterServeur(c.cle, c.C, c.nouveau, P);
@@ -256,7 +256,7 @@ TEST_P(EclaterServeurTest, SansTraceRienNEstEcrit) {
   const CasEclatement& c = GetParam();
   DossierTemporaire d;
   OuvrirTrace();
-  Etat.Trace = false;
+  Etat.Reglages.Trace = false;
   PreparerServeur(c.arbre, c.inf, c.sup);
   int P = -1;
   EclaterServeur(c.cle, c.C, c.nouveau, P);
@@ -467,7 +467,7 @@ TEST(ArretsFatals, DebordementSansCrochetNiTrace) {
 TEST(ArretsFatals, DebordementAvecTraceGardeLesLignesEcrites) {
   DossierTemporaire d;
   OuvrirTrace();
-  Etat.Trace = true;
+  Etat.Reglages.Trace = true;
   PreparerServeur("| 0", "_______", "|||||||");
   Etat.Bloc.Arbre.NbNoeuds = 1999;
   int P = -1;
@@ -503,7 +503,7 @@ TEST(ArretsFatals, MaxIntervallesDepasse) {
 TEST(ArretsFatals, MaxIntervallesTraceMemeSansLeCommutateur) {
   DossierTemporaire d;
   OuvrirTrace();
-  Etat.Trace = false;
+  Etat.Reglages.Trace = false;
   PreparerServeur("| 0", "_______", "|||||||");
   Etat.Bloc.NbIntervalles = 5;  // a 7-character C adds 6 intervals
   EXPECT_THROW(PartagerIntervalles("abcdefc", 0, 1), ArretFatal);

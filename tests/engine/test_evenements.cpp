@@ -105,12 +105,12 @@ TEST_P(Evenements, SuiteDesEvenements) {
     EXPECT_EQ(e.Cle, c.cle);
   }
   // The counters move with their events.
-  EXPECT_EQ(r.Nombre(TTypeEvenement::Multicast), Etat.NbMulticast);
-  EXPECT_EQ(r.Nombre(TTypeEvenement::Impasse), Etat.NbImpasses);
-  EXPECT_EQ(r.Nombre(TTypeEvenement::Nil), Etat.NbNils);
-  EXPECT_EQ(r.Nombre(TTypeEvenement::AlgoA), Etat.NbAlgoA);
-  EXPECT_EQ(r.Nombre(TTypeEvenement::AlgoB), Etat.NbAlgoB);
-  EXPECT_EQ(r.Nombre(TTypeEvenement::Aller) + (Etat.NbMulticast > 0 ? 1 : 0), Etat.NbLectures);
+  EXPECT_EQ(r.Nombre(TTypeEvenement::Multicast), Etat.Compteurs.NbMulticast);
+  EXPECT_EQ(r.Nombre(TTypeEvenement::Impasse), Etat.Compteurs.NbImpasses);
+  EXPECT_EQ(r.Nombre(TTypeEvenement::Nil), Etat.Compteurs.NbNils);
+  EXPECT_EQ(r.Nombre(TTypeEvenement::AlgoA), Etat.Compteurs.NbAlgoA);
+  EXPECT_EQ(r.Nombre(TTypeEvenement::AlgoB), Etat.Compteurs.NbAlgoB);
+  EXPECT_EQ(r.Nombre(TTypeEvenement::Aller) + (Etat.Compteurs.NbMulticast > 0 ? 1 : 0), Etat.Compteurs.NbLectures);
   EXPECT_EQ(r.Croissance.size(), static_cast<size_t>(r.Nombre(TTypeEvenement::Eclatement) +
                                                      r.Nombre(TTypeEvenement::NouveauServeur)));
 }

@@ -34,18 +34,18 @@ struct Resultat {
 };
 
 // One walk from server 0 into a trace of its own.
-Resultat Parcourir(const test::DossierTemporaire& d) {
+Resultat Parcourir(const test::DossierTemporaire& d, TRejeu rejeu = TRejeu::Permis) {
   Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   Resultat r;
-  Etat.NbClesListees = 0;
+  Etat.Compteurs.NbClesListees = 0;
   try {
     std::string Max;
-    VerifierPartition(0, Max);
+    VerifierPartition(0, Max, rejeu);
     Etat.FichierTrace.Fermer();
   } catch (const ArretFatal& e) {
     r.boite = e.TexteBoite;
   }
-  r.cles = Etat.NbClesListees;
+  r.cles = Etat.Compteurs.NbClesListees;
   for (auto& l : test::LireLignes(d / NomTraceExecution)) r.lignes.push_back(DepuisCp1252(l));
   return r;
 }
@@ -165,13 +165,11 @@ TEST(PartitionSuivie, UnParcoursRejoueEcritCeQueEcritLeParcoursSimple) {
     DepartEnChaine();
     ASSERT_EQ(Parcourir(d).boite, "");
     c.changer();
-    const uint64_t reprisesAvant = Etat.ParcoursServeurs.Listage.entreesReprises;
+    const uint64_t reprisesAvant = Etat.RejeuPartition.entreesReprises;
     const Resultat rejoue = Parcourir(d);
     EXPECT_EQ(rejoue.boite, c.boite);
-    EXPECT_EQ(Etat.ParcoursServeurs.Listage.entreesReprises - reprisesAvant, c.reprises);
-    Etat.ParcoursServeurs.Listage.rejeu = false;
-    const Resultat simple = Parcourir(d);
-    Etat.ParcoursServeurs.Listage.rejeu = true;
+    EXPECT_EQ(Etat.RejeuPartition.entreesReprises - reprisesAvant, c.reprises);
+    const Resultat simple = Parcourir(d, TRejeu::Interdit);
     EXPECT_EQ(rejoue, simple);
     // The replay's failures leave the kept walk as it was: a walk after one
     // finds the same.
@@ -185,11 +183,10 @@ TEST(PartitionSuivie, UnParcoursRejoueEcritCeQueEcritLeParcoursSimple) {
 TEST(PartitionSuivie, UnEnregistrementEndommageArreteLeParcoursRejoueCommeLeSimple) {
   std::vector<std::vector<std::string>> traces;
   std::vector<std::string> erreurs;
-  for (const bool rejeu : {true, false}) {
+  for (const TRejeu rejeu : {TRejeu::Permis, TRejeu::Interdit}) {
     test::DossierTemporaire d;
-    Etat.ParcoursServeurs.Listage.rejeu = rejeu;
     DepartEnChaine();
-    ASSERT_EQ(Parcourir(d).boite, "");
+    ASSERT_EQ(Parcourir(d, rejeu).boite, "");
     OuvrirSessionBlocs();
     {
       std::fstream f(d / NomFichierBlocs, std::ios::in | std::ios::out | std::ios::binary);
@@ -198,7 +195,7 @@ TEST(PartitionSuivie, UnEnregistrementEndommageArreteLeParcoursRejoueCommeLeSimp
     }
     Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
     std::string Max;
-    const ErreurES e = test::ErreurESDe([&] { VerifierPartition(0, Max); });
+    const ErreurES e = test::ErreurESDe([&] { VerifierPartition(0, Max, rejeu); });
     EXPECT_EQ(e.Cause, CauseEndommage);
     erreurs.push_back(e.what());
     Etat.FichierTrace.Fermer();

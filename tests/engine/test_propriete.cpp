@@ -47,8 +47,8 @@ class Propriete : public ::testing::TestWithParam<CasPropriete> {};
 TEST_P(Propriete, PartitionEtRecherche) {
   const CasPropriete& c = GetParam();
   test::DossierTemporaire d;
-  Etat.VerifArbres = true;
-  Etat.VerifPartition = true;
+  Etat.Reglages.VerifArbres = true;
+  Etat.Reglages.VerifPartition = true;
   Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   Etat.FichierNotes.Creer(CheminDe(NomNotes));
   for (int k = 1; k <= 4; ++k) ImageInitiale(Etat.Clients[k]);
@@ -57,14 +57,14 @@ TEST_P(Propriete, PartitionEtRecherche) {
   std::set<std::string> distinctes;
   try {
     for (const auto& [client, cle] : Cles(c.graine, c.n, c.ordre)) {
-      Etat.NbLectures = Etat.NbEcritures = 0;
+      Etat.Compteurs.NbLectures = Etat.Compteurs.NbEcritures = 0;
       InsererCle(client, cle);
       distinctes.insert(cle);
     }
   } catch (const ArretFatal& e) {
     FAIL() << "fatal stop: " << e.TexteBoite;
   }
-  EXPECT_EQ(Etat.NbClesExistantes, c.n - static_cast<int>(distinctes.size()));
+  EXPECT_EQ(Etat.Compteurs.NbClesExistantes, c.n - static_cast<int>(distinctes.size()));
   Etat.FichierTrace.Fermer();
 
   const std::vector<std::string> listees = test::ClesDeLaPartition(d);
@@ -77,9 +77,9 @@ TEST_P(Propriete, PartitionEtRecherche) {
   const int serveurs = Etat.DernierServeur;
   for (int client = 1; client <= 4; ++client) {
     for (const std::string& cle : distinctes) {
-      const int avant = Etat.NbClesExistantes;
+      const int avant = Etat.Compteurs.NbClesExistantes;
       InsererCle(client, cle);
-      ASSERT_EQ(Etat.NbClesExistantes, avant + 1) << "client " << client << " key " << cle;
+      ASSERT_EQ(Etat.Compteurs.NbClesExistantes, avant + 1) << "client " << client << " key " << cle;
     }
   }
   EXPECT_EQ(Etat.DernierServeur, serveurs);
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Ordres, Propriete,
 TEST(ProprieteDoubles, SeulArretPossible) {
   for (unsigned graine : {11u, 12u, 13u}) {
     test::DossierTemporaire d;
-    Etat.VerifArbres = Etat.VerifDoubles = true;
+    Etat.Reglages.VerifArbres = Etat.Reglages.VerifDoubles = true;
     Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
     Etat.FichierNotes.Creer(CheminDe(NomNotes));
     for (int k = 1; k <= 4; ++k) ImageInitiale(Etat.Clients[k]);

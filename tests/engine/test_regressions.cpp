@@ -52,7 +52,7 @@ class Sequence : public ::testing::TestWithParam<CasSequence> {};
 TEST_P(Sequence, ProprietesDeLInsertion) {
   const CasSequence& c = GetParam();
   test::DossierTemporaire d;
-  Etat.VerifArbres = Etat.VerifPartition = Etat.VerifDoubles = true;
+  Etat.Reglages.VerifArbres = Etat.Reglages.VerifPartition = Etat.Reglages.VerifDoubles = true;
   Etat.NbClients = 4;
   Etat.FichierTrace.Creer(CheminDe(NomTraceExecution));
   Etat.FichierNotes.Creer(CheminDe(NomNotes));
@@ -64,13 +64,13 @@ TEST_P(Sequence, ProprietesDeLInsertion) {
   for (const auto& [client, cle] : c.cles) {
     SCOPED_TRACE("client " + std::to_string(client) + ", key \"" + cle + "\"");
     const int serveurs = Etat.DernierServeur;
-    const int existantes = Etat.NbClesExistantes;
+    const int existantes = Etat.Compteurs.NbClesExistantes;
     const TArbre image = Etat.Clients[client];
-    Etat.NbLectures = Etat.NbEcritures = 0;
+    Etat.Compteurs.NbLectures = Etat.Compteurs.NbEcritures = 0;
     if (!Lettres(cle)) {
       EXPECT_THROW(InsererCle(client, cle), ErreurCle);
       EXPECT_EQ(Etat.DernierServeur, serveurs);
-      EXPECT_EQ(Etat.NbLectures + Etat.NbEcritures, 0);
+      EXPECT_EQ(Etat.Compteurs.NbLectures + Etat.Compteurs.NbEcritures, 0);
       EXPECT_EQ(std::memcmp(&image, &Etat.Clients[client], sizeof image), 0);
       continue;
     }
@@ -82,11 +82,11 @@ TEST_P(Sequence, ProprietesDeLInsertion) {
     }
     const std::string stockee = cle.substr(0, 7);
     if (inserees.insert(stockee).second) {
-      EXPECT_EQ(Etat.NbClesExistantes, existantes);
-      EXPECT_TRUE(Etat.NbEcritures == 1 || Etat.NbEcritures == 2) << Etat.NbEcritures;
+      EXPECT_EQ(Etat.Compteurs.NbClesExistantes, existantes);
+      EXPECT_TRUE(Etat.Compteurs.NbEcritures == 1 || Etat.Compteurs.NbEcritures == 2) << Etat.Compteurs.NbEcritures;
     } else {
-      EXPECT_EQ(Etat.NbClesExistantes, existantes + 1);
-      EXPECT_EQ(Etat.NbEcritures, 0);
+      EXPECT_EQ(Etat.Compteurs.NbClesExistantes, existantes + 1);
+      EXPECT_EQ(Etat.Compteurs.NbEcritures, 0);
       EXPECT_EQ(Etat.DernierServeur, serveurs);
     }
   }
@@ -101,14 +101,14 @@ TEST_P(Sequence, ProprietesDeLInsertion) {
   // The searches correct the images as well, and the doubles check could
   // stop them as it may stop an insertion; it stays off here, so that every
   // search completes.
-  Etat.VerifDoubles = false;
+  Etat.Reglages.VerifDoubles = false;
   Etat.FichierTrace.Creer(CheminDe(NomTraceRecherche));
   const int serveurs = Etat.DernierServeur;
   for (int client = 1; client <= 5; ++client) {
     for (const std::string& cle : inserees) {
-      const int existantes = Etat.NbClesExistantes;
+      const int existantes = Etat.Compteurs.NbClesExistantes;
       ASSERT_NO_THROW(InsererCle(client, cle)) << "client " << client << " key " << cle;
-      ASSERT_EQ(Etat.NbClesExistantes, existantes + 1) << "client " << client << " key " << cle;
+      ASSERT_EQ(Etat.Compteurs.NbClesExistantes, existantes + 1) << "client " << client << " key " << cle;
     }
   }
   EXPECT_EQ(Etat.DernierServeur, serveurs);

@@ -102,11 +102,11 @@ TEST(VerifierPartition, ListeLesServeursEnOrdreDeCles) {
     EcrireBloc(0, Serveur({"abc", "def", "ghi"}, {{"_______", "g|"}}, "g 0 | 1"));
     EcrireBloc(1, Serveur({"pqr", "xy"}, {{"g|", "|||||||"}}, "| 1"));
     Etat.DernierServeur = 1;
-    Etat.NbClesListees = 0;
+    Etat.Compteurs.NbClesListees = 0;
     std::string Max;
     VerifierPartition(0, Max);
     EXPECT_EQ(Max, "|||||||");
-    EXPECT_EQ(Etat.NbClesListees, 5);
+    EXPECT_EQ(Etat.Compteurs.NbClesListees, 5);
   });
   EXPECT_EQ(boite, "");
   EXPECT_EQ(lignes, (Lignes{"", "Serveur 0    Nombre de clés : 3", "Intervalle( 1) : ", ">_______  ,   <=g|", "abc  ",
@@ -152,7 +152,7 @@ TEST(VerifierPartition, ChaineDeCinqCentsServeurs) {
       EcrireBloc(s, Serveur({}, {{inf.c_str(), sup.c_str()}}, arbre.c_str()));
     }
     Etat.DernierServeur = n - 1;
-    Etat.NbClesListees = 0;
+    Etat.Compteurs.NbClesListees = 0;
     std::string Max;
     VerifierPartition(0, Max);
     EXPECT_EQ(Max, "|||||||");

@@ -40,7 +40,12 @@ class Session {
 
   // An execution run with these options, as the main window starts it.
   void Executer(const Options& o) {
-    AppliquerReglages({o.cles, o.ordre, o.trace, o.verifs, o.verifs, o.verifs});
+    AppliquerReglages({.NbClesGenerees = o.cles,
+                       .OrdreInsertion = o.ordre,
+                       .Trace = o.trace,
+                       .VerifArbres = o.verifs,
+                       .VerifPartition = o.verifs,
+                       .VerifDoubles = o.verifs});
     FixerGraine(o.graine);
     balsorine::Executer();
   }

@@ -28,7 +28,8 @@ TEST(Chemin, CommeLaRechercheSansRienChangerDAutre) {
   test::Session s;
   s.Executer({300, 2, false, false, 9});
   const std::string blocs = s.Octets(NomFichierBlocs);
-  const int32_t multicast = Etat.NbMulticast, algoA = Etat.NbAlgoA, transferes = Etat.NbNoeudsTransferes;
+  const int32_t multicast = Etat.Compteurs.NbMulticast, algoA = Etat.Compteurs.NbAlgoA,
+                transferes = Etat.Compteurs.NbNoeudsTransferes;
   int corrigees = 0;
   for (auto [client, cle] : s.Donnees()) {
     const TArbre avant = Etat.Clients[client];
@@ -52,14 +53,14 @@ TEST(Chemin, CommeLaRechercheSansRienChangerDAutre) {
   EXPECT_GT(corrigees, 0);
   EXPECT_EQ(s.Octets(NomFichierBlocs), blocs);
   // The searches above moved the counters; a road alone does not.
-  Etat.NbMulticast = multicast;
-  Etat.NbAlgoA = algoA;
-  Etat.NbNoeudsTransferes = transferes;
+  Etat.Compteurs.NbMulticast = multicast;
+  Etat.Compteurs.NbAlgoA = algoA;
+  Etat.Compteurs.NbNoeudsTransferes = transferes;
   SuivreCle(1, "zzzzzz");
   SuivreCle(2, "abc");
-  EXPECT_EQ(Etat.NbMulticast, multicast);
-  EXPECT_EQ(Etat.NbAlgoA, algoA);
-  EXPECT_EQ(Etat.NbNoeudsTransferes, transferes);
+  EXPECT_EQ(Etat.Compteurs.NbMulticast, multicast);
+  EXPECT_EQ(Etat.Compteurs.NbAlgoA, algoA);
+  EXPECT_EQ(Etat.Compteurs.NbNoeudsTransferes, transferes);
   EXPECT_EQ(s.Octets(NomFichierBlocs), blocs);
 }
 

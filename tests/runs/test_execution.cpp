@@ -53,7 +53,7 @@ TEST(Generateur, PremieresLignesCalculeesALaMain) {
   //   length 3052237474 x 5 >> 32 = 3 -> 6; letters 16 7 14 3 0 2 -> "qhodac";
   //   client 831807685 x 4 >> 32 = 0 -> 1: line 3 is "1 qhodac".
   Session s;
-  Etat.NbClesGenerees = 3;
+  Etat.Reglages.NbClesGenerees = 3;
   FixerGraine(1000);
   GenererDonnees();
   EXPECT_EQ(s.Octets(NomDonnees), "3 skoa\r\n2 putwg\r\n1 qhodac\r\n");
@@ -74,7 +74,7 @@ TEST(Generateur, PremieresLignesCalculeesALaMain) {
 
 TEST(Generateur, FormeDesLignesEtGraineDeLHorloge) {
   Session s;
-  Etat.NbClesGenerees = 3000;
+  Etat.Reglages.NbClesGenerees = 3000;
   FixerGraine(std::nullopt);
   const uint32_t avant = GraineHorloge();
   EXPECT_LT(avant, 86400000u);
@@ -100,7 +100,7 @@ TEST(Generateur, FinDeProgressionAussiSurEchec) {
   ServicesEnregistres services;
   InstallerServices(&services);
   Etat.Dossier = s.dossier / "absent";
-  Etat.NbClesGenerees = 10;
+  Etat.Reglages.NbClesGenerees = 10;
   EXPECT_THROW(GenererDonnees(), ErreurES);
   EXPECT_EQ(services.appels, (std::vector<std::string>{"Debut 10", "Fin 0"}));
 }
@@ -156,7 +156,7 @@ TEST(Execution, FichiersDUneExecutionDansLesTroisOrdres) {
     EXPECT_EQ(notes.back(), std::string("Chargement des serveurs : ") + c.charge + " %");
     EXPECT_EQ(notes[notes.size() - 2], "");
     const size_t moyen = Compter(notes, Cp("Nombre moyen de noeuds transférés :"));
-    EXPECT_EQ(moyen, Etat.NbTransformations != 0 ? 1u : 0u);
+    EXPECT_EQ(moyen, Etat.Compteurs.NbTransformations != 0 ? 1u : 0u);
     EXPECT_EQ(notes.size(), 7 + 11 + moyen + 2);
 
     // Listing, then the partition walk over every stored key.
@@ -196,8 +196,8 @@ TEST(Execution, LigneDeDonneesHorsDesClients) {
     Session s;
     DonneesRemplacees services(std::string("2 abc\r\n") + ligne + "\r\n3 ghi\r\n");
     InstallerServices(&services);
-    Etat.NbClesGenerees = 3;
-    Etat.OrdreInsertion = 1;
+    Etat.Reglages.NbClesGenerees = 3;
+    Etat.Reglages.OrdreInsertion = 1;
     const ErreurES e = ErreurESDe([] { balsorine::Executer(); });
     InstallerServicesConsole();
     EXPECT_EQ(e.Operation, "lecture");
@@ -220,7 +220,7 @@ TEST(Execution, ChargementPourTroisEtCinqCles) {
     s.Executer({c.cles, 0, false, false, 7});
     ASSERT_EQ(s.ClesDistinctes().size(), static_cast<size_t>(c.cles));
     EXPECT_EQ(s.Lignes(NomNotes).back(), c.ligne);
-    EXPECT_DOUBLE_EQ(Etat.Chargement, c.cles == 3 ? 75.0 : 62.5);
+    EXPECT_DOUBLE_EQ(Etat.Compteurs.Chargement, c.cles == 3 ? 75.0 : 62.5);
   }
 }
 
@@ -270,9 +270,9 @@ TEST(Execution, TraceEtVerificationsSurTroisMilleCles) {
   EXPECT_EQ(Compter(l, " STAT +++Nombre de lectures ="), 3000u);
   EXPECT_EQ(l.back(), Cp("Nombre de clés listés : ") + std::to_string(s.ClesDistinctes().size()));
   const auto notes = s.Lignes(NomNotes);
-  ASSERT_GT(Etat.NbTransformations, 0);
+  ASSERT_GT(Etat.Compteurs.NbTransformations, 0);
   EXPECT_EQ(Compter(notes, Cp("Nombre moyen de noeuds transférés :") +
-                               Reel(double(Etat.NbNoeudsTransferes) / Etat.NbTransformations, 5)),
+                               Reel(double(Etat.Compteurs.NbNoeudsTransferes) / Etat.Compteurs.NbTransformations, 5)),
             1u);
 }
 
@@ -309,7 +309,7 @@ TEST(Execution, DeuxiemeExecutionIndependante) {
   s.Executer({3000, 0, false, false, 3});
   ASSERT_GT(Etat.DernierServeur, 100);
   Etat.Clients[5] = test::ArbreDe("m 7 | 9");
-  Etat.NbClesExistantes = 99;
+  Etat.Compteurs.NbClesExistantes = 99;
 
   s.Executer({3, 0, false, false, 4});
   EXPECT_EQ(Etat.DernierServeur, 0);
@@ -356,14 +356,14 @@ TEST(Execution, CleEnDoubleStockeeUneFois) {
   // with the generator itself.
   uint32_t graine = 0;
   for (;; ++graine) {
-    Etat.NbClesGenerees = 40;
+    Etat.Reglages.NbClesGenerees = 40;
     FixerGraine(graine);
     GenererDonnees();
     if (s.ClesDistinctes().size() < 40) break;
   }
   s.Executer({40, 0, false, false, graine});
   const size_t distinctes = s.ClesDistinctes().size();
-  EXPECT_EQ(Etat.NbClesExistantes, static_cast<int>(40 - distinctes));
+  EXPECT_EQ(Etat.Compteurs.NbClesExistantes, static_cast<int>(40 - distinctes));
   EXPECT_EQ(s.ClesStockees(), s.ClesDistinctes());
   EXPECT_EQ(Compter(s.Lignes(NomTraceExecution), Cp(" Nombre de clés existantes : ") + std::to_string(40 - distinctes)), 1u);
 }

@@ -10,6 +10,8 @@
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/evenements.h"
+#include "engine/rejeu_partition.h"
 #include "outils_runs.h"
 
 using namespace balsorine;
@@ -21,20 +23,31 @@ struct Bilan {
   std::map<std::string, std::string> fichiers;  // name: bytes
   std::string boite;                            // of the fatal stop, if any
   uint64_t reprises = 0;                        // servers the replays took whole
+  uint64_t serveurs = 0;
+};
+
+// Forgets the kept partition walk at every event of the run (each key
+// inserted, each split, before the partition check that follows it): every
+// walk after a split is then the plain one. The walk at the run's end
+// follows the last split's with no event between: it replays that walk,
+// unchanged, whole.
+struct SansRejeu : TEcouteur {
+  void Recevoir(const TEvenement&) override { OublierParcoursPartition(); }
 };
 
 Bilan Executer(const Options& o, bool rejeu) {
   Session s;
-  Etat.ParcoursServeurs.Listage.rejeu = rejeu;
-  const uint64_t avant = Etat.ParcoursServeurs.Listage.entreesReprises;
+  SansRejeu sansRejeu;
+  TEcouteurTemporaire ecoute(rejeu ? nullptr : &sansRejeu);
+  const uint64_t avant = Etat.RejeuPartition.entreesReprises;
   Bilan r;
   try {
     s.Executer(o);
   } catch (const ArretFatal& e) {
     r.boite = e.TexteBoite;
   }
-  Etat.ParcoursServeurs.Listage.rejeu = true;
-  r.reprises = Etat.ParcoursServeurs.Listage.entreesReprises - avant;
+  r.reprises = Etat.RejeuPartition.entreesReprises - avant;
+  r.serveurs = Etat.DernierServeur + 1;
   for (const auto& f : std::filesystem::directory_iterator(s.dossier.Chemin()))
     r.fichiers[f.path().filename().string()] = LireOctets(f.path());
   return r;
@@ -61,7 +74,11 @@ TEST(PartitionRejouee, LesFichiersSontCeuxDuParcoursSimple) {
     EXPECT_EQ(rejouee.boite, c.boite);
     EXPECT_EQ(simple.boite, c.boite);
     EXPECT_GT(rejouee.reprises, 0u);
-    EXPECT_EQ(simple.reprises, 0u);
+    if (simple.boite.empty()) {
+      EXPECT_EQ(simple.reprises, simple.serveurs);
+    } else {
+      EXPECT_EQ(simple.reprises, 0u);
+    }
     ASSERT_EQ(rejouee.fichiers.size(), simple.fichiers.size());
     for (const auto& [nom, octets] : simple.fichiers) {
       SCOPED_TRACE(nom);

@@ -59,11 +59,11 @@ TEST(Rapport, EnteteEtCorpsDuBonFichier) {
 TEST(Rapport, EnteteDesReglagesCourants) {
   Session s;
   s.Executer({5, 0, false, false, 12});
-  Etat.NbClesGenerees = 2999;
-  Etat.OrdreInsertion = 2;
+  Etat.Reglages.NbClesGenerees = 2999;
+  Etat.Reglages.OrdreInsertion = 2;
   RapportClientsServeurs();
   EXPECT_EQ(s.Lignes(NomRapport), Attendu(s, "d_fres.pas", 2999, 2, false));
-  Etat.OrdreInsertion = 3;  // no order line for another value
+  Etat.Reglages.OrdreInsertion = 3;  // no order line for another value
   RapportClientsServeurs();
   auto attendu = Attendu(s, "d_fres.pas", 2999, 2, false);
   attendu.erase(attendu.begin() + 6);
@@ -88,7 +88,7 @@ TEST(Rapport, SourceSansListageOuAbsente) {
   f.Ligne(" Les clients");
   f.Ligne("trace");
   f.Fermer();
-  Etat.NbClesGenerees = 7;
+  Etat.Reglages.NbClesGenerees = 7;
   RapportClientsServeurs();
   EXPECT_EQ(s.Lignes(NomRapport), Entete(7, 0));
 }

@@ -134,7 +134,7 @@ TEST(Convergence, LignesDeConvergenceEtRunsIdentiques) {
     // first at the first key that server 0 does not hold.
     const auto notes = s.Lignes(NomNotes);
     const std::string debut = Cp("Nombre de clés insérées :");
-    EXPECT_EQ(Compter(notes, debut), static_cast<size_t>(Etat.NbTransformations));
+    EXPECT_EQ(Compter(notes, debut), static_cast<size_t>(Etat.Compteurs.NbTransformations));
     TBloc zero;
     LireBloc(0, zero);
     size_t premiere = 0;
@@ -142,7 +142,7 @@ TEST(Convergence, LignesDeConvergenceEtRunsIdentiques) {
     EXPECT_EQ(notes[8], debut + std::to_string(premiere + 1) + Cp("Nombre de noeuds dans l'arbre : ") +
                             notes[8].substr(notes[8].rfind(' ') + 1));
     // The last one gives the final size of the image.
-    const size_t derniere = 8 + Etat.NbTransformations - 1;
+    const size_t derniere = 8 + Etat.Compteurs.NbTransformations - 1;
     EXPECT_EQ(notes[derniere].substr(notes[derniere].rfind(' ') + 1), std::to_string(Etat.Clients[5].NbNoeuds));
     EXPECT_EQ(notes[derniere + 1].rfind(Cp("Nombre de noeuds créés"), 0), 0u);
     // The state keeps the same figures, in the same order.

@@ -28,7 +28,7 @@ bool BienForme(const TArbre& a) {
 
 TEST(SimulationPresentation, EtatSimuleDeNeufServeursEtQuatreClients) {
   DossierTemporaire dossier;
-  Etat.NbClesGenerees = 55;
+  Etat.Reglages.NbClesGenerees = 55;
   const auto etat = SimulerPresentation();
   ASSERT_TRUE(etat);
   ASSERT_EQ(etat->Serveurs.size(), 9u);
@@ -53,7 +53,7 @@ TEST(SimulationPresentation, EtatSimuleDeNeufServeursEtQuatreClients) {
   // The engine is given back a fresh state in its own folder.
   EXPECT_EQ(Etat.Dossier, dossier.Chemin());
   EXPECT_EQ(Etat.DernierServeur, 0);
-  EXPECT_EQ(Etat.NbClesGenerees, 0);
+  EXPECT_EQ(Etat.Reglages.NbClesGenerees, 0);
   EXPECT_TRUE(std::filesystem::is_empty(dossier.Chemin()));
 
   // The same seed gives the same state.

@@ -110,7 +110,7 @@ class TriParTaille : public ::testing::TestWithParam<CasTaille> {};
 TEST_P(TriParTaille, MonotoniesEtResultat) {
   const CasTaille& c = GetParam();
   test::DossierTemporaire dossier;
-  Etat.OrdreInsertion = c.ordre;
+  Etat.Reglages.OrdreInsertion = c.ordre;
   const unsigned graine = 1000u + static_cast<unsigned>(c.n);
   const Lignes entree = c.egales ? LignesEgales(c.n, graine) : LignesAuHasard(c.n, graine);
   EcrireDonnees(entree);
@@ -171,7 +171,7 @@ class TriExemples : public ::testing::TestWithParam<CasExemple> {};
 TEST_P(TriExemples, OrdreDesLignes) {
   const CasExemple& c = GetParam();
   test::DossierTemporaire dossier;
-  Etat.OrdreInsertion = c.ordre;
+  Etat.Reglages.OrdreInsertion = c.ordre;
   EcrireDonnees(c.entree);
   TrierFichier();
   EXPECT_EQ(test::LireLignes(dossier / NomDonnees), c.attendu);
@@ -220,7 +220,7 @@ TEST(Tri, DoublesDansPlusieursMonotonies) {
   for (int ordre : {1, 2}) {
     SCOPED_TRACE(ordre);
     test::DossierTemporaire dossier;
-    Etat.OrdreInsertion = ordre;
+    Etat.Reglages.OrdreInsertion = ordre;
     Lignes entree;
     for (int i = 0; i < 1700; ++i) entree.push_back(motifs[static_cast<size_t>(i) % motifs.size()]);
     EcrireDonnees(entree);
@@ -234,12 +234,12 @@ TEST(Tri, DoublesDansPlusieursMonotonies) {
 // not merged again.
 TEST(Tri, UnNouveauTriRemplaceLesMonotonies) {
   test::DossierTemporaire dossier;
-  Etat.OrdreInsertion = 1;
+  Etat.Reglages.OrdreInsertion = 1;
   EcrireDonnees(LignesAuHasard(3000, 7));
   TrierFichier();
   ASSERT_EQ(EtatTri.NbMonotonies, 4);
 
-  Etat.OrdreInsertion = 2;
+  Etat.Reglages.OrdreInsertion = 2;
   const Lignes entree = LignesAuHasard(801, 8);
   EcrireDonnees(entree);
   int pas = 0;
@@ -338,7 +338,7 @@ TEST(Tri, RefusAvantToutEcriture) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     test::DossierTemporaire dossier;
-    Etat.OrdreInsertion = c.ordre;
+    Etat.Reglages.OrdreInsertion = c.ordre;
     EcrireDonnees(c.entree);
     EcrireLignes(CheminMonotonie(1), {"ancienne 1"});
     const std::string avant = test::LireOctets(dossier / NomDonnees);
@@ -361,7 +361,7 @@ TEST(Tri, FusionRefuseUneTeteHorsBornes) {
   for (int ordre : {1, 2}) {
     SCOPED_TRACE(ordre);
     test::DossierTemporaire dossier;
-    Etat.OrdreInsertion = ordre;
+    Etat.Reglages.OrdreInsertion = ordre;
     EcrireDonnees({"1 abc", "2 abd"});
     const std::string avant = test::LireOctets(dossier / NomDonnees);
     CreerMonotonies();
@@ -394,7 +394,7 @@ TEST(Tri, EchecsDeFichiers) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     test::DossierTemporaire dossier;
-    Etat.OrdreInsertion = 1;
+    Etat.Reglages.OrdreInsertion = 1;
     EcrireDonnees(LignesAuHasard(c.lignes, 11));
     c.preparer(dossier);
     const bool avecDonnees = fs::exists(dossier / NomDonnees);
@@ -413,7 +413,7 @@ TEST(Tri, EchecsDeFichiers) {
 // same sort goes through.
 TEST(Tri, ApresUnEchecLeTriReussit) {
   test::DossierTemporaire dossier;
-  Etat.OrdreInsertion = 2;
+  Etat.Reglages.OrdreInsertion = 2;
   const Lignes entree = LignesAuHasard(1700, 12);
   EcrireDonnees(entree);
   fs::create_directory(dossier / NomResultatTri);

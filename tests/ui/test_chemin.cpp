@@ -105,7 +105,8 @@ TEST_F(CheminTest, LeCheminDUneCleConnue) {
   Executer(300);
   const std::string blocs = LireOctets(dossier / NomFichierBlocs);
   const std::string trace = LireOctets(dossier / NomTraceExecution);
-  const int32_t multicast = Etat.NbMulticast, algoA = Etat.NbAlgoA, lectures = Etat.NbLectures;
+  const int32_t multicast = Etat.Compteurs.NbMulticast, algoA = Etat.Compteurs.NbAlgoA,
+                lectures = Etat.Compteurs.NbLectures;
   const std::string tous = "Tous les serveurs (0 à " + std::to_string(Etat.DernierServeur) + ")";
   const struct {
     int client;
@@ -179,9 +180,9 @@ TEST_F(CheminTest, LeCheminDUneCleConnue) {
   }
   EXPECT_EQ(LireOctets(dossier / NomFichierBlocs), blocs);
   EXPECT_EQ(LireOctets(dossier / NomTraceExecution), trace);
-  EXPECT_EQ(Etat.NbMulticast, multicast);
-  EXPECT_EQ(Etat.NbAlgoA, algoA);
-  EXPECT_EQ(Etat.NbLectures, lectures);
+  EXPECT_EQ(Etat.Compteurs.NbMulticast, multicast);
+  EXPECT_EQ(Etat.Compteurs.NbAlgoA, algoA);
+  EXPECT_EQ(Etat.Compteurs.NbLectures, lectures);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
 }
 

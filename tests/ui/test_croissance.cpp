@@ -52,7 +52,7 @@ std::vector<SegmentPartition> PartitionApresInsertions(const std::vector<Ligne>&
   for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);
   Etat.DernierServeur = 0;
   CreerFichierBlocs();
-  Etat.NbClesExistantes = 0;
+  Etat.Compteurs.NbClesExistantes = 0;
   for (size_t i = 0; i < n; ++i) InsererCle(lignes[i].first, lignes[i].second);
   std::vector<SegmentPartition> p = LirePartition();
   Etat.FichierTrace.FermerSansErreur();
@@ -129,7 +129,7 @@ TEST_F(CroissanceTest, PartitionALaLigneCommeUneExecutionCourte) {
     ExecuterGraine(i, 0, 7);
     EXPECT_EQ(Comparables(ui.PaintBox1->Segments()), Comparables(m.Segments(i)));
     EXPECT_EQ(c()->Modele().NbServeurs(i), m.NbServeurs(i));
-    EXPECT_DOUBLE_EQ(Etat.Chargement, m.Chargement(i));
+    EXPECT_DOUBLE_EQ(Etat.Compteurs.Chargement, m.Chargement(i));
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(CroissanceTest, CurseurMarquesEtFigures) {
   EXPECT_EQ(c()->Modele().Etapes().size(), static_cast<size_t>(Etat.DernierServeur));
   const QString serveurs = QString::number(Etat.DernierServeur + 1);
   EXPECT_EQ(c()->Figures()->text(), QStringLiteral("Ligne 300 sur 300 : %1 serveurs, chargement %2 %")
-                                        .arg(serveurs, QString::fromStdString(Reel(Etat.Chargement, 0))));
+                                        .arg(serveurs, QString::fromStdString(Reel(Etat.Compteurs.Chargement, 0))));
   EXPECT_EQ(ui.PaintBox1->Titre(), "Partition de l'espace des clés");
 
   const int i = k->Marques()[3];

@@ -175,7 +175,7 @@ TEST_F(FenetreTest, NombreDeClesRefuse) {
   };
   ui.PageControl1->setCurrentWidget(ui.TabSheet6);
   ui.RichEdit1->setPlainText("ancien");
-  Etat.NbClesGenerees = 77;
+  Etat.Reglages.NbClesGenerees = 77;
   ui.CheckBox1->setChecked(true);
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.texte);
@@ -188,8 +188,8 @@ TEST_F(FenetreTest, NombreDeClesRefuse) {
     EXPECT_EQ(ui.Edit1->selectedText(), ui.Edit1->text());
     EXPECT_TRUE(ui.Edit1->hasFocus());
     // Nothing else changed.
-    EXPECT_EQ(Etat.NbClesGenerees, 77);
-    EXPECT_FALSE(Etat.Trace);
+    EXPECT_EQ(Etat.Reglages.NbClesGenerees, 77);
+    EXPECT_FALSE(Etat.Reglages.Trace);
     EXPECT_EQ(f->OngletActif(), 6);
     EXPECT_EQ((EtatBoutons{false, false, false, false}), Boutons(ui));
     EXPECT_EQ(ui.RichEdit1->toPlainText(), "ancien");
@@ -205,7 +205,7 @@ TEST_F(FenetreTest, NombreDeClesAccepte) {
     f->BitBtn2Click();
     Traiter();
     EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
-    EXPECT_EQ(Etat.NbClesGenerees, n);
+    EXPECT_EQ(Etat.Reglages.NbClesGenerees, n);
     EXPECT_EQ(LireLignes(dossier / NomDonnees).size(), static_cast<size_t>(n));
     EXPECT_EQ(ui.Panneaux[1]->text(), QString::number(n));
   }
@@ -224,12 +224,12 @@ TEST_F(FenetreTest, ExecuterCopieLesOptionsEtMontreLesLignes) {
   TForm1::FixerContexteAide(ui.RichEdit1, 4);
   Executer(40, true, 0);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
-  EXPECT_EQ(Etat.NbClesGenerees, 40);
-  EXPECT_EQ(Etat.OrdreInsertion, 0);
-  EXPECT_TRUE(Etat.Trace);
-  EXPECT_TRUE(Etat.VerifArbres);
-  EXPECT_TRUE(Etat.VerifPartition);
-  EXPECT_TRUE(Etat.VerifDoubles);
+  EXPECT_EQ(Etat.Reglages.NbClesGenerees, 40);
+  EXPECT_EQ(Etat.Reglages.OrdreInsertion, 0);
+  EXPECT_TRUE(Etat.Reglages.Trace);
+  EXPECT_TRUE(Etat.Reglages.VerifArbres);
+  EXPECT_TRUE(Etat.Reglages.VerifPartition);
+  EXPECT_TRUE(Etat.Reglages.VerifDoubles);
   EXPECT_FALSE(Etat.Signaler);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -292,7 +292,7 @@ TEST_F(FenetreTest, TableDesEtatsDesBoutons) {
   f->BitBtn7Click();
   Traiter();
   EXPECT_EQ((EtatBoutons{true, false, true, true}), Boutons(ui));
-  Etat.Trace = true;
+  Etat.Reglages.Trace = true;
   ui.BitBtn3->setEnabled(false);
   ui.BitBtn8->setEnabled(false);
   f->BitBtn7Click();

@@ -219,14 +219,16 @@ TEST_F(GraphiquesTest, PartitionPaveLEspaceDesCles) {
     EXPECT_TRUE(ui.PaintBox1->Phrase().isEmpty());
     int cles = 0;
     for (const SegmentPartition& g : segments) cles += g.NbCles();
-    EXPECT_EQ(cles + Etat.NbClesExistantes, c.cles);
+    EXPECT_EQ(cles + Etat.Compteurs.NbClesExistantes, c.cles);
 
     // Reading the partition moves no counter and leaves the two block
     // buffers of the engine as they were.
     const auto bloc = std::make_unique<TBloc>(Etat.Bloc);
     const auto bloc2 = std::make_unique<TBloc>(Etat.Bloc2);
-    const auto compteurs = std::tie(Etat.NbLectures, Etat.NbEcritures, Etat.NbMulticast, Etat.NbClesListees);
-    const auto avant = std::make_tuple(Etat.NbLectures, Etat.NbEcritures, Etat.NbMulticast, Etat.NbClesListees);
+    const auto compteurs = std::tie(Etat.Compteurs.NbLectures, Etat.Compteurs.NbEcritures, Etat.Compteurs.NbMulticast,
+                                    Etat.Compteurs.NbClesListees);
+    const auto avant = std::make_tuple(Etat.Compteurs.NbLectures, Etat.Compteurs.NbEcritures,
+                                       Etat.Compteurs.NbMulticast, Etat.Compteurs.NbClesListees);
     const std::vector<SegmentPartition> relus = LirePartition();
     EXPECT_EQ(compteurs, avant);
     EXPECT_EQ(std::memcmp(bloc.get(), &Etat.Bloc, sizeof(TBloc)), 0);

@@ -201,8 +201,8 @@ bool MemeArbre(const TArbre& a, const TArbre& b) {
 TEST_F(FenetreTest, RequetePourLeClientChoisi) {
   // The same execution (same seed, same count) and the query made directly
   // for client 3.
-  Etat.NbClesGenerees = 300;
-  Etat.OrdreInsertion = 0;
+  Etat.Reglages.NbClesGenerees = 300;
+  Etat.Reglages.OrdreInsertion = 0;
   balsorine::Executer();
   const TArbre avant3 = Etat.Clients[3];
   RequeteIntervalle(3, "mmm", "ppp");

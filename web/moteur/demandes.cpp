@@ -134,11 +134,11 @@ class ServicesWeb : public ServicesFenetre {
   void AvancerProgression() override { S().Progres.Avancer(); }
   void FinProgression() override { S().Progres.Fin(); }
   void AfficherTri() override {
-    S().Progres.Debut("tri", Etat.NbClesGenerees);
+    S().Progres.Debut("tri", Etat.Reglages.NbClesGenerees);
     TrierFichier([] { S().Progres.Avancer(); });
     S().Progres.Fin();
   }
-  void ActiverApresExecution() override { S().Controleur.ApresExecution(Etat.Trace); }
+  void ActiverApresExecution() override { S().Controleur.ApresExecution(Etat.Reglages.Trace); }
   void ActiverApresConvergence() override { S().Controleur.ApresConvergence(S().TraceExecution); }
 };
 
@@ -268,18 +268,18 @@ ordered_json Executer(const ordered_json& d) {
   } else if (auto refus = console::LireGraine(texteGraine, graine)) {
     throw Refus(*refus);
   }
-  AppliquerReglages({.NbCles = n,
-                     .Ordre = ordre,
+  AppliquerReglages({.NbClesGenerees = n,
+                     .OrdreInsertion = ordre,
                      .Trace = Booleen(d, "trace"),
-                     .Arbres = Booleen(d, "arbres"),
-                     .Partition = Booleen(d, "partition"),
-                     .Doubles = Booleen(d, "doubles")});
+                     .VerifArbres = Booleen(d, "arbres"),
+                     .VerifPartition = Booleen(d, "partition"),
+                     .VerifDoubles = Booleen(d, "doubles")});
   FixerGraine(graine);
 
   Session& s = S();
-  s.Controleur.DebutExecution(Etat.Trace);
+  s.Controleur.DebutExecution(Etat.Reglages.Trace);
   s.Execute = s.Converge = false;
-  s.TraceExecution = Etat.Trace;
+  s.TraceExecution = Etat.Reglages.Trace;
   s.Croissance.Vider();
   // The splits and new servers of the run, for the time slider; the event
   // log still hears every event.
@@ -330,7 +330,7 @@ ordered_json Converger() {
   S().Converge = true;
   ordered_json r = Fait(NomTraceExecution);
   r["courbe"] = Courbe();
-  r["clesLues"] = Etat.NbClesInserees;
+  r["clesLues"] = Etat.Compteurs.NbClesInserees;
   return r;
 }
 
@@ -545,7 +545,7 @@ ordered_json Traiter(const ordered_json& d) {
   if (action == "croissance") return Croissance(d);
   if (action == "partition") return Partition();
   if (action == "lettres") return {{"ok", true}, {"lettres", Lettres()}};
-  if (action == "courbe") return {{"ok", true}, {"points", Courbe()}, {"clesLues", Etat.NbClesInserees}};
+  if (action == "courbe") return {{"ok", true}, {"points", Courbe()}, {"clesLues", Etat.Compteurs.NbClesInserees}};
   if (action == "resultats") return Resultats(d);
   throw Erreur("Demande inconnue : « " + action + " ».");
 }
