@@ -4,7 +4,7 @@
 // the engine, which also says which follow-up buttons are offered; the page
 // shows what it answers and draws what its models place.
 
-import { SourceLignes, SourceOctets, VueTexte } from './vue_texte.js';
+import { SourceDistante, SourceLignes, SourceOctets, VueTexte } from './vue_texte.js';
 import {
   CouleursOrdres, blobPng, dessinerArbre, dessinerCourbes, dessinerDiagramme, dessinerPartition, dessinerPhrase,
   texteSvg, xRemarquable, yEtape,
@@ -209,12 +209,14 @@ function offreGrandTexte(idBoite, nom, taille) {
   const bandeau = document.createElement('div');
   bandeau.className = 'grand';
   const t = document.createElement('span');
-  t.textContent = `« ${nom} » fait ${enMo(taille)} : la page en garde une copie tant qu'il est montré.`;
+  t.textContent = `« ${nom} » fait ${enMo(taille)} : il est lu par morceaux et tient de la mémoire tant qu'il est en vue.`;
   const b = document.createElement('button');
   b.type = 'button';
   b.className = 'abandon';
   b.textContent = 'Ne plus montrer ce texte';
   b.title = 'Le fichier reste dans le dossier de travail : onglet « Fichiers »';
+  // The text was read from the worker: the page holds only its lines in view,
+  // and dropping it frees the worker's copy of the line starts.
   b.addEventListener('click', () => {
     boites[idBoite].montrer(new SourceLignes([]), `Texte de « ${nom} » retiré de la vue : le fichier reste dans l'onglet « Fichiers ».`);
     bandeau.remove();
@@ -230,8 +232,18 @@ async function octets(nom) {
 }
 
 // Loads a file of the working folder into a box; false when it cannot be
-// read (the box keeps its former content, as in the window).
+// read (the box keeps its former content, as in the window). A large file
+// stays in the worker, which gives the lines in view.
 async function charger(idBoite, nom) {
+  const taille = derniereListe.find((f) => f.nom === nom)?.taille ?? 0;
+  if (taille >= GrandTexte) {
+    const r = await demander({ action: 'ouvrirTexte', nom });
+    if (!r.ok) { await traiterReponse(r); return false; }
+    boites[idBoite].montrer(new SourceDistante(demander, r));
+    $(idBoite).dataset.fichier = nom;
+    offreGrandTexte(idBoite, nom, r.longueur);
+    return true;
+  }
   const o = await octets(nom);
   if (!o) return false;
   boites[idBoite].montrer(new SourceOctets(o));
@@ -252,6 +264,7 @@ function montrerLignes(idBoite, lignes) {
 const barreProgression = $('BarreProgression');
 let executionAcceptee = null;
 surProgression = (m) => {
+  window.balsorine.progressions = (window.balsorine.progressions || 0) + 1;
   if (executionAcceptee) { executionAcceptee(); executionAcceptee = null; }
   if (m.phase === 'generation' && m.fait === 0) $('Panneau2').textContent = String(m.total);
   barreProgression.max = Math.max(1, m.total);
@@ -402,6 +415,17 @@ async function intervalleOk() {
 
 $('IntervalleOk').addEventListener('click', compte(intervalleOk));
 $('IntervalleAnnuler').addEventListener('click', () => dialogue.close());
+// Esc closes a dialog (the range query counts as cancelled), whatever has
+// the focus in it.
+for (const d of [dialogue, $('Message'), $('Recherche')]) {
+  d.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    e.stopPropagation();
+    d.close();
+  });
+  d.addEventListener('cancel', (e) => { e.preventDefault(); d.close(); });
+}
 $('FormulaireIntervalle').addEventListener('submit', (e) => { e.preventDefault(); });
 $('IntervalleEdit1').addEventListener('keydown', (e) => {
   if (e.key === 'Enter') { e.preventDefault(); compte(intervalleOk)(); }
@@ -430,6 +454,7 @@ surOnglet.TabSheet9 = () => { if (!etat.occupe) listerFichiers(); };
 async function chargerSiPresent(idBoite, nom) {
   const liste = await demander({ action: 'fichiers' });
   if (!liste.ok || !liste.fichiers.some((f) => f.nom === nom)) return false;
+  derniereListe = liste.fichiers;
   return charger(idBoite, nom);
 }
 
@@ -511,12 +536,12 @@ $('TelechargerEvenements').addEventListener('click', async () => {
 
 const recherche = $('Recherche');
 function boiteActive() { return boites[boiteDeOnglet[ongletActif]] || null; }
-function chercherSuivant() {
+async function chercherSuivant() {
   const boite = boiteActive();
   const t = $('TexteRecherche').value;
   if (!boite || !t) return;
-  if (!boite.chercher(t, { casse: $('RechercheCasse').checked, motEntier: $('RechercheMot').checked }))
-    message(`Impossible de trouver "${t}" dans la suite du texte.`);
+  if (!(await boite.chercher(t, { casse: $('RechercheCasse').checked, motEntier: $('RechercheMot').checked })))
+    await message(`Impossible de trouver "${t}" dans la suite du texte.`);
 }
 $('RechercheSuivant').addEventListener('click', chercherSuivant);
 $('RechercheFermer').addEventListener('click', () => recherche.close());

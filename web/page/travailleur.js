@@ -24,6 +24,18 @@ const pret = (async () => {
     print() {},
     printErr() {},
   });
+  // The memory file system grows a file by an eighth at a time past 1 MB: a
+  // trace of 60 MB is copied some thirty times while it is written, and the
+  // copies wait for the collector (half a gigabyte at the peak of the
+  // heaviest run). Doubling copies it a handful of times; the room left
+  // over is given back after each run (ajuster).
+  const MEMFS = module.FS.filesystems.MEMFS;
+  const agrandir = MEMFS.expandFileStorage;
+  MEMFS.expandFileStorage = function (noeud, capacite) {
+    const avant = noeud.contents ? noeud.contents.length : 0;
+    if (avant >= capacite) return;
+    agrandir.call(this, noeud, Math.max(capacite, avant * 2));
+  };
   const brut = module.cwrap('balsorine_appeler', 'string', ['string']);
   appeler = (demande) => JSON.parse(brut(JSON.stringify(demande)));
 })();
@@ -42,16 +54,129 @@ function archive() {
   const liste = appeler({ action: 'fichiers' });
   if (!liste.ok) return liste;
   dossier = liste.dossier || dossier;
+  // The files as the file system holds them, without a copy: the archive
+  // only reads them.
   const contenu = {};
-  for (const f of liste.fichiers) contenu[f.nom] = module.FS.readFile(`${dossier}/${f.nom}`);
+  for (const f of liste.fichiers) {
+    const noeud = module.FS.lookupPath(`${dossier}/${f.nom}`).node;
+    contenu[f.nom] = noeud.contents ? noeud.contents.subarray(0, noeud.usedBytes) : new Uint8Array(0);
+  }
   // The traces compress well; a quick level keeps the wait short.
   return { ok: true, octets: zipSync(contenu, { level: 1 }) };
 }
 
+// A large text is read where it lies: the page asks for the lines it shows
+// and for the next match of a find, and never holds the whole file. The
+// worker keeps the file's bytes as they were when opened (a later run that
+// rewrites the file does not change the text in view) and the start of
+// each line.
+const decodeur1252 = new TextDecoder('windows-1252');
+const caracteres = decodeur1252.decode(Uint8Array.from({ length: 256 }, (_, i) => i));
+const octetDe = new Map();
+for (let i = 0; i < 256; i++) if (!octetDe.has(caracteres[i])) octetDe.set(caracteres[i], i);
+const minuscule = Uint8Array.from({ length: 256 }, (_, i) => {
+  const c = caracteres[i].toLowerCase();
+  return c.length === 1 && octetDe.has(c) ? octetDe.get(c) : i;
+});
+const estMot = (b) => /[\p{L}\p{N}_]/u.test(caracteres[b]);
+const textes = new Map();
+let prochainTexte = 1;
+
+function ouvrirTexte(nom) {
+  const liste = appeler({ action: 'fichiers' });
+  if (!liste.ok) return liste;
+  dossier = liste.dossier || dossier;
+  if (!liste.fichiers.some((f) => f.nom === nom))
+    return { ok: false, erreur: `Le fichier « ${nom} » n'est pas dans le dossier de travail.` };
+  // The file system's own array, without a copy.
+  const noeud = module.FS.lookupPath(`${dossier}/${nom}`).node;
+  const o = noeud.contents ? noeud.contents.subarray(0, noeud.usedBytes) : new Uint8Array(0);
+  let n = 1;
+  for (let i = 0; i < o.length; i++) if (o[i] === 10) n++;
+  const debuts = new Uint32Array(n);
+  for (let i = 0, k = 1; i < o.length; i++) if (o[i] === 10) debuts[k++] = i + 1;
+  let nbLignes = o.length === 0 ? 0 : n;
+  if (nbLignes > 1 && debuts[nbLignes - 1] === o.length) nbLignes--;
+  const poignee = prochainTexte++;
+  textes.set(poignee, { o, debuts, nbLignes });
+  return { ok: true, poignee, nbLignes, longueur: o.length };
+}
+
+function lignesTexte(poignee, debut, fin) {
+  const t = textes.get(poignee);
+  if (!t) return { ok: false, erreur: 'Texte fermé.' };
+  const lignes = [];
+  for (let i = debut; i < Math.min(fin, t.nbLignes); i++) {
+    let f = i + 1 < t.debuts.length ? t.debuts[i + 1] : t.o.length;
+    if (f > t.debuts[i] && t.o[f - 1] === 10) f--;
+    if (f > t.debuts[i] && t.o[f - 1] === 13) f--;
+    lignes.push(decodeur1252.decode(t.o.subarray(t.debuts[i], f)));
+  }
+  return { ok: true, debut, lignes, debuts: Array.from(t.debuts.subarray(debut, debut + lignes.length)) };
+}
+
+// The next match at or after depuis; its position and line, or -1.
+function chercherTexte(poignee, texte, depuis, casse, motEntier) {
+  const t = textes.get(poignee);
+  if (!t) return { ok: false, erreur: 'Texte fermé.' };
+  const a = [];
+  for (const c of texte) {
+    if (!octetDe.has(c)) return { ok: true, position: -1 };
+    a.push(casse ? octetDe.get(c) : minuscule[octetDe.get(c)]);
+  }
+  const o = t.o, n = a.length, fin = o.length - n;
+  for (let i = depuis; i <= fin; i++) {
+    let j = 0;
+    if (casse) { while (j < n && o[i + j] === a[j]) j++; }
+    else { while (j < n && minuscule[o[i + j]] === a[j]) j++; }
+    if (j < n) continue;
+    if (motEntier && ((i > 0 && estMot(o[i - 1])) || (i + n < o.length && estMot(o[i + n])))) continue;
+    let bas = 0, haut = t.nbLignes - 1;
+    while (bas < haut) {
+      const m = (bas + haut + 1) >> 1;
+      if (t.debuts[m] <= i) bas = m; else haut = m - 1;
+    }
+    return { ok: true, position: i, ligne: bas, colonne: i - t.debuts[bas] };
+  }
+  return { ok: true, position: -1 };
+}
+
+// Each file of the folder down to its size, once a run has written it.
+function ajuster() {
+  const liste = appeler({ action: 'fichiers' });
+  if (!liste.ok) return;
+  for (const f of liste.fichiers) {
+    const noeud = module.FS.lookupPath(`${liste.dossier || dossier}/${f.nom}`).node;
+    if (noeud.contents && noeud.contents.length > noeud.usedBytes) noeud.contents = noeud.contents.slice(0, noeud.usedBytes);
+  }
+}
+
+// What the engine holds: its WebAssembly memory and the room of the files.
+function memoire() {
+  const liste = appeler({ action: 'fichiers' });
+  let fichiers = 0;
+  if (liste.ok)
+    for (const f of liste.fichiers) fichiers += module.FS.lookupPath(`${liste.dossier || dossier}/${f.nom}`).node.contents?.length ?? 0;
+  return { ok: true, wasm: module.HEAP8.length, fichiers };
+}
+
+const runs = new Set(['executer', 'verifier', 'convergence', 'intervalle', 'rapport']);
+
 function traiter(demande) {
+  if (runs.has(demande.action)) {
+    const r = appeler(demande);
+    ajuster();
+    return r;
+  }
   switch (demande.action) {
     case 'octets': return octets(demande.nom);
     case 'archive': return archive();
+    case 'ouvrirTexte': return ouvrirTexte(demande.nom);
+    case 'lignesTexte': return lignesTexte(demande.poignee, demande.debut, demande.fin);
+    case 'chercherTexte':
+      return chercherTexte(demande.poignee, demande.texte, demande.depuis, demande.casse, demande.motEntier);
+    case 'fermerTexte': textes.delete(demande.poignee); return { ok: true };
+    case 'memoire': return memoire();
     default: return appeler(demande);
   }
 }

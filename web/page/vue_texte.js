@@ -86,6 +86,43 @@ export class SourceLignes {
   }
 }
 
+// A large file of the working folder, read in the worker: the lines in
+// view are asked for in blocks and kept for a while; the find runs there.
+const Bloc = 256;
+export class SourceDistante {
+  constructor(demander, { poignee, nbLignes, longueur }) {
+    this.demander = demander;
+    this.poignee = poignee;
+    this.nbLignesTexte = nbLignes;
+    this.longueur = longueur;
+    this.blocs = new Map();
+    this.debutsConnus = new Map();
+    this.surArrivee = null;
+  }
+  get nbLignes() { return this.nbLignesTexte; }
+  ligne(i) {
+    const b = Math.floor(i / Bloc);
+    const bloc = this.blocs.get(b);
+    if (bloc && bloc !== 'attente') return bloc[i - b * Bloc] ?? '';
+    if (!bloc) {
+      this.blocs.set(b, 'attente');
+      this.demander({ action: 'lignesTexte', poignee: this.poignee, debut: b * Bloc, fin: (b + 1) * Bloc }).then((r) => {
+        if (!r.ok) return;
+        this.blocs.set(b, r.lignes);
+        // Only the blocks near the view are kept.
+        if (this.blocs.size > 16) for (const k of this.blocs.keys()) if (Math.abs(k - b) > 4) this.blocs.delete(k);
+        this.surArrivee?.();
+      });
+    }
+    return '';
+  }
+  async chercher(texte, depuis, casse, motEntier) {
+    const r = await this.demander({ action: 'chercherTexte', poignee: this.poignee, texte, depuis, casse, motEntier });
+    return r.ok ? r : { position: -1 };
+  }
+  fermer() { this.demander({ action: 'fermerTexte', poignee: this.poignee }); }
+}
+
 // The line holding a position (binary search over the line starts).
 function ligneDe(debuts, p) {
   let bas = 0, haut = debuts.length - 1;
@@ -118,7 +155,9 @@ export class VueTexte {
   }
 
   montrer(source, annonce = '') {
+    if (this.source !== source) this.source.fermer?.();
     this.source = source;
+    if (source.surArrivee !== undefined) source.surArrivee = () => { if (this.source === source) this.dessiner(); };
     this.annonce = annonce;
     this.selection = { debut: 0, longueur: 0 };
     this.element.scrollTop = 0;
@@ -149,13 +188,13 @@ export class VueTexte {
     const derniere = Math.min(this.source.nbLignes, premiere + nombre);
     this.lignes.style.top = `${this.element.scrollTop + premiere * HauteurLigne - haut + 4}px`;
     const sel = this.selection;
-    const ligneSel = sel.longueur > 0 ? ligneDe(this.source.debuts, sel.debut) : -1;
+    const ligneSel = sel.longueur > 0 ? sel.ligne : -1;
     const morceaux = [];
     for (let i = premiere; i < derniere; i++) {
       const div = document.createElement('div');
       const t = this.source.ligne(i);
       if (i === ligneSel) {
-        const col = sel.debut - this.source.debuts[i];
+        const col = sel.colonne;
         const mark = document.createElement('mark');
         mark.textContent = t.slice(col, col + sel.longueur);
         div.append(t.slice(0, col), mark, t.slice(col + sel.longueur));
@@ -175,25 +214,34 @@ export class VueTexte {
 
   // Find next, downward: from the character after the selection start, so
   // that a match at the selection start is passed over. True when found.
-  chercher(texte, { casse = false, motEntier = false } = {}) {
+  async chercher(texte, { casse = false, motEntier = false } = {}) {
     if (!texte) return false;
+    const source = this.source;
     let depuis = this.selection.debut + 1;
+    if (source instanceof SourceDistante) {
+      const r = await source.chercher(texte, depuis, casse, motEntier);
+      if (r.position < 0 || this.source !== source) return false;
+      this.selection = { debut: r.position, longueur: texte.length, ligne: r.ligne, colonne: r.colonne };
+      this.montrerSelection();
+      return true;
+    }
     for (;;) {
-      const p = this.source.chercher(texte, depuis, casse);
+      const p = source.chercher(texte, depuis, casse);
       if (p < 0) return false;
       if (motEntier) {
-        const avant = p > 0 ? this.source.caractere(p - 1) : ' ';
-        const apres = p + texte.length < this.source.longueur ? this.source.caractere(p + texte.length) : ' ';
+        const avant = p > 0 ? source.caractere(p - 1) : ' ';
+        const apres = p + texte.length < source.longueur ? source.caractere(p + texte.length) : ' ';
         if (estMot(avant) || estMot(apres)) { depuis = p + 1; continue; }
       }
-      this.selection = { debut: p, longueur: texte.length };
+      const ligne = ligneDe(source.debuts, p);
+      this.selection = { debut: p, longueur: texte.length, ligne, colonne: p - source.debuts[ligne] };
       this.montrerSelection();
       return true;
     }
   }
 
   montrerSelection() {
-    const ligne = ligneDe(this.source.debuts, this.selection.debut);
+    const ligne = this.selection.ligne;
     const { pleine, posee } = this.hauteurs();
     const vue = this.element.clientHeight || 300;
     const rapport = posee > vue && pleine > posee ? (pleine - vue) / (posee - vue) : 1;

@@ -132,6 +132,16 @@ export async function lireMessage(page, { fermer = true } = {}) {
   return t;
 }
 
+// Clicks a button whose input is refused: the message's text, once the
+// box is closed and the handler has finished.
+export async function refus(page, selecteur) {
+  const avant = await page.evaluate(() => window.balsorine.fait);
+  await page.click(selecteur);
+  const t = await lireMessage(page);
+  await page.waitForFunction((n) => window.balsorine.fait > n, avant);
+  return t;
+}
+
 const sha = (o) => createHash('sha256').update(o).digest('hex');
 
 // Every file of the page's working folder: its size and the digest of the

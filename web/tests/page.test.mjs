@@ -9,7 +9,7 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { boutons, cli, cliquer, lireMessage, navigateur, options, ouvrir, servir } from './aide.mjs';
+import { boutons, cli, cliquer, lireMessage, refus, navigateur, options, ouvrir, servir } from './aide.mjs';
 
 let serveur, nav;
 before(async () => {
@@ -30,8 +30,7 @@ describe('les boutons suivent le tableau de la fenêtre', () => {
     assert.equal(await page.getAttribute('#Onglet-TabSheet1', 'aria-selected'), 'true');
 
     await options(page, { cles: 'abc', graine: '0' });
-    await page.click('#BitBtn2');
-    await lireMessage(page);
+    await refus(page, '#BitBtn2');
     assert.deepEqual(await boutons(page), rien, 'un refus ne change rien');
 
     await options(page, { cles: '100', graine: '0' });
@@ -54,8 +53,7 @@ describe('les boutons suivent le tableau de la fenêtre', () => {
 
     // A refused execution leaves the trace button as it was.
     await options(page, { cles: '3001', graine: '5', trace: false });
-    await page.click('#BitBtn2');
-    assert.equal(await lireMessage(page), 'Donner une valeur dans l\'intervalle [1, 3000]');
+    assert.equal(await refus(page, '#BitBtn2'), 'Donner une valeur dans l\'intervalle [1, 3000]');
     assert.deepEqual(await boutons(page), { ...apres, BitBtn3: true });
   });
 });
@@ -70,14 +68,12 @@ describe('les saisies refusées ont les messages de la fenêtre', () => {
     const { page } = await ouvrir(nav.contexte, serveur.adresse);
     for (const [texte, attendu] of cas) {
       await options(page, { cles: texte, graine: '1' });
-      await page.click('#BitBtn2');
-      assert.equal(await lireMessage(page), attendu, `« ${texte} »`);
+      assert.equal(await refus(page, '#BitBtn2'), attendu, `« ${texte} »`);
       // The field is given back, its whole text selected.
       assert.equal(await page.evaluate(() => document.activeElement.id), 'Edit1');
     }
     await options(page, { cles: '100', graine: 'x' });
-    await page.click('#BitBtn2');
-    assert.equal(await lireMessage(page), 'Graine invalide « x » : donnez un entier de 0 à 4294967295.');
+    assert.equal(await refus(page, '#BitBtn2'), 'Graine invalide « x » : donnez un entier de 0 à 4294967295.');
 
     // Enter in the key count runs; a blank before the count is accepted.
     await options(page, { cles: ' 100', graine: '7' });
@@ -91,13 +87,15 @@ describe('les saisies refusées ont les messages de la fenêtre', () => {
     await page.click('#BitBtn8');
     assert.equal(await page.isVisible('#Form13'), true);
     await page.fill('#IntervalleEdit1', '');
-    await page.click('#IntervalleOk');
-    assert.equal(await lireMessage(page), 'Entrez un deux clés separées par "-"');
+    assert.equal(await refus(page, '#IntervalleOk'), 'Entrez un deux clés separées par "-"');
     assert.equal(await page.isVisible('#Form13'), true);
     await page.fill('#IntervalleEdit1', 'abc');
+    const k0 = await page.evaluate(() => window.balsorine.fait);
     await page.press('#IntervalleEdit1', 'Enter');
     assert.equal(await lireMessage(page), 'Erreur de syntaxe');
+    await page.waitForFunction((k) => window.balsorine.fait > k, k0);
     assert.equal(await page.isVisible('#Form13'), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'IntervalleEdit1');
     await page.keyboard.press('Escape');
     assert.equal(await page.isVisible('#Form13'), false);
     // Shown again, it keeps its text; Enter runs the query.
@@ -208,7 +206,10 @@ describe('les graphiques, la recherche, les résultats d\'expérience', () => {
 });
 
 describe('la page reste utilisable pendant le run le plus lourd', () => {
-  test('3000 clés, toutes les cases : la page répond, la barre avance, la mémoire reste sous 400 Mo', async () => {
+  test('3000 clés, toutes les cases : la page répond, la barre avance, la mémoire reste sous 400 Mo', async (t) => {
+    // A browser of its own, as a user who opens the page for this run.
+    const nav = await navigateur();
+    t.after(() => nav.fermer());
     const { page } = await ouvrir(nav.contexte, serveur.adresse);
     await options(page, { cles: '3000', ordre: 0, graine: '4294967295', trace: true, arbres: true, partition: true, doubles: true });
     // The longest wait between two frames of the page while the worker runs.
@@ -225,30 +226,38 @@ describe('la page reste utilisable pendant le run le plus lourd', () => {
       };
       requestAnimationFrame(boucle);
     });
+    const { memoireChromium } = await import('./memoire.mjs');
+    let pic = 0;
+    const sonde = setInterval(() => { pic = Math.max(pic, memoireChromium(nav.profil).rendu); }, 50);
     const avant = await page.evaluate(() => window.balsorine.fait);
     await page.click('#BitBtn2');
-    await page.waitForFunction(() => document.body.dataset.etat === 'occupe');
+    await page.waitForFunction(() => document.body.dataset.etat !== 'pret');
     // A tab changes while the run goes on; no second run can start.
     await page.click('#Onglet-TabSheet6');
     assert.equal(await page.getAttribute('#Onglet-TabSheet6', 'aria-selected'), 'true');
     assert.equal(await page.isDisabled('#BitBtn2'), true);
     await page.waitForFunction((n) => window.balsorine.fait > n, avant, { timeout: 180000 });
+    clearInterval(sonde);
     const mesure = await page.evaluate(() => { window.attente.fin = true; return { max: window.attente.max, avances: window.attente.avances.size }; });
+    console.log(`# run de 3000 clés dans la page : ${Math.round(mesure.max)} ms au plus entre deux images ; mémoire de la page au plus ${Math.round(pic / 1048576)} Mo pendant le run`);
+    assert.ok(pic < 400 * 1024 * 1024, 'le processus de la page reste sous 400 Mo pendant le run');
     assert.ok(mesure.max < 1000, `la page a attendu ${Math.round(mesure.max)} ms entre deux images`);
-    assert.ok(mesure.avances > 3, 'la barre de progression a avancé');
+    assert.ok(await page.evaluate(() => window.balsorine.progressions) > 3, 'la barre de progression a avancé');
     // The trace in view, and the whole folder as an archive: the memory of
     // the browser's processes (page, worker, renderer) stays under 400 MB.
     await cliquer(page, '#BitBtn3');
     assert.equal(await page.isVisible('#TabSheet2 .grand button'), true, 'la trace est grande : la page offre de la retirer');
-    const { memoireChromium } = await import('./memoire.mjs');
     const pendant = memoireChromium(nav.profil);
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet9'));
     const [archive] = await Promise.all([page.waitForEvent('download'), page.click('#ToutTelecharger')]);
     await archive.path();
     const apres = memoireChromium(nav.profil);
     console.log(`# mémoire de Chromium : ${pendant.texte} avec la trace en vue ; ${apres.texte} après l'archive`);
     assert.ok(Math.max(pendant.rendu, apres.rendu) < 400 * 1024 * 1024, 'le processus de la page reste sous 400 Mo');
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet2'));
     await page.click('#TabSheet2 .grand button');
-    assert.match((await page.evaluate(() => window.balsorine.texte('RichEdit1'))).join(''), /retiré de la vue/);
+    assert.match(await page.textContent('#RichEdit1'), /retiré de la vue/);
+    assert.deepEqual(await page.evaluate(() => window.balsorine.texte('RichEdit1')), []);
   });
 });
 
