@@ -1,5 +1,5 @@
 // The services of the runs for a front end without a window: no progress
-// display, the sort made at once, nothing to enable.
+// display, nothing to enable.
 #pragma once
 
 #include "runs/services.h"
@@ -11,7 +11,9 @@ class ServicesConsole : public ServicesFenetre {
   void DebutProgression(int) override {}
   void AvancerProgression() override {}
   void FinProgression() override {}
-  void AfficherTri() override;
+  void DebutTri(int) override {}
+  void AvancerTri() override {}
+  void FinTri(bool) override {}
   void ActiverApresExecution() override {}
   void ActiverApresConvergence() override {}
 };

@@ -56,8 +56,6 @@ void Multicast(std::string_view Cle, int& Serveur, int& NumIntervalle) {
                   " » : elle est hors de l'espace des clés (lettres a à z).");
 }
 
-TBornes Bornes(const TIntervalle& I) { return TBornes{I.inf.Chaine(), I.sup.Chaine()}; }
-
 // The events of the addressing, built only when a listener wants their kind.
 void EvenementImage(int Client, int IndM, const std::string& CheminSup) {
   TEvenement e = NouvelEvenement(TTypeEvenement::Image);
@@ -70,7 +68,7 @@ void EvenementImage(int Client, int IndM, const std::string& CheminSup) {
 void EvenementAller(int Serveur, std::string_view Cle) {
   TEvenement e = NouvelEvenement(TTypeEvenement::Aller);
   e.Serveur = Serveur;
-  e.Intervalle = Bornes(Etat.Bloc.intervalle[1]);
+  e.Intervalle = BornesTexte(Etat.Bloc.intervalle[1]);
   e.Oui = DansIntervalle(Etat.Bloc.intervalle[1], Cle);
   Emettre(e);
 }
@@ -80,7 +78,7 @@ void EvenementMulticast(const char* cause, int Serveur, int NumIntervalle, int F
   e.Cause = cause;
   e.Serveur = Serveur;
   e.NumIntervalle = NumIntervalle;
-  e.Intervalle = Bornes(Etat.Bloc.intervalle[NumIntervalle]);
+  e.Intervalle = BornesTexte(Etat.Bloc.intervalle[NumIntervalle]);
   e.Feuille = Feuille;
   Emettre(e);
 }
@@ -282,7 +280,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
       TEvenement e = NouvelEvenement(TTypeEvenement::AlgoB);
       e.Serveur = Serveur;
       // The path of the upper bound, as the algorithm inserts it.
-      e.Chemin = sup == BorneHaute || sup == "|" ? std::string(1, Barre) : sup.substr(0, sup.empty() ? 0 : sup.size() - 1);
+      e.Chemin = CheminBorneHaute(sup);
       e.Noeuds = Etat.Compteurs.NbNoeudsTransferes - transferesAvant;
       e.NoeudsAvant = noeudsAvant;
       e.NoeudsApres = A.NbNoeuds;

@@ -252,7 +252,7 @@ void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, 
   TArbre& A = Etat.Clients[Client];
   TNoeuds& C = A.Noeuds;
   const std::string Cm = SansDernier(CheminSup);
-  const std::string Cmsup = (sup == BorneHaute || sup == "|") ? std::string(1, Barre) : SansDernier(sup);
+  const std::string Cmsup = CheminBorneHaute(sup);
   const int Ni = NoeudsInternesAvant(C, IndM);
   const int Ne = static_cast<int>(Cm.size()) - Ni;
   const int lsup = static_cast<int>(Cmsup.size());
@@ -301,6 +301,10 @@ void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, 
   }
   A.NbNoeuds += N;
   ImageChangeeDans(A, P);
+}
+
+std::string CheminBorneHaute(std::string_view sup) {
+  return sup == BorneHaute || sup == "|" ? std::string(1, Barre) : SansDernier(sup);
 }
 
 }  // namespace balsorine

@@ -27,4 +27,8 @@ namespace balsorine {
 void AlgorithmeA(int Client, int IndD, int IndM, std::string_view CheminSup, bool& Modifie);
 void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, std::string_view sup);
 
+// The path AlgorithmeB inserts for the upper bound sup (Cmsup): "|" when
+// sup is "|||||||" or "|", otherwise sup without its last character.
+std::string CheminBorneHaute(std::string_view sup);
+
 }  // namespace balsorine

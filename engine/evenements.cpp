@@ -61,23 +61,38 @@ TEvenement EvenementDe(const TNouveauServeurVu& v) {
   return e;
 }
 
+namespace {
+
+// The growth's step at data line ligne: the split of ancien into nouveau
+// (apres: interval 1 of ancien after it; partages: the intervals it
+// keeps), or with no apres the new server nouveau for a range ancien kept.
+void AjouterEtape(std::vector<TEtapeCroissance>& croissance, int32_t ligne, int32_t ancien, int32_t nouveau,
+                  const TIntervalle* apres, const TIntervalle& intervalleNouveau,
+                  std::span<const TIntervalle> partages) {
+  TEtapeCroissance& c = croissance.emplace_back();
+  c.Ligne = ligne;
+  c.Eclatement = apres != nullptr;
+  c.Ancien = ancien;
+  c.Nouveau = nouveau;
+  if (apres != nullptr) c.IntervalleAncien = *apres;
+  c.IntervalleNouveau = intervalleNouveau;
+  for (const TIntervalle& I : partages) c.IntervallesPartages.push_back(I);
+}
+
+}  // namespace
+
 void TEnregistreur::Recevoir(const TEvenement& e) {
   Compte[static_cast<int>(e.Type)] += 1;
-  if (e.Type == TTypeEvenement::Eclatement || e.Type == TTypeEvenement::NouveauServeur) {
-    // A whole event of the growth handed over directly: its step from its
-    // text.
-    TEtapeCroissance& c = Croissance.emplace_back();
-    c.Ligne = e.Ligne;
-    c.Eclatement = e.Type == TTypeEvenement::Eclatement;
-    c.Ancien = e.Serveur;
-    c.Nouveau = e.Nouveau;
-    if (c.Eclatement) {
-      c.IntervalleAncien = IntervalleDeBornes(e.Intervalle);
-      c.IntervalleNouveau = IntervalleDeBornes(e.IntervalleNouveau);
-      for (const TBornes& b : e.IntervallesPartages) c.IntervallesPartages.push_back(IntervalleDeBornes(b));
-    } else {
-      c.IntervalleNouveau = IntervalleDeBornes(e.Intervalle);
-    }
+  // A whole event of the growth handed over directly: its step from its
+  // text.
+  if (e.Type == TTypeEvenement::Eclatement) {
+    TIntervallesServeur partages;
+    for (const TBornes& b : e.IntervallesPartages) partages.push_back(IntervalleDeBornes(b));
+    const TIntervalle apres = IntervalleDeBornes(e.Intervalle);
+    AjouterEtape(Croissance, e.Ligne, e.Serveur, e.Nouveau, &apres, IntervalleDeBornes(e.IntervalleNouveau),
+                 std::span<const TIntervalle>(partages.begin(), partages.end()));
+  } else if (e.Type == TTypeEvenement::NouveauServeur) {
+    AjouterEtape(Croissance, e.Ligne, e.Serveur, e.Nouveau, nullptr, IntervalleDeBornes(e.Intervalle), {});
   }
   if (!SeulementCroissance) Evenements.push_back(e);
   if (Suivant && (Suivant->Types() & TypeSeul(e.Type))) Suivant->Recevoir(e);
@@ -87,26 +102,15 @@ void TEnregistreur::Recevoir(const TEvenement& e) {
 // built only for the list of events, and the views go on to Suivant.
 void TEnregistreur::RecevoirEclatement(const TEclatementVu& v) {
   Compte[static_cast<int>(TTypeEvenement::Eclatement)] += 1;
-  TEtapeCroissance& c = Croissance.emplace_back();
-  c.Ligne = Etat.Evenements.Ligne;
-  c.Eclatement = true;
-  c.Ancien = v.Serveur;
-  c.Nouveau = v.Nouveau;
-  c.IntervalleAncien = v.Intervalle;
-  c.IntervalleNouveau = v.IntervalleNouveau;
-  for (const TIntervalle& I : v.IntervallesPartages) c.IntervallesPartages.push_back(I);
+  AjouterEtape(Croissance, Etat.Evenements.Ligne, v.Serveur, v.Nouveau, &v.Intervalle, v.IntervalleNouveau,
+               v.IntervallesPartages);
   if (!SeulementCroissance) Evenements.push_back(EvenementDe(v));
   if (Suivant && (Suivant->Types() & TypeSeul(TTypeEvenement::Eclatement))) Suivant->RecevoirEclatement(v);
 }
 
 void TEnregistreur::RecevoirNouveauServeur(const TNouveauServeurVu& v) {
   Compte[static_cast<int>(TTypeEvenement::NouveauServeur)] += 1;
-  TEtapeCroissance& c = Croissance.emplace_back();
-  c.Ligne = Etat.Evenements.Ligne;
-  c.Eclatement = false;
-  c.Ancien = v.Serveur;
-  c.Nouveau = v.Nouveau;
-  c.IntervalleNouveau = v.Intervalle;
+  AjouterEtape(Croissance, Etat.Evenements.Ligne, v.Serveur, v.Nouveau, nullptr, v.Intervalle, {});
   if (!SeulementCroissance) Evenements.push_back(EvenementDe(v));
   if (Suivant && (Suivant->Types() & TypeSeul(TTypeEvenement::NouveauServeur))) Suivant->RecevoirNouveauServeur(v);
 }

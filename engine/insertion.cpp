@@ -27,17 +27,6 @@ void EvenementCase(int Serveur, bool Existe) {
   Emettre(e);
 }
 
-// The servers' intervals cover the keys made of the letters 'a'..'z'; a key
-// with any other character could fall outside every interval or put marks
-// into the tries. Such a key is refused before anything is changed.
-void ControlerCle(std::string_view Cle) {
-  bool lettres = !Cle.empty();
-  for (char c : Cle) lettres = lettres && c >= 'a' && c <= 'z';
-  if (!lettres)
-    throw ErreurCle("Clé « " + std::string(Cle) +
-                    " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
-}
-
 // The new server Nouveau, made for a range that Serveur kept (in Bloc2).
 [[gnu::noinline]] void EvenementNouveauServeur(int Serveur, int Nouveau) {
   EmettreNouveauServeur(TNouveauServeurVu{Serveur, Nouveau, Etat.Bloc2.intervalle[1]});
@@ -121,6 +110,14 @@ void Eclater(int Client, std::string_view Cle, int Serveur) {
 }
 
 }  // namespace
+
+void ControlerCle(std::string_view Cle) {
+  bool lettres = !Cle.empty();
+  for (char c : Cle) lettres = lettres && c >= 'a' && c <= 'z';
+  if (!lettres)
+    throw ErreurCle("Clé « " + std::string(Cle) +
+                    " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
+}
 
 void InsererCle(int Client, std::string_view CleLue) {
   ControlerCle(CleLue);

@@ -10,4 +10,10 @@ namespace balsorine {
 
 void InsererCle(int Client, std::string_view Cle);
 
+// The servers' intervals cover the keys made of the letters 'a'..'z'; a key
+// with any other character could fall outside every interval or put marks
+// into the tries. Such a key (the empty one included) is refused with
+// ErreurCle before anything is changed.
+void ControlerCle(std::string_view Cle);
+
 }  // namespace balsorine

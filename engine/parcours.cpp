@@ -1,5 +1,7 @@
 #include "engine/parcours.h"
 
+#include <cstring>
+
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 
@@ -9,18 +11,18 @@ void InitialiserPile(TPile& P) { P.Sommet = 0; }
 bool PileVide(const TPile& P) { return P.Sommet == 0; }
 bool PilePleine(const TPile& P) { return P.Sommet == MaxPile; }
 
+void ArretPileSaturee() { Arreter({.LigneTrace = " Pile saturée", .TexteBoite = "Pile saturé"}); }
+
+void ArretPileVide() { Arreter({.LigneTrace = " Pile vide", .TexteBoite = "Pile vide"}); }
+
 void Empiler(TPile& P, TElementPile E) {
-  if (PilePleine(P)) {
-    Arreter({.LigneTrace = " Pile saturée", .TexteBoite = "Pile saturé"});
-  }
+  if (PilePleine(P)) ArretPileSaturee();
   P.Sommet += 1;
   P.Elements[P.Sommet] = E;
 }
 
 void Depiler(TPile& P, TElementPile& E) {
-  if (PileVide(P)) {
-    Arreter({.LigneTrace = " Pile vide", .TexteBoite = "Pile vide"});
-  }
+  if (PileVide(P)) ArretPileVide();
   E = P.Elements[P.Sommet];
   P.Sommet -= 1;
 }
@@ -50,49 +52,43 @@ inline bool InferieurOuEgal(std::string_view a, std::string_view b) {
 }  // namespace
 
 void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
-                   std::string& CheminInf) {
-  // The walk keeps the current path beside the stack, so that each leaf's
-  // bound (the path followed by '|') is compared without building a string.
+                          std::string& CheminInf) {
+  // The stack follows the walk's path, as the split and DivergencePile
+  // read it afterwards.
   TPile& P = Etat.Pile;
   InitialiserPile(P);
-  char borne[MaxPile + 1];
-  // The leaf passed last had the bound borne[0..n-2], its own last digit,
-  // then '|': between two leaves the walk pops one digit and only writes
-  // above it, so the first n - 1 characters stay in place. n == 0: none yet.
-  size_t nInf = 0;
-  char digitInf = 0;
-  int i = 1;
+  TParcoursPreordre w(Noeuds, MaxNoeuds);
+  char inf[MaxPile + 1];  // the bound of the leaf passed last
+  size_t nInf = 0;        // 0: none yet
   for (;;) {
-    while (EstDigit(Noeuds, i)) {
-      Empiler(P, TElementPile{Noeuds[i].Digit, i});
-      borne[P.Sommet - 1] = Noeuds[i].Digit;
-      ++i;
+    if (!w.Suivant()) {
+      if (w.Arret() == TParcoursPreordre::TArret::PileSaturee) ArretPileSaturee();
+      // After a leaf with no digit above it (or past the last node, in a
+      // trie with no last leaf).
+      ArretPileVide();
     }
-    const size_t n = static_cast<size_t>(P.Sommet);
-    borne[n] = Barre;
-    const std::string_view B(borne, n + 1);
+    P.Sommet = w.Profondeur();
+    if (!w.Feuille()) {
+      P.Elements[P.Sommet] = TElementPile{w.Noeud().Digit, w.Indice()};
+      continue;
+    }
+    const std::string_view B = w.Chemin();
     // The last leaf, bound "||", is above every key made of letters; a key
     // above it (a mark or a byte above '|', typed in a range query) belongs
     // to it too, rather than walking past the end of the trie.
-    const bool derniere = n == 1 && borne[0] == Barre;
-    if (derniere || InferieurOuEgal(Cle, B)) {
-      IndM = i;
+    if (B == "||" || InferieurOuEgal(Cle, B)) {
+      IndM = w.Indice();
       IndD = PremierIndice(P);
       CheminSup.assign(B);
       if (nInf == 0) {
         CheminInf.assign(1, Souligne);
       } else {
-        CheminInf.assign(borne, nInf - 1);
-        CheminInf.push_back(digitInf);
-        CheminInf.push_back(Barre);
+        CheminInf.assign(inf, nInf);
       }
       return;
     }
-    nInf = n;
-    digitInf = n > 0 ? borne[n - 1] : 0;
-    TElementPile E;
-    Depiler(P, E);
-    ++i;
+    std::memcpy(inf, B.data(), B.size());
+    nInf = B.size();
   }
 }
 

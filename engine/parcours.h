@@ -1,4 +1,5 @@
-// The node stack, the path string and the trie walk.
+// The node stack, the path string, the preorder walk of a trie and the
+// walk to the leaf of a key.
 //
 // ParcoursArbre walks a trie in compact preorder form (see types.h) to the
 // leaf that covers a key, keeping the digits of the current path on the
@@ -14,6 +15,7 @@
 // the first leaf). The key lies in (CheminInf, CheminSup].
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,13 +26,88 @@ namespace balsorine {
 void InitialiserPile(TPile& P);
 bool PileVide(const TPile& P);
 bool PilePleine(const TPile& P);
-// Fatal stop " Pile saturée" / "Pile saturé" on a full stack.
+// The stack's two fatal stops: a push on a full stack (" Pile saturée" in
+// the trace, "Pile saturé" in the box), a pop of an empty one (" Pile vide",
+// "Pile vide").
+[[noreturn]] void ArretPileSaturee();
+[[noreturn]] void ArretPileVide();
+// ArretPileSaturee on a full stack.
 void Empiler(TPile& P, TElementPile E);
-// Fatal stop " Pile vide" / "Pile vide" on an empty stack.
+// ArretPileVide on an empty stack.
 void Depiler(TPile& P, TElementPile& E);
 int PremierIndice(const TPile& P);
 // Digits of the stack, bottom first, followed by '|'.
 std::string Chemin(const TPile& P);
+
+// The walk of a trie in compact preorder (types.h), node by node, as the
+// stack walk makes it: a digit goes onto the path, a leaf ends the path
+// (its bound: the path's digits, then '|'), and the digit above a leaf is
+// taken off before the next node. Two nodes stop the walk instead of being
+// walked (Arret): a digit on a path of MaxPile digits (PileSaturee), and
+// any node after a leaf that had no digit above it (PileVide) -- the
+// stack's two fatal stops, which each caller makes or reports its own way.
+//
+//   TParcoursPreordre w(A.Noeuds, A.NbNoeuds);
+//   while (w.Suivant())
+//     if (w.Feuille()) ... w.Chemin() ... w.Noeud().Adresse ...
+//   if (w.Arret() == TParcoursPreordre::TArret::PileSaturee) ...
+class TParcoursPreordre {
+ public:
+  enum class TArret : uint8_t { Aucun, PileSaturee, PileVide };
+
+  // Nodes 1..nbNoeuds of noeuds (at most MaxNoeuds).
+  TParcoursPreordre(const TNoeuds& noeuds, int nbNoeuds) : noeuds_(noeuds), nb_(nbNoeuds) {}
+
+  // Moves to the next node; false after the last one or at a stop.
+  bool Suivant() {
+    if (feuille_) {
+      if (profondeur_ == 0) {
+        arret_ = TArret::PileVide;
+        return false;
+      }
+      --profondeur_;
+    }
+    if (i_ >= nb_) return false;
+    const TNoeud& n = noeuds_[++i_];
+    feuille_ = n.EstFeuille();
+    if (feuille_) {
+      chemin_[profondeur_] = Barre;
+      return true;
+    }
+    if (profondeur_ == MaxPile) {
+      arret_ = TArret::PileSaturee;
+      feuille_ = false;
+      return false;
+    }
+    chemin_[profondeur_] = n.Digit;
+    indices_[profondeur_] = i_;
+    ++profondeur_;
+    return true;
+  }
+
+  int Indice() const { return i_; }
+  const TNoeud& Noeud() const { return noeuds_[i_]; }
+  bool Feuille() const { return feuille_; }
+  // Digits on the path: a digit's own included, a leaf's bound without '|'.
+  int Profondeur() const { return profondeur_; }
+  // A leaf's bound (the digits, then '|'); a digit's path, itself last.
+  std::string_view Chemin() const {
+    return std::string_view(chemin_, static_cast<size_t>(profondeur_) + (feuille_ ? 1 : 0));
+  }
+  // The node of the path's digit k, 1..Profondeur().
+  int IndiceDigit(int k) const { return indices_[k - 1]; }
+  TArret Arret() const { return arret_; }
+
+ private:
+  const TNoeuds& noeuds_;
+  const int nb_;
+  int i_ = 0;
+  int profondeur_ = 0;
+  bool feuille_ = false;
+  TArret arret_ = TArret::Aucun;
+  char chemin_[MaxPile + 1];
+  int indices_[MaxPile];
+};
 
 void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf);

@@ -12,28 +12,17 @@ namespace balsorine {
 
 namespace {
 
-// The steps of the walk of B's trie, node by node: a digit pushes, a leaf
-// naming another server enters it, a Nil leaf at one of the upper bounds is
-// passed to the caller, and after a leaf the walk pops one digit; the last
-// leaf "||" ends the walk without popping.
+// The steps of the walk of B's trie: a leaf naming another server enters
+// it, a Nil leaf at one of the upper bounds is passed to the caller, the
+// last leaf "||" ends the walk, and the stack's stops are steps of their own.
 void Pas(int Serveur, const TBloc& B, std::vector<TPasServeur>& pas) {
   pas.clear();
-  char chemin[MaxPile + 1];
-  int sommet = 0;
-  const TArbre& A = B.Arbre;
-  for (int i = 1; i <= A.NbNoeuds; ++i) {
-    const TNoeud& nd = A.Noeuds[i];
-    if (!nd.EstFeuille()) {
-      if (sommet == MaxPile) {
-        pas.push_back({TPasServeur::PileSaturee});
-        return;
-      }
-      chemin[sommet++] = nd.Digit;
-      continue;
-    }
+  TParcoursPreordre w(B.Arbre.Noeuds, B.Arbre.NbNoeuds);
+  while (w.Suivant()) {
+    if (!w.Feuille()) continue;
+    const TNoeud& nd = w.Noeud();
     if (nd.Adresse == Nil) {
-      chemin[sommet] = Barre;
-      const std::string_view P(chemin, static_cast<size_t>(sommet) + 1);
+      const std::string_view P = w.Chemin();
       if (P == "||") return;
       for (int k = 1; k <= B.NbIntervalles; ++k)
         if (B.intervalle[k].sup.Texte() == P) {
@@ -47,12 +36,9 @@ void Pas(int Serveur, const TBloc& B, std::vector<TPasServeur>& pas) {
       p.serveur = nd.Adresse;
       pas.push_back(p);
     }
-    if (sommet == 0) {
-      pas.push_back({TPasServeur::PileVide});
-      return;
-    }
-    --sommet;
   }
+  if (w.Arret() == TParcoursPreordre::TArret::PileSaturee) pas.push_back({TPasServeur::PileSaturee});
+  if (w.Arret() == TParcoursPreordre::TArret::PileVide) pas.push_back({TPasServeur::PileVide});
 }
 
 }  // namespace

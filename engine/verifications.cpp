@@ -21,16 +21,11 @@ namespace balsorine {
 void VerifierArbre(const TArbre& T, int N) {
   TFichierEcriture& f = Etat.FichierTrace;
   f.Ecrire("Contenu d'un Arbre :");
-  // The leaf's line "path-->address" is built beside the stack's digits
-  // (what Chemin of the stack gives: the digits and '|'), and the lines go
-  // to the file a block at a time. A path with a byte above ASCII goes
-  // through the text conversion, part by part as Ligne sends it. The
-  // stack's depth is counted here; a push on a full stack or a pop of an
-  // empty one makes the stack's own fatal stop, after the lines before it.
+  // Each leaf's line "path-->address", in walk order; the lines go to the
+  // file a block at a time. A path with a byte above ASCII goes through the
+  // text conversion, part by part as Ligne sends it. The stack's stops end
+  // the check with their fatal stop, after the lines before them.
   constexpr size_t Fleche = 3;
-  char chemin[MaxPile + 1];
-  int sommet = 0;
-  int horsAscii = 0;  // digits of the path above ASCII
   char bloc[4096];
   constexpr size_t MaxLigne = MaxPile + 1 + Fleche + 20 + 2;
   size_t plein = 0;
@@ -38,46 +33,29 @@ void VerifierArbre(const TArbre& T, int N) {
     f.EcrireOctets(std::string_view(bloc, plein));
     plein = 0;
   };
-  for (int i = 1; i <= N; ++i) {
-    const TNoeud& n = T.Noeuds[i];
-    if (!n.EstFeuille()) {
-      if (sommet == MaxPile) {
-        vider();
-        TPile pleine;
-        pleine.Sommet = MaxPile;
-        Empiler(pleine, TElementPile{n.Digit, i});
-      }
-      chemin[sommet++] = n.Digit;
-      horsAscii += static_cast<unsigned char>(n.Digit) >= 0x80;
-      continue;
-    }
-    const auto l = static_cast<size_t>(sommet) + 1;
-    chemin[l - 1] = Barre;
-    if (horsAscii == 0) {
+  TParcoursPreordre w(T.Noeuds, N);
+  while (w.Suivant()) {
+    if (!w.Feuille()) continue;
+    const std::string_view chemin = w.Chemin();
+    const int32_t adresse = w.Noeud().Adresse;
+    if (LongueurAscii(chemin.data(), chemin.size()) == chemin.size()) {
       if (sizeof bloc - plein < MaxLigne) vider();
       char* p = bloc + plein;
-      std::memcpy(p, chemin, l);
-      std::memcpy(p + l, "-->", Fleche);
-      char* fin = EcrireNombreEn(p + l + Fleche, n.Adresse);
+      std::memcpy(p, chemin.data(), chemin.size());
+      std::memcpy(p + chemin.size(), "-->", Fleche);
+      char* fin = EcrireNombreEn(p + chemin.size() + Fleche, adresse);
       *fin++ = '\r';
       *fin++ = '\n';
       plein = static_cast<size_t>(fin - bloc);
     } else {
       vider();
-      f.Ligne(std::string_view(chemin, l), "-->", n.Adresse);
+      f.Ligne(chemin, "-->", adresse);
     }
-    if (sommet == 0) {
-      vider();
-      TPile vide;
-      InitialiserPile(vide);
-      TElementPile E;
-      Depiler(vide, E);
-    }
-    --sommet;
-    horsAscii -= static_cast<unsigned char>(chemin[sommet]) >= 0x80;
   }
   vider();
-  if (sommet == 0) return;
+  if (w.Arret() == TParcoursPreordre::TArret::PileSaturee) ArretPileSaturee();
+  if (w.Arret() == TParcoursPreordre::TArret::PileVide) ArretPileVide();
+  if (w.Profondeur() == 0) return;
   f.Ligne("ERREUR sur Arbre après remplacement !!! ");
   f.Ecrire(" Arbre : ");
   EcrireArbre(T.Noeuds, N);

@@ -5,6 +5,7 @@
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
+#include "engine/insertion.h"
 #include "engine/limites.h"
 
 namespace balsorine {
@@ -98,11 +99,7 @@ std::vector<std::string> PhrasesDuChemin(const std::vector<TEvenement>& evenemen
 }
 
 TChemin SuivreCle(int Client, std::string_view CleLue) {
-  bool lettres = !CleLue.empty();
-  for (char c : CleLue) lettres = lettres && c >= 'a' && c <= 'z';
-  if (!lettres)
-    throw ErreurCle("Clé « " + std::string(CleLue) +
-                    " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
+  ControlerCle(CleLue);
   const std::string_view Cle = CleLue.substr(0, LongueurCle);
 
   TChemin chemin;

@@ -12,6 +12,7 @@
 #include "engine/verifications.h"
 #include "runs/listage.h"
 #include "runs/services.h"
+#include "tri/tri.h"
 
 namespace balsorine {
 
@@ -149,11 +150,23 @@ void FermerFichiersRun() noexcept {
   Etat.FichierNotes.FermerSansErreur();
 }
 
+void TrierDonnees() {
+  ServicesFenetre& s = Services();
+  s.DebutTri(Etat.Reglages.NbClesGenerees);
+  try {
+    TrierFichier([&s] { s.AvancerTri(); });
+  } catch (...) {
+    s.FinTri(false);
+    throw;
+  }
+  s.FinTri(true);
+}
+
 void Executer() {
   Etat.TypeExecution = RunExecution;
   DebutRunEvenements(TRun::Execution);
   GenererDonnees();
-  if (Etat.Reglages.OrdreInsertion != InsertionsAleatoires) Services().AfficherTri();
+  if (Etat.Reglages.OrdreInsertion != InsertionsAleatoires) TrierDonnees();
 
   Etat.NbClients = NbClientsExecution;
   for (int c = 1; c <= NbClientsExecution; ++c) ImageInitiale(Etat.Clients[c]);

@@ -37,6 +37,9 @@ uint32_t GraineHorloge();
 // as length, letters, client. Calls DebutProgression, AvancerProgression
 // per line and FinProgression (also when it fails).
 void GenererDonnees();
+// Sorts "d_fdon1.pas" in the order of OrdreInsertion (TrierFichier), with
+// DebutTri, AvancerTri per merged line and FinTri.
+void TrierDonnees();
 void Executer();
 
 // The seven-line run header.

@@ -1,6 +1,6 @@
 // What the runs call on the user interface while they work: the progress of
-// the key generation, the sort dialog, and the enabling of the follow-up
-// commands. The main window implements it; the console front end, the tests
+// the key generation and of the sort (the sort dialog), and the enabling of
+// the follow-up commands. The main window implements it; the console front end, the tests
 // and the benchmarks install a window-less version. None of these calls
 // changes the engine's state.
 #pragma once
@@ -16,9 +16,15 @@ class ServicesFenetre {
   virtual void AvancerProgression() = 0;
   // After the last key, and also when the generation fails part-way.
   virtual void FinProgression() = 0;
-  // Only when the keys are to be inserted in order: on return
-  // "d_fdon1.pas" holds the same lines, sorted.
-  virtual void AfficherTri() = 0;
+  // The sort of "d_fdon1.pas", made by the execution run only when the
+  // keys are to be inserted in order, before any is: DebutTri before it (n
+  // is the key count), AvancerTri after each merged line, FinTri after it.
+  // FinTri(true) returns when the user has closed the sort dialog;
+  // FinTri(false) comes instead when the sort fails, and the run then stops
+  // with the sort's error.
+  virtual void DebutTri(int n) = 0;
+  virtual void AvancerTri() = 0;
+  virtual void FinTri(bool fait) = 0;
   virtual void ActiverApresExecution() = 0;
   virtual void ActiverApresConvergence() = 0;
 };

@@ -173,10 +173,10 @@ bool ToutesEpuisees() {
   return true;
 }
 
-// The merge keeps each head where its run file's reader holds it and
-// writes it from there: a head is written before its run is read again.
-// The heads in Etat.Tri.Tetes are left as the merge ends them, every one
-// the end mark.
+// The merge: the smallest (ascending) or largest (descending) head goes
+// to the result, turned back into a data line, and its run moves on, until
+// every run is exhausted. The heads in Etat.Tri.Tetes are left as the merge
+// ends them, every one the end mark.
 void FusionnerMonotonies(const ProgressionTri& avancer) {
   if (Etat.Tri.NbMonotonies < 0 || Etat.Tri.NbMonotonies > MaxMonotonies) {
     throw ErreurTri("Tri impossible : " + std::to_string(Etat.Tri.NbMonotonies) + " monotonies à fusionner, au plus " +
@@ -186,56 +186,17 @@ void FusionnerMonotonies(const ProgressionTri& avancer) {
     OuvrirMonotonies();
     TFichierEcriture resultat;
     resultat.Creer(CheminDe(NomResultatTri));
-    const int n = NbTetes();
-    TTeteFusion tetes[MaxMonotonies + 1];
-    std::string_view octets[MaxMonotonies + 1];  // each head's bytes in its file
-    std::string textes[MaxMonotonies + 1];       // the program's text of a head that is not ASCII
-    int restantes = 0;                           // heads that are not the end mark
-    // The next line of run i as its head, as LireSuivant reads it.
-    auto lireSuivant = [&](int i) {
-      TFichierLecture& f = Etat.Tri.Fichiers[i];
-      const bool vivante = !tetes[i].epuisee;
-      if (f.Fin()) {
-        tetes[i].Poser(FinMonotonie, FinMonotonie);
-      } else {
-        const std::string_view o = f.LireLigneOctets();
-        octets[i] = o;
-        // The prefix holds the first 8 bytes: ASCII when none has its high
-        // bit, and the rest of the line as well.
-        const uint64_t prefixe = PrefixeLigne(o);
-        const bool ascii = (prefixe & 0x8080808080808080ull) == 0 &&
-                           (o.size() <= 8 || LongueurAscii(o.data() + 8, o.size() - 8) == o.size() - 8);
-        if (ascii) {
-          tetes[i].texte = o;
-          tetes[i].prefixe = prefixe;
-          tetes[i].epuisee = o == FinMonotonie;
-        } else {
-          textes[i].clear();
-          DepuisCp1252(octets[i], textes[i]);
-          tetes[i].Poser(textes[i], FinMonotonie);
-        }
-      }
-      restantes += (tetes[i].epuisee ? 0 : 1) - (vivante ? 1 : 0);
-    };
-    for (int i = 1; i <= n; ++i) lireSuivant(i);
+    for (int i = 1; i <= NbTetes(); ++i) LireSuivant(i);
     const bool croissant = Croissant();
-    const TTeteFusion borne = TeteDe(croissant ? BorneHauteTri : BorneBasseTri);
-    while (restantes > 0) {
-      const int k = croissant ? ChoisirTete<true>(tetes, n, borne) : ChoisirTete<false>(tetes, n, borne);
+    while (!ToutesEpuisees()) {
+      const int k = croissant ? IndiceMin() : IndiceMax();
       if (k == 0) {
         throw ErreurTri("Tri impossible : une ligne des monotonies ne se range pas entre « _ » et « | ».");
       }
-      // "key blank client" -> "client blank key", cut at the last blank as
-      // LigneDeDonnees does, from the file's bytes.
-      const std::string_view tete = octets[k];
-      const size_t p = tete.rfind(' ');
-      const std::string_view cle = tete.substr(0, p);
-      const std::string_view client = p == std::string_view::npos ? std::string_view() : tete.substr(p + 1);
-      resultat.LigneOctets(client, std::string_view(" ", 1), cle);
-      lireSuivant(k);
+      resultat.Ligne(LigneDeDonnees(Etat.Tri.Tetes[k]));
+      LireSuivant(k);
       if (avancer) avancer();
     }
-    for (int i = 1; i <= n; ++i) Etat.Tri.Tetes[i] = FinMonotonie;
     resultat.Fermer();
     FermerMonotonies();
   } catch (...) {

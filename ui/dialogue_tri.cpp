@@ -3,10 +3,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
-
-#include "engine/etat.h"
-#include "tri/tri.h"
 
 namespace balsorine {
 
@@ -38,32 +34,24 @@ TForm10::TForm10(QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TForm10::FormActivate() {
+void TForm10::FormActivate(int n) {
   setWindowTitle(QStringLiteral("Tri du fichier généré."));
-  Label2->setText(QString::number(Etat.Reglages.NbClesGenerees));
+  Label2->setText(QString::number(n));
   Label2->adjustSize();
-  ProgressBar1->setRange(0, Etat.Reglages.NbClesGenerees);
+  ProgressBar1->setRange(0, n);
   ProgressBar1->setValue(0);
-  TrierFichier([this] { ProgressBar1->setValue(ProgressBar1->value() + 1); });
 }
 
-void TForm10::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (e->spontaneous()) return;
-  try {
-    FormActivate();
-  } catch (...) {
-    // No exception may cross the toolkit's event dispatch: keep it for
-    // Montrer, and close the dialog as soon as its loop runs.
-    erreur_ = std::current_exception();
-    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-  }
+void TForm10::Montrer(int n) {
+  FormActivate(n);
+  setWindowModality(Qt::ApplicationModal);
+  show();
 }
 
-void TForm10::Montrer() {
-  erreur_ = nullptr;
-  exec();
-  if (erreur_) std::rethrow_exception(std::exchange(erreur_, nullptr));
-}
+void TForm10::Avancer() { ProgressBar1->setValue(ProgressBar1->value() + 1); }
+
+void TForm10::Attendre() { exec(); }
+
+void TForm10::Fermer() { reject(); }
 
 }  // namespace balsorine

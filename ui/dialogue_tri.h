@@ -1,12 +1,10 @@
 // The sort dialog: shown modally by the execution run when the keys are to
-// be inserted in order. Its activation sorts "d_fdon1.pas" in place, the
-// bar advancing once per merged line; the user then closes it with
-// "Fermer" (or the close box).
+// be inserted in order, while the run sorts "d_fdon1.pas", the bar
+// advancing once per merged line; the user then closes it with "Fermer" (or
+// the close box).
 #pragma once
 
 #include <QDialog>
-
-#include <exception>
 
 class QLabel;
 class QProgressBar;
@@ -23,22 +21,22 @@ class TForm10 : public QDialog {
   // when it has no window to open over.
   static constexpr QPoint PlaceDansLaFenetre{200, 108};
 
-  // Shows the dialog modally; returns when the user has closed it. An error
-  // of the sort closes the dialog at once and is thrown from here.
-  void Montrer();
+  // Before the sort: activated for n lines (FormActivate) and shown
+  // modally.
+  void Montrer(int n);
+  // After each merged line.
+  void Avancer();
+  // The sort done: returns when the user has closed the dialog.
+  void Attendre();
+  // The sort failed: the dialog closes at once.
+  void Fermer();
 
   QProgressBar* ProgressBar1;
   QLabel* Label1;
   QLabel* Label2;
   QPushButton* Button1;
 
-  void FormActivate();
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
-  std::exception_ptr erreur_;
+  void FormActivate(int n);
 };
 
 }  // namespace balsorine

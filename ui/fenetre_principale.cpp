@@ -248,9 +248,19 @@ void TForm1::FinProgression() {
   }
 }
 
-void TForm1::AfficherTri() {
+void TForm1::DebutTri(int n) {
   PlacerSur(Form10, this, TForm10::PlaceDansLaFenetre);
-  Form10->Montrer();
+  Form10->Montrer(n);
+}
+
+void TForm1::AvancerTri() { Form10->Avancer(); }
+
+void TForm1::FinTri(bool fait) {
+  if (fait) {
+    Form10->Attendre();
+  } else {
+    Form10->Fermer();
+  }
 }
 
 void TForm1::MontrerBoutons() {

@@ -100,7 +100,9 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void DebutProgression(int n) override;
   void AvancerProgression() override;
   void FinProgression() override;
-  void AfficherTri() override;
+  void DebutTri(int n) override;
+  void AvancerTri() override;
+  void FinTri(bool fait) override;
   void ActiverApresExecution() override;
   void ActiverApresConvergence() override;
 

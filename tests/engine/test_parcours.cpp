@@ -135,3 +135,53 @@ TEST(Parcours, PileDeDixChiffresSuffit) {
 }
 
 }  // namespace
+
+// The preorder walk: each node with its depth and path, in order, and the
+// two stops at the node where the stack would overflow or run dry.
+TEST(Parcours, ParcoursPreordreNoeudParNoeud) {
+  struct Cas {
+    const char* arbre;
+    const char* attendu;  // per node "index:depth:path", blank-separated
+    TParcoursPreordre::TArret arret;
+    int profondeurFinale;
+  };
+  using A = TParcoursPreordre::TArret;
+  const Cas cas[] = {
+      {"| 0", "1:1:| 2:1:||", A::Aucun, 0},
+      {"a b 0 c 1 2 | 3", "1:1:a 2:2:ab 3:2:ab| 4:2:ac 5:2:ac| 6:1:a| 7:1:| 8:1:||", A::Aucun, 0},
+      // A leaf with no digit above it: the next node is not walked.
+      {"0 a 1", "1:0:|", A::PileVide, 0},
+      {"a 0 1 b 2", "1:1:a 2:1:a| 3:0:|", A::PileVide, 0},
+      // The last leaf with no digit above it stops too: the stop comes
+      // before the end of the nodes.
+      {"a 0 1", "1:1:a 2:1:a| 3:0:|", A::PileVide, 0},
+      // Digits left open at the end of the nodes.
+      {"a b 0", "1:1:a 2:2:ab 3:2:ab|", A::Aucun, 1},
+      // Ten digits fit, again after a leaf; the eleventh is the overflow.
+      {"a b c d e f g h i j 0 k",
+       "1:1:a 2:2:ab 3:3:abc 4:4:abcd 5:5:abcde 6:6:abcdef 7:7:abcdefg 8:8:abcdefgh "
+       "9:9:abcdefghi 10:10:abcdefghij 11:10:abcdefghij| 12:10:abcdefghik",
+       A::Aucun, 10},
+      {"a b c d e f g h i j k 0",
+       "1:1:a 2:2:ab 3:3:abc 4:4:abcd 5:5:abcde 6:6:abcdef 7:7:abcdefg 8:8:abcdefgh "
+       "9:9:abcdefghi 10:10:abcdefghij",
+       A::PileSaturee, 10},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.arbre);
+    const TArbre T = ArbreDe(c.arbre);
+    TParcoursPreordre w(T.Noeuds, T.NbNoeuds);
+    std::string vu;
+    while (w.Suivant()) {
+      if (!vu.empty()) vu += ' ';
+      vu += std::to_string(w.Indice()) + ":" + std::to_string(w.Profondeur()) + ":" + std::string(w.Chemin());
+      EXPECT_EQ(w.Feuille(), T.Noeuds[w.Indice()].EstFeuille());
+      if (w.Profondeur() > 0) {
+        EXPECT_EQ(T.Noeuds[w.IndiceDigit(w.Profondeur())].Digit, w.Chemin()[w.Profondeur() - 1]);
+      }
+    }
+    EXPECT_EQ(vu, c.attendu);
+    EXPECT_EQ(w.Arret(), c.arret);
+    EXPECT_EQ(w.Profondeur(), c.profondeurFinale);
+  }
+}

@@ -24,13 +24,15 @@ class ServicesEnregistres : public ServicesConsole {
   void DebutProgression(int n) override { appels.push_back("Debut " + std::to_string(n)); }
   void AvancerProgression() override { ++avances; }
   void FinProgression() override { appels.push_back("Fin " + std::to_string(avances)); }
-  void AfficherTri() override {
-    appels.push_back("Tri");
-    ServicesConsole::AfficherTri();
+  void DebutTri(int n) override { appels.push_back("DebutTri " + std::to_string(n)); }
+  void AvancerTri() override { ++lignesTriees; }
+  void FinTri(bool fait) override {
+    appels.push_back("FinTri " + std::to_string(lignesTriees) + (fait ? "" : " en echec"));
   }
   void ActiverApresExecution() override { appels.push_back("Activer"); }
   std::vector<std::string> appels;
   int avances = 0;
+  int lignesTriees = 0;
 };
 
 const std::string Separateur = R"(///////\\\\\\\)";
@@ -183,10 +185,7 @@ TEST(Execution, LigneDeDonneesHorsDesClients) {
   class DonneesRemplacees : public ServicesConsole {
    public:
     explicit DonneesRemplacees(std::string o) : octets_(std::move(o)) {}
-    void AfficherTri() override {
-      ServicesConsole::AfficherTri();
-      std::ofstream(CheminDe(NomDonnees), std::ios::binary) << octets_;
-    }
+    void FinTri(bool) override { std::ofstream(CheminDe(NomDonnees), std::ios::binary) << octets_; }
 
    private:
     std::string octets_;
@@ -276,6 +275,20 @@ TEST(Execution, TraceEtVerificationsSurTroisMilleCles) {
             1u);
 }
 
+// A sort that fails ends its progress as failed, and the run stops with
+// its error before any key is inserted.
+TEST(Execution, TriEnEchecFinitSaProgressionEtArreteLeRun) {
+  Session s;
+  ServicesEnregistres services;
+  InstallerServices(&services);
+  // The merge result cannot be created: a folder has its name.
+  std::filesystem::create_directory(s.dossier / NomResultatTri);
+  const ErreurES e = ErreurESDe([&] { s.Executer({100, InsertionsDecroissantes, false, false, 3}); });
+  EXPECT_NE(std::string(e.what()).find(NomResultatTri), std::string::npos) << e.what();
+  EXPECT_EQ(services.appels, (std::vector<std::string>{"Debut 100", "Fin 100", "DebutTri 100", "FinTri 0 en echec"}));
+  EXPECT_FALSE(std::filesystem::exists(s.dossier / NomTraceExecution));
+}
+
 TEST(Execution, MessagesEtServicesDansLOrdre) {
   for (int ordre : {0, 1}) {
     Session s;
@@ -287,7 +300,7 @@ TEST(Execution, MessagesEtServicesDansLOrdre) {
     Etat.Signaler = nullptr;
 
     std::vector<std::string> attendus = {"Debut 6", "Fin 6"};
-    if (ordre) attendus.push_back("Tri");
+    if (ordre) attendus.insert(attendus.end(), {"DebutTri 6", "FinTri 6"});
     attendus.push_back("Activer");
     EXPECT_EQ(services.appels, attendus);
     // One line per key, client and key three blanks apart, then the end.

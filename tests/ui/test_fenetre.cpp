@@ -352,11 +352,19 @@ TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
     QString titre, label1, label2;
     int valeur = -1, maximum = -1;
     bool vu = false;
+    bool modal = false;
+    bool avantLesInsertions = false;
   } vu;
   Surveillance s([&] {
     if (!ui.Form10->isVisible()) return false;
-    vu = {ui.Form10->windowTitle(), ui.Form10->Label1->text(), ui.Form10->Label2->text(),
-          ui.Form10->ProgressBar1->value(), ui.Form10->ProgressBar1->maximum(), true};
+    vu = {ui.Form10->windowTitle(),
+          ui.Form10->Label1->text(),
+          ui.Form10->Label2->text(),
+          ui.Form10->ProgressBar1->value(),
+          ui.Form10->ProgressBar1->maximum(),
+          true,
+          ui.Form10->isModal() && QApplication::activeModalWidget() == ui.Form10,
+          !std::filesystem::exists(dossier / NomTraceExecution)};
     ui.Form10->Button1->click();
     return true;
   });
@@ -367,6 +375,8 @@ TEST_F(FenetreTest, InsertionsTrieesMontrentLeDialogueDeTri) {
   EXPECT_EQ(vu.label2, "900");
   EXPECT_EQ(vu.valeur, 900);  // one step per merged line
   EXPECT_EQ(vu.maximum, 900);
+  EXPECT_TRUE(vu.modal);
+  EXPECT_TRUE(vu.avantLesInsertions);
   EXPECT_FALSE(ui.Form10->isVisible());
   // Over the main window, at the place of its layout relative to it.
   EXPECT_EQ(ui.Form10->pos() - f->frameGeometry().topLeft(), TForm10::PlaceDansLaFenetre);

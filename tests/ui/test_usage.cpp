@@ -76,7 +76,9 @@ class ServicesAvecEntrees : public ServicesFenetre {
   void DebutProgression(int n) override { f_.DebutProgression(n); }
   void AvancerProgression() override { f_.AvancerProgression(); }
   void FinProgression() override { f_.FinProgression(); }
-  void AfficherTri() override { f_.AfficherTri(); }
+  void DebutTri(int n) override { f_.DebutTri(n); }
+  void AvancerTri() override { f_.AvancerTri(); }
+  void FinTri(bool fait) override { f_.FinTri(fait); }
   void ActiverApresExecution() override {
     f_.ActiverApresExecution();
     poster_();
