@@ -36,7 +36,6 @@
 #include "runs/rapport.h"
 #include "runs/recherche.h"
 #include "runs/services.h"
-#include "tri/tri.h"
 
 namespace balsorine::web {
 
@@ -133,11 +132,9 @@ class ServicesWeb : public ServicesFenetre {
   void DebutProgression(int n) override { S().Progres.Debut("generation", n); }
   void AvancerProgression() override { S().Progres.Avancer(); }
   void FinProgression() override { S().Progres.Fin(); }
-  void AfficherTri() override {
-    S().Progres.Debut("tri", Etat.Reglages.NbClesGenerees);
-    TrierFichier([] { S().Progres.Avancer(); });
-    S().Progres.Fin();
-  }
+  void DebutTri(int n) override { S().Progres.Debut("tri", n); }
+  void AvancerTri() override { S().Progres.Avancer(); }
+  void FinTri(bool) override { S().Progres.Fin(); }
   void ActiverApresExecution() override { S().Controleur.ApresExecution(Etat.Reglages.Trace); }
   void ActiverApresConvergence() override { S().Controleur.ApresConvergence(S().TraceExecution); }
 };
