@@ -40,6 +40,15 @@ const pret = (async () => {
   appeler = (demande) => JSON.parse(brut(JSON.stringify(demande)));
 })();
 
+// A file's bytes as the memory file system holds them, without a copy (it
+// may keep a small file as a plain array).
+function contenu(nom) {
+  const noeud = module.FS.lookupPath(`${dossier}/${nom}`).node;
+  const c = noeud.contents;
+  if (!c) return new Uint8Array(0);
+  return c instanceof Uint8Array ? c.subarray(0, noeud.usedBytes) : Uint8Array.from(c.slice(0, noeud.usedBytes));
+}
+
 function octets(nom) {
   // Only names that the folder lists: nothing outside it is read.
   const liste = appeler({ action: 'fichiers' });
@@ -56,13 +65,10 @@ function archive() {
   dossier = liste.dossier || dossier;
   // The files as the file system holds them, without a copy: the archive
   // only reads them.
-  const contenu = {};
-  for (const f of liste.fichiers) {
-    const noeud = module.FS.lookupPath(`${dossier}/${f.nom}`).node;
-    contenu[f.nom] = noeud.contents ? noeud.contents.subarray(0, noeud.usedBytes) : new Uint8Array(0);
-  }
+  const fichiers = {};
+  for (const f of liste.fichiers) fichiers[f.nom] = contenu(f.nom);
   // The traces compress well; a quick level keeps the wait short.
-  return { ok: true, octets: zipSync(contenu, { level: 1 }) };
+  return { ok: true, octets: zipSync(fichiers, { level: 1 }) };
 }
 
 // A large text is read where it lies: the page asks for the lines it shows
@@ -88,9 +94,7 @@ function ouvrirTexte(nom) {
   dossier = liste.dossier || dossier;
   if (!liste.fichiers.some((f) => f.nom === nom))
     return { ok: false, erreur: `Le fichier « ${nom} » n'est pas dans le dossier de travail.` };
-  // The file system's own array, without a copy.
-  const noeud = module.FS.lookupPath(`${dossier}/${nom}`).node;
-  const o = noeud.contents ? noeud.contents.subarray(0, noeud.usedBytes) : new Uint8Array(0);
+  const o = contenu(nom);
   let n = 1;
   for (let i = 0; i < o.length; i++) if (o[i] === 10) n++;
   const debuts = new Uint32Array(n);
@@ -147,7 +151,8 @@ function ajuster() {
   if (!liste.ok) return;
   for (const f of liste.fichiers) {
     const noeud = module.FS.lookupPath(`${liste.dossier || dossier}/${f.nom}`).node;
-    if (noeud.contents && noeud.contents.length > noeud.usedBytes) noeud.contents = noeud.contents.slice(0, noeud.usedBytes);
+    if (noeud.contents instanceof Uint8Array && noeud.contents.length > noeud.usedBytes)
+      noeud.contents = noeud.contents.slice(0, noeud.usedBytes);
   }
 }
 
