@@ -122,12 +122,14 @@ struct Session {
   std::vector<std::string> Lignes;   // what the current run reported
 };
 
-Session& S() {
-  static Session s;
+std::unique_ptr<Session>& SessionTenue() {
+  static std::unique_ptr<Session> s = std::make_unique<Session>();
   return s;
 }
 
-class ServicesWeb : public ServicesFenetre {
+Session& S() { return *SessionTenue(); }
+
+class ServicesWeb final : public ServicesFenetre {
  public:
   void DebutProgression(int n) override { S().Progres.Debut("generation", n); }
   void AvancerProgression() override { S().Progres.Avancer(); }
@@ -138,6 +140,11 @@ class ServicesWeb : public ServicesFenetre {
   void ActiverApresExecution() override { S().Controleur.ApresExecution(Etat.Reglages.Trace); }
   void ActiverApresConvergence() override { S().Controleur.ApresConvergence(S().TraceExecution); }
 };
+
+ServicesWeb& ServicesDuModule() {
+  static ServicesWeb services;
+  return services;
+}
 
 // --- Reading the request.
 
@@ -180,7 +187,7 @@ ordered_json Boutons() {
 ordered_json Fichiers() {
   std::vector<std::pair<std::string, uintmax_t>> l;
   std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(DossierTravail, ec))
+  for (const fs::directory_entry& e : fs::directory_iterator(Etat.Dossier, ec))
     if (e.is_regular_file(ec)) l.emplace_back(e.path().filename().string(), e.file_size(ec));
   std::sort(l.begin(), l.end());
   ordered_json r = ordered_json::array();
@@ -535,7 +542,7 @@ ordered_json Traiter(const ordered_json& d) {
   if (action == "intervalle") return Intervalle(d);
   if (action == "rapport") return Rapport();
   if (action == "boutons") return {{"ok", true}, {"boutons", Boutons()}};
-  if (action == "fichiers") return {{"ok", true}, {"dossier", DossierTravail}, {"fichiers", Fichiers()}};
+  if (action == "fichiers") return {{"ok", true}, {"dossier", Etat.Dossier.string()}, {"fichiers", Fichiers()}};
   if (action == "evenements") return {{"ok", true}, {"texte", S().Journal.Texte()}};
   if (action == "cles") return Cles();
   if (action == "chemin") return Chemin(d);
@@ -549,12 +556,23 @@ ordered_json Traiter(const ordered_json& d) {
 
 }  // namespace
 
-void Demarrer(Progression progression) {
-  static ServicesWeb services;
+void Demarrer(Progression progression, const char* dossier) {
   std::error_code ec;
-  fs::create_directories(DossierTravail, ec);
-  Etat.Dossier = DossierTravail;
-  InstallerServices(&services);
+  fs::create_directories(dossier, ec);
+  Etat.Dossier = dossier;
+  InstallerServices(&ServicesDuModule());
+  S().Progres.Destination = std::move(progression);
+  FixerEcouteur(&S().Journal);
+}
+
+void Recommencer() {
+  Progression progression = std::move(S().Progres.Destination);
+  FixerEcouteur(nullptr);
+  ReinitialiserEtat();
+  SessionTenue() = std::make_unique<Session>();
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(Etat.Dossier, ec)) fs::remove(e.path(), ec);
+  InstallerServices(&ServicesDuModule());
   S().Progres.Destination = std::move(progression);
   FixerEcouteur(&S().Journal);
 }

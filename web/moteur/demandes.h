@@ -16,16 +16,21 @@
 
 namespace balsorine::web {
 
-// The working folder.
+// The working folder in the module's memory file system.
 inline constexpr const char* DossierTravail = "/travail";
 
 // Progress of the key generation ("generation") and of the sort ("tri"):
 // phase, lines done, lines in all.
 using Progression = std::function<void(const char* genre, int fait, int total)>;
 
-// Prepares the working folder, the services of the runs and the event log;
-// called once, before the first request.
-void Demarrer(Progression progression);
+// Prepares the working folder (made when missing), the services of the
+// runs and the event log; called once, before the first request.
+void Demarrer(Progression progression, const char* dossier = DossierTravail);
+
+// A fresh engine, as a module loaded again gives: the state, the log, the
+// buttons, an empty working folder. (The page loads the module again
+// instead; the tests start each case afresh with this.)
+void Recommencer();
 
 // The answer to one request.
 std::string Repondre(std::string_view demande);
