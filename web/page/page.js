@@ -584,9 +584,18 @@ function poser(id, svg) {
 
 function pluriel(n, mot) { return `${n} ${mot}${n > 1 ? 's' : ''}`; }
 
+// The width of a picture's frame, for a chart drawn at the size it is seen
+// (at least a width where its labels stay readable: a phone scrolls it).
+function largeurCadre(id, minimum = 640) {
+  const l = $(id).clientWidth;
+  return Math.max(minimum, l > 0 ? l - 2 : 900);
+}
+
+let derniereCourbe = { points: null, phrase: undefined };
 function montrerCourbe(points, phrase) {
+  derniereCourbe = { points, phrase };
   if (!points) {
-    poser('Chart1', dessinerPhrase(phrase || 'Pas encore de convergence : cliquez sur « Convergence » après une exécution.'));
+    poser('Chart1', dessinerPhrase(phrase || 'Pas encore de convergence : cliquez sur « Convergence » après une exécution.', largeurCadre('Chart1')));
     return;
   }
   const lues = etat.nbCles;
@@ -599,14 +608,21 @@ function montrerCourbe(points, phrase) {
     ? `Convergence du client 5 : ${pluriel(points.length, 'transformation')}, ${cles}, image finale de ${points[points.length - 1].noeuds} noeuds`
     : `Convergence du client 5 : aucune transformation, ${cles}`;
   poser('Chart1', dessinerCourbes({
-    titre, axeX: 'Clés lues', axeY: 'Noeuds de l\'image', series, legende: false, largeur: 760, hauteur: 300,
+    titre, axeX: 'Clés lues', axeY: 'Noeuds de l\'image', series, legende: false, largeur: largeurCadre('Chart1'), hauteur: 300,
     phrase: points.length ? '' : 'Un seul serveur : l\'image initiale du client 5 suffit.',
   }));
 }
 
+let dernierePartition = null;
 function montrerPartition(segments, titre = 'Partition de l\'espace des clés') {
-  poser('PaintBox1', dessinerPartition(segments, titre, etat.lettres, 900));
+  dernierePartition = { segments, titre };
+  poser('PaintBox1', dessinerPartition(segments, titre, etat.lettres, largeurCadre('PaintBox1')));
 }
+// Drawn again at the frame's width when the tab is shown.
+surOnglet.TabSheet7 = () => {
+  montrerCourbe(derniereCourbe.points, derniereCourbe.phrase);
+  if (dernierePartition) montrerPartition(dernierePartition.segments, dernierePartition.titre);
+};
 
 const curseur = $('CurseurCroissance');
 let minuterieCroissance = null;
@@ -618,7 +634,8 @@ function viderGraphiques(phrase) {
   $('LectureCroissance').disabled = true;
   $('MarquesCroissance').replaceChildren();
   $('FiguresCroissance').textContent = phrase;
-  poser('PaintBox1', dessinerPhrase('Pas encore de partition : cliquez sur « Exécuter ».', 900, 150));
+  dernierePartition = null;
+  poser('PaintBox1', dessinerPhrase('Pas encore de partition : cliquez sur « Exécuter ».', largeurCadre('PaintBox1'), 150));
   montrerCourbe(null);
 }
 
