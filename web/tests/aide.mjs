@@ -55,7 +55,10 @@ export async function servir(dossier = dossierWeb) {
   });
   await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
   const adresse = `http://127.0.0.1:${serveur.address().port}/`;
-  return { adresse, demandes, fermer: () => new Promise((ok) => serveur.close(ok)) };
+  // The browser's kept-alive connections would hold the server (and the
+  // tests) open.
+  const fermer = () => new Promise((ok) => { serveur.close(ok); serveur.closeAllConnections(); });
+  return { adresse, demandes, fermer };
 }
 
 // ---------------------------------------------------------------------------

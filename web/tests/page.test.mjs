@@ -229,13 +229,21 @@ describe('la page reste utilisable pendant le run le plus lourd', () => {
     const { memoireChromium } = await import('./memoire.mjs');
     let pic = 0;
     const sonde = setInterval(() => { pic = Math.max(pic, memoireChromium(nav.profil).rendu); }, 50);
+    t.after(() => clearInterval(sonde));
     const avant = await page.evaluate(() => window.balsorine.fait);
-    await page.click('#BitBtn2');
-    await page.waitForFunction(() => document.body.dataset.etat !== 'pret');
-    // A tab changes while the run goes on; no second run can start.
-    await page.click('#Onglet-TabSheet6');
-    assert.equal(await page.getAttribute('#Onglet-TabSheet6', 'aria-selected'), 'true');
-    assert.equal(await page.isDisabled('#BitBtn2'), true);
+    // Clicked in the page itself, so that the run (a fraction of a second)
+    // is surely under way: a tab changes while it goes on, and no second
+    // run can start.
+    const pendant = await page.evaluate(() => {
+      document.getElementById('BitBtn2').click();
+      document.getElementById('Onglet-TabSheet6').click();
+      return {
+        occupe: document.body.dataset.etat,
+        executer: document.getElementById('BitBtn2').disabled,
+        onglet: document.getElementById('Onglet-TabSheet6').getAttribute('aria-selected'),
+      };
+    });
+    assert.deepEqual(pendant, { occupe: 'occupe', executer: true, onglet: 'true' });
     await page.waitForFunction((n) => window.balsorine.fait > n, avant, { timeout: 180000 });
     clearInterval(sonde);
     const mesure = await page.evaluate(() => { window.attente.fin = true; return { max: window.attente.max, avances: window.attente.avances.size }; });
@@ -247,13 +255,13 @@ describe('la page reste utilisable pendant le run le plus lourd', () => {
     // the browser's processes (page, worker, renderer) stays under 400 MB.
     await cliquer(page, '#BitBtn3');
     assert.equal(await page.isVisible('#TabSheet2 .grand button'), true, 'la trace est grande : la page offre de la retirer');
-    const pendant = memoireChromium(nav.profil);
+    const vue = memoireChromium(nav.profil);
     await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet9'));
     const [archive] = await Promise.all([page.waitForEvent('download'), page.click('#ToutTelecharger')]);
     await archive.path();
     const apres = memoireChromium(nav.profil);
-    console.log(`# mémoire de Chromium : ${pendant.texte} avec la trace en vue ; ${apres.texte} après l'archive`);
-    assert.ok(Math.max(pendant.rendu, apres.rendu) < 400 * 1024 * 1024, 'le processus de la page reste sous 400 Mo');
+    console.log(`# mémoire de Chromium : ${vue.texte} avec la trace en vue ; ${apres.texte} après l'archive`);
+    assert.ok(Math.max(vue.rendu, apres.rendu) < 400 * 1024 * 1024, 'le processus de la page reste sous 400 Mo');
     await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet2'));
     await page.click('#TabSheet2 .grand button');
     assert.match(await page.textContent('#RichEdit1'), /retiré de la vue/);
@@ -262,21 +270,28 @@ describe('la page reste utilisable pendant le run le plus lourd', () => {
 });
 
 describe('un moteur en panne', () => {
-  test('un module qui ne se charge pas : un message et « Recommencer », qui recharge le moteur', async () => {
-    const { contexte } = nav;
-    await contexte.route(/balsorine\.wasm$/, (route) => route.fulfill({ status: 200, contentType: 'application/wasm', body: Buffer.from('pas du wasm') }));
-    const page = contexte.pages()[0];
-    await page.goto(serveur.adresse);
-    const texte = await lireMessage(page, { fermer: false });
-    assert.match(texte, /moteur/);
-    assert.equal(await page.isVisible('#MessageRecommencer'), true);
-    await contexte.unroute(/balsorine\.wasm$/);
-    await page.click('#MessageRecommencer');
-    await page.waitForFunction(() => window.balsorinePret === true && document.body.dataset.etat === 'pret');
-    await options(page, { cles: '50', graine: '1' });
-    await cliquer(page, '#BitBtn2');
-    assert.equal(await page.isEnabled('#BitBtn6'), true);
-  });
+  const pannes = [
+    { nom: 'un module qui ne se charge pas', fichier: /balsorine\.wasm$/, type: 'application/wasm', corps: 'pas du wasm' },
+    { nom: 'un worker qui lève une exception', fichier: /travailleur\.js$/, type: 'text/javascript', corps: 'throw new Error("panne simulée");' },
+  ];
+  for (const p of pannes) {
+    test(`${p.nom} : un message et « Recommencer », qui recharge le moteur`, async () => {
+      const { contexte } = nav;
+      await contexte.route(p.fichier, (route) => route.fulfill({ status: 200, contentType: p.type, body: Buffer.from(p.corps) }));
+      const page = contexte.pages()[0];
+      await page.goto(serveur.adresse);
+      const texte = await lireMessage(page, { fermer: false });
+      assert.match(texte, /moteur/);
+      assert.equal(await page.isVisible('#MessageRecommencer'), true);
+      assert.equal(await page.isDisabled('#BitBtn2'), true);
+      await contexte.unroute(p.fichier);
+      await page.click('#MessageRecommencer');
+      await page.waitForFunction(() => window.balsorinePret === true && document.body.dataset.etat === 'pret');
+      await options(page, { cles: '50', graine: '1' });
+      await cliquer(page, '#BitBtn2');
+      assert.equal(await page.isEnabled('#BitBtn6'), true);
+    });
+  }
 
   test('rien ne part de la page vers un autre hôte', () => {
     assert.deepEqual(nav.dehors, []);
