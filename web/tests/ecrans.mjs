@@ -2,12 +2,18 @@
 // run, a convergence and a road: `node tests/ecrans.mjs [DOSSIER]` writes
 // them into DOSSIER (/tmp/ecrans by default) to be looked at.
 
+import { spawnSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { cliquer, navigateur, options, ouvrir, servir } from './aide.mjs';
+import { cheminCli, cliquer, navigateur, options, ouvrir, servir } from './aide.mjs';
 
 const dossier = process.argv[2] || '/tmp/ecrans';
 mkdirSync(dossier, { recursive: true });
+// An experiment's results, with a few stopped cells (the descending order
+// of 1000 keys stops for some seeds).
+const csv = join(dossier, 'grille.csv');
+spawnSync(cheminCli, ['experience', '--cles', '100,500,1000', '--ordre', 'aleatoires,croissant,decroissant', '--graines', '8-13',
+  '--etapes', 'executer,convergence', '--sortie', csv]);
 const serveur = await servir();
 for (const [nom, largeur, hauteur] of [['bureau', 1280, 800], ['telephone', 390, 844]]) {
   const nav = await navigateur({ largeur, hauteur });
@@ -47,6 +53,11 @@ for (const [nom, largeur, hauteur] of [['bureau', 1280, 800], ['telephone', 390,
   await page.waitForSelector('#Message[open]');
   await ecran('09-refus');
   await page.click('#MessageOk');
+  await page.setInputFiles('#ChoixResultats', csv);
+  await page.waitForFunction(() => document.getElementById('GraphiquesResultats').childElementCount >= 5);
+  await ecran('10-resultats');
+  await page.evaluate(() => document.getElementById('TitreArrets').scrollIntoView());
+  await ecran('11-resultats-arrets');
   await nav.fermer();
 }
 await serveur.fermer();
