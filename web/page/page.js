@@ -376,6 +376,7 @@ async function convergence() {
     if (!etat.arret) montrerCourbe(null, 'La dernière convergence n\'a pas abouti : pas de courbe à montrer.');
     return;
   }
+  if (r.clesLues !== undefined) etat.nbCles = r.clesLues;
   montrerCourbe(r.courbe || []);
   await preparerChemin();
 }
