@@ -77,6 +77,25 @@ TEST_F(DemandesTest, BoutonsEtRefusCommeLaFenetre) {
   EXPECT_EQ(R({{"action", "cles"}})["clients"], json::array({1, 2, 3, 4, 5}));
 }
 
+// An empty seed is the clock's (milliseconds since midnight); an error of a
+// run is told, and the engine goes on.
+TEST_F(DemandesTest, GraineDeLHorlogeEtErreurDEntreeSortie) {
+  const json rapport = R({{"action", "rapport"}});
+  EXPECT_NE(rapport.value("erreur", "").find("d_fres.pas"), std::string::npos) << rapport.dump();
+  const json e = Executer(20, 0, "  ");
+  ASSERT_TRUE(e["ok"]) << e.dump();
+  EXPECT_LT(e["graine"].get<uint32_t>(), 24u * 3600 * 1000);
+  // The same seed again, the same data file.
+  const json f = R({{"action", "fichiers"}});
+  const json encore = Executer(20, 0, std::to_string(e["graine"].get<uint32_t>()).c_str());
+  EXPECT_EQ(encore["graine"], e["graine"]);
+  EXPECT_EQ(R({{"action", "fichiers"}})["fichiers"], f["fichiers"]);
+  EXPECT_TRUE(R({{"action", "rapport"}})["ok"]);
+  EXPECT_EQ(R({{"action", "rapport"}}).value("fichier", ""), "Cl_serv.pas");
+  EXPECT_EQ(R({{"action", "inconnue"}}).value("erreur", ""), "Demande inconnue : « inconnue ».");
+  EXPECT_NE(json::parse(web::Repondre("pas du json")).value("erreur", ""), "");
+}
+
 TEST_F(DemandesTest, ApresUnArretFatalPlusRienNeTourne) {
   const json r = Executer(3000, 2, "0");
   EXPECT_EQ(r.value("arret", ""), "max d'intervalles dépassé!!!");
