@@ -169,6 +169,19 @@ describe('les graphiques, la recherche, les résultats d\'expérience', () => {
     await page.dispatchEvent('#CurseurCroissance', 'input');
     await page.waitForFunction(() => /^Ligne 20 sur 300 : /.test(document.getElementById('FiguresCroissance').textContent));
     assert.match(await page.textContent('#PaintBox1 svg'), /Partition après la ligne 20/);
+    // Each picture as SVG (its own text) and as PNG (drawn at twice its size).
+    const { readFileSync } = await import('node:fs');
+    for (const image of ['Chart1', 'PaintBox1']) {
+      const [svg] = await Promise.all([page.waitForEvent('download'), page.click(`button.svg[data-image="${image}"]`)]);
+      const texte = readFileSync(await svg.path(), 'utf8');
+      assert.match(svg.suggestedFilename(), /\.svg$/);
+      assert.match(texte, /^<\?xml[^]*<svg [^]*<\/svg>$/);
+      const [png] = await Promise.all([page.waitForEvent('download'), page.click(`button.png[data-image="${image}"]`)]);
+      const octets = readFileSync(await png.path());
+      assert.deepEqual([...octets.subarray(1, 4)], [0x50, 0x4e, 0x47]);
+      const largeur = Number(/width="(\d+)"/.exec(texte)[1]);
+      assert.equal(octets.readUInt32BE(16), 2 * largeur);
+    }
 
     // Find in the shown text: each occurrence in turn, then the message.
     await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet5'));
