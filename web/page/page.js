@@ -1044,7 +1044,9 @@ $('Options').addEventListener('submit', (e) => { e.preventDefault(); });
 for (const id of ['Edit1', 'Graine'])
   $(id).addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); compte(executer)(); } });
 // Alt+E, Alt+V, Alt+T: the buttons' accesskey, as the window's accelerators.
-Object.assign(window.balsorine, { demander, etat, texte: (id) => boites[id].texte(), montrerOnglet });
+Object.assign(window.balsorine, {
+  demander, etat, montrerOnglet, texte: (id) => boites[id].texte(), selection: (id) => boites[id].selection,
+});
 
 viderChemin();
 viderGraphiques('Croissance du fichier : après une exécution.');

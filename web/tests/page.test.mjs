@@ -268,6 +268,23 @@ describe('la page reste utilisable pendant le run le plus lourd', () => {
     // the browser's processes (page, worker, renderer) stays under 400 MB.
     await cliquer(page, '#BitBtn3');
     assert.equal(await page.isVisible('#TabSheet2 .grand button'), true, 'la trace est grande : la page offre de la retirer');
+    // The find in a text that the worker holds: the next match each time,
+    // far down the trace.
+    await page.keyboard.press('Control+f');
+    await page.fill('#TexteRecherche', 'Insertion de la clé');
+    const lignes = [];
+    for (let k = 0; k < 3; k++) {
+      const avant = await page.evaluate(() => window.balsorine.selection('RichEdit1').debut);
+      await page.keyboard.press('F3');
+      await page.waitForFunction((p) => window.balsorine.selection('RichEdit1').debut > p && document.querySelector('#RichEdit1 mark'), avant);
+      lignes.push(await page.evaluate(() => document.querySelector('#RichEdit1 mark').parentElement.textContent));
+    }
+    assert.ok(lignes.every((l) => l.startsWith('Insertion de la clé ')), lignes.join(' | '));
+    assert.equal(new Set(lignes).size, 3);
+    await page.fill('#TexteRecherche', 'texte absent de la trace');
+    await page.keyboard.press('F3');
+    assert.equal(await lireMessage(page), 'Impossible de trouver "texte absent de la trace" dans la suite du texte.');
+    await page.click('#RechercheFermer');
     const vue = memoireChromium(nav.profil);
     await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet9'));
     const [archive] = await Promise.all([page.waitForEvent('download'), page.click('#ToutTelecharger')]);
