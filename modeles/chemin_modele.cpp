@@ -112,6 +112,7 @@ TDiagrammeChemin TDiagrammeChemin::Construire(const TChemin& chemin, int client,
     std::string phrase = PhraseEvenement(e);
     if (!phrase.empty()) c.Ajouter(e, std::move(phrase));
   }
+  if (!chemin.Evenements.empty()) d.Responsable = chemin.Evenements.back().Serveur;
   return d;
 }
 

@@ -70,6 +70,7 @@ TEST(DiagrammeChemin, CouloirsEtFlechesDesTroisSortesDeChemin) {
     const char* couloirs;
     const char* etapes;
     int fleches;
+    int responsable;
   } cas[] = {
       // Algorithm A sends the client on to server 1.
       {"algorithme A",
@@ -77,7 +78,7 @@ TEST(DiagrammeChemin, CouloirsEtFlechesDesTroisSortesDeChemin) {
         Ev(TTypeEvenement::Recherche, 1, true)},
        "Client 2 | Serveur 0 | Serveur 1",
        "1 note 0>0, 2 aller 0>1, 3 A 1>0, 4 note 0>0, 5 aller 0>2, 6 note 2>2",
-       3},
+       3, 1},
       // The found server comes after the lane of all the servers was made:
       // its lane goes before it, and the arrows already drawn follow.
       {"impasse",
@@ -85,10 +86,10 @@ TEST(DiagrammeChemin, CouloirsEtFlechesDesTroisSortesDeChemin) {
         Ev(TTypeEvenement::Recherche, 1, true)},
        "Client 2 | Serveur 2 | Serveur 1 | Tous les serveurs (0 à 6)",
        "1 note 0>0, 2 aller 0>1, 3 tous 0>3, 4 reponse 2>0, 5 B 2>0, 6 note 2>2",
-       4},
+       4, 1},
       {"feuille Nil",
        {Image(Nil, "m|"), Ev(TTypeEvenement::Nil, -1), Multicast("nil", 3), Ev(TTypeEvenement::Recherche, 3, false)},
-       "Client 2 | Serveur 3 | Tous les serveurs (0 à 6)", "1 note 0>0, 2 tous 0>2, 3 reponse 1>0, 4 note 1>1", 2},
+       "Client 2 | Serveur 3 | Tous les serveurs (0 à 6)", "1 note 0>0, 2 tous 0>2, 3 reponse 1>0, 4 note 1>1", 2, 3},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -98,6 +99,7 @@ TEST(DiagrammeChemin, CouloirsEtFlechesDesTroisSortesDeChemin) {
     EXPECT_EQ(Couloirs(d), c.couloirs);
     EXPECT_EQ(Etapes(d), c.etapes);
     EXPECT_EQ(d.NbFleches(), c.fleches);
+    EXPECT_EQ(d.Responsable, c.responsable);
     // The sentences of the console, one per step, in order.
     std::vector<std::string> phrases;
     for (const TEtapeChemin& e : d.Etapes) phrases.push_back(e.Phrase);

@@ -140,6 +140,10 @@ TEST_F(DemandesTest, CheminEtCroissanceTelsQueLesModelesLesDonnent) {
   EXPECT_EQ(c["diagramme"]["couloirs"][0]["genre"], "client");
   EXPECT_EQ(c["serveurs"].size() + 1 + (etapes.dump().find("diffusion") != std::string::npos ? 1 : 0),
             c["diagramme"]["couloirs"].size());
+  // The responsible server is one of those visited.
+  bool visite = false;
+  for (const json& s : c["serveurs"]) visite = visite || s["numero"] == c["responsable"];
+  EXPECT_TRUE(visite) << c["responsable"];
   for (const char* image : {"avant", "apres"}) {
     const json& n = c[image]["noeuds"];
     EXPECT_EQ(n[0]["parent"], -1);

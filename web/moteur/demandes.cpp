@@ -466,6 +466,7 @@ ordered_json Chemin(const ordered_json& d) {
           {"trouvee", chemin.Trouvee},
           {"phrases", chemin.Phrases},
           {"diagramme", {{"couloirs", couloirs}, {"etapes", etapes}}},
+          {"responsable", diagramme.Responsable},
           {"serveurs", serveurs},
           {"avant", Arbre(a)},
           {"apres", Arbre(b)},
