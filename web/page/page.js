@@ -619,11 +619,18 @@ function montrerPartition(segments, titre = 'Partition de l\'espace des clés') 
   dernierePartition = { segments, titre };
   poser('PaintBox1', dessinerPartition(segments, titre, etat.lettres, largeurCadre('PaintBox1')));
 }
-// Drawn again at the frame's width when the tab is shown.
-surOnglet.TabSheet7 = () => {
+// Drawn again at the frame's width when the tab is shown, and when the
+// window's width changes.
+function redessinerGraphiques() {
   montrerCourbe(derniereCourbe.points, derniereCourbe.phrase);
   if (dernierePartition) montrerPartition(dernierePartition.segments, dernierePartition.titre);
-};
+}
+surOnglet.TabSheet7 = redessinerGraphiques;
+let largeurVue = $('Chart1').clientWidth;
+new ResizeObserver(() => {
+  const l = $('Chart1').clientWidth;
+  if (l > 0 && Math.abs(l - largeurVue) > 8) { largeurVue = l; redessinerGraphiques(); }
+}).observe($('Chart1'));
 
 const curseur = $('CurseurCroissance');
 let minuterieCroissance = null;

@@ -58,6 +58,46 @@ describe('les boutons suivent le tableau de la fenêtre', () => {
   });
 });
 
+describe('au clavier', () => {
+  test('Tab atteint chaque bouton offert, les onglets se suivent aux flèches, Entrée lance, Échap ferme', async () => {
+    const { page } = await ouvrir(nav.contexte, serveur.adresse);
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet6'));
+    const atteints = async () => {
+      await page.evaluate(() => document.activeElement?.blur());
+      const vus = new Set();
+      for (let k = 0; k < 40; k++) {
+        await page.keyboard.press('Tab');
+        vus.add(await page.evaluate(() => document.activeElement.id || document.activeElement.name || document.activeElement.tagName));
+      }
+      return vus;
+    };
+    let vus = await atteints();
+    for (const id of ['BitBtn2', 'Onglet-TabSheet6', 'Edit1', 'CheckBox1', 'Graine', 'ordre', 'CheckBox2', 'CheckBox3', 'CheckBox4'])
+      assert.ok(vus.has(id), `${id} n'est pas atteint au clavier`);
+    // Arrows move along the tabs.
+    await page.focus('#Onglet-TabSheet6');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.getAttribute('#Onglet-TabSheet7', 'aria-selected'), 'true');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'Onglet-TabSheet7');
+    // Enter in the key count runs; then the follow-up buttons are reached too.
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet6'));
+    await options(page, { cles: '100', graine: '2', trace: true });
+    await page.focus('#Edit1');
+    const avant = await page.evaluate(() => window.balsorine.fait);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => window.balsorine.fait > n, avant);
+    vus = await atteints();
+    for (const id of ['BitBtn2', 'BitBtn6', 'BitBtn3', 'BitBtn7', 'BitBtn8']) assert.ok(vus.has(id), `${id} n'est pas atteint au clavier`);
+    // The range dialog opens from the keyboard and Esc closes it.
+    await page.focus('#BitBtn8');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.isVisible('#Form13'), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'IntervalleEdit1');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isVisible('#Form13'), false);
+  });
+});
+
 describe('les saisies refusées ont les messages de la fenêtre', () => {
   const entier = 'Donnez une valeur entière dans l\'intervalle [1, 3000]';
   const intervalle = 'Donner une valeur dans l\'intervalle [1, 3000]';
