@@ -560,6 +560,54 @@ document.addEventListener('keydown', (e) => {
 });
 
 // ---------------------------------------------------------------------------
+// The boxes' context menu: « Copier » (the selection), « Chercher »,
+// « Imprimer » (the whole text, under the tab's title).
+
+const menuTexte = $('PopupMenu1');
+let boiteDuMenu = null;
+function fermerMenu() { menuTexte.hidden = true; }
+for (const [id] of Object.entries(boites)) {
+  $(id).addEventListener('contextmenu', (e) => {
+    e.preventDefault();
+    boiteDuMenu = id;
+    menuTexte.hidden = false;
+    menuTexte.style.left = `${Math.min(e.clientX, innerWidth - 140)}px`;
+    menuTexte.style.top = `${Math.min(e.clientY, innerHeight - 110)}px`;
+    $('Copier1').focus();
+  });
+}
+document.addEventListener('click', (e) => { if (!menuTexte.contains(e.target)) fermerMenu(); });
+menuTexte.addEventListener('keydown', (e) => { if (e.key === 'Escape') { fermerMenu(); $(boiteDuMenu)?.focus(); } });
+$('Copier1').addEventListener('click', async () => {
+  fermerMenu();
+  const t = String(window.getSelection());
+  if (t) await navigator.clipboard?.writeText(t).catch(() => {});
+});
+$('Chercher1').addEventListener('click', () => {
+  fermerMenu();
+  if (!recherche.open) recherche.show();
+  $('TexteRecherche').select();
+  $('TexteRecherche').focus();
+});
+$('Imprimer1').addEventListener('click', async () => {
+  fermerMenu();
+  const vue = boites[boiteDuMenu];
+  if (!vue) return;
+  if (vue.source instanceof SourceDistante) {
+    await message('Ce texte est trop grand pour être imprimé d\'ici : téléchargez son fichier (onglet « Fichiers »).');
+    return;
+  }
+  const titre = $(boiteDuMenu).dataset.titre;
+  $('Impression').textContent = vue.texte().join('\n');
+  const ancien = document.title;
+  document.title = titre;
+  document.body.classList.add('impression');
+  window.print();
+  document.body.classList.remove('impression');
+  document.title = ancien;
+});
+
+// ---------------------------------------------------------------------------
 // Saving a picture as SVG or PNG.
 
 const images = {};

@@ -238,6 +238,13 @@ describe('les graphiques, la recherche, les résultats d\'expérience', () => {
     await page.keyboard.press('F3');
     assert.equal(await lireMessage(page), 'Impossible de trouver "Nombre" dans la suite du texte.');
     await page.click('#RechercheFermer');
+    // The box's context menu, as the window's: « Chercher » opens the find.
+    await page.click('#RichEdit4', { button: 'right' });
+    assert.deepEqual(await page.$$eval('#PopupMenu1 button', (b) => b.map((e) => e.textContent)), ['Copier', 'Chercher', 'Imprimer']);
+    await page.click('#Chercher1');
+    assert.equal(await page.isVisible('#Recherche'), true);
+    assert.equal(await page.isVisible('#PopupMenu1'), false);
+    await page.click('#RechercheFermer');
 
     // An experiment's CSV, made by the console.
     const dossier = mkdtempSync(join(tmpdir(), 'balsorine-csv-'));
