@@ -48,6 +48,8 @@ function creerTravailleur() {
   };
   travailleur.onerror = (e) => {
     e.preventDefault();
+    // A worker that has failed is not asked again: the next start makes a new one.
+    etat.moteurCharge = false;
     panne(`Le moteur n'a pas pu tourner : ${e.message || 'erreur inconnue'}.`);
   };
   travailleur.onmessageerror = () => panne('Le moteur a rendu une réponse illisible.');
@@ -1053,8 +1055,6 @@ document.addEventListener('drop', (e) => {
 
 function recommencer() {
   window.balsorinePret = false;
-  for (const [id, attente] of enAttente) { enAttente.delete(id); attente({ ok: false, panne: 'Moteur rechargé.' }); }
-  travailleur?.terminate();
   Object.assign(etat, { occupe: false, arret: false, executee: false, nbCles: 0, croissance: null,
     boutons: { verifier: false, trace: false, convergence: false, requete: false } });
   for (const b of Object.keys(boites)) montrerLignes(b, []);
@@ -1068,20 +1068,36 @@ function recommencer() {
 }
 $('Recommencer').addEventListener('click', recommencer);
 
+// A fresh engine: in the same worker, from the module it has already
+// compiled (nothing is asked of the server), unless the worker itself has
+// failed or has never given an engine; then a new worker.
 async function demarrer() {
   const debut = performance.now();
-  creerTravailleur();
-  mettreBoutons();
-  statut('Chargement du moteur…');
-  const r = await demander({ action: 'boutons' });
+  let r = null;
+  if (travailleur && etat.moteurCharge) {
+    mettreBoutons();
+    statut('Chargement du moteur…');
+    const recharge = await demander({ action: 'recharger' });
+    if (recharge.ok) r = await demander({ action: 'boutons' });
+  }
+  if (!r || !r.ok) {
+    for (const [id, attente] of enAttente) { enAttente.delete(id); attente({ ok: false, panne: 'Moteur rechargé.' }); }
+    travailleur?.terminate();
+    creerTravailleur();
+    mettreBoutons();
+    statut('Chargement du moteur…');
+    r = await demander({ action: 'boutons' });
+  }
   if (!r.ok) {
     etat.arret = true;
+    etat.moteurCharge = false;
     mettreBoutons();
     $('EtatMoteur').textContent = r.panne || r.erreur || 'Le moteur n\'a pas pu être chargé.';
     await message(r.panne || r.erreur || 'Le moteur n\'a pas pu être chargé.', { recommencer: true });
     return;
   }
   etat.boutons = r.boutons;
+  etat.moteurCharge = true;
   mettreBoutons();
   const ms = Math.round(performance.now() - debut);
   $('EtatMoteur').textContent = `Moteur prêt (chargé en ${ms} ms).`;

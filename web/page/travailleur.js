@@ -6,6 +6,7 @@
 // request, or one of the worker's own actions:
 //   {action:"octets", nom}        the bytes of one file (transferred)
 //   {action:"archive"}            the whole folder as one .zip (transferred)
+//   {action:"recharger"}          a fresh engine (« Recommencer »)
 // Answers: {id, reponse} (reponse as the module gives it), and, during a
 // run, {genre:"progression", phase, fait, total}.
 
@@ -16,14 +17,38 @@ let appeler = null;
 let module = null;
 let dossier = '/travail';
 
-const pret = (async () => {
-  module = await creerBalsorine({
+// The compiled module, once it has given an engine: « Recommencer » makes a
+// fresh one from it without asking the server again (the page keeps
+// working offline once loaded), and without compiling it again.
+let compile = null;
+
+async function compiler() {
+  const url = new URL('./balsorine.wasm', import.meta.url);
+  try {
+    return await WebAssembly.compileStreaming(fetch(url));
+  } catch (e) {
+    // A host that does not serve .wasm as application/wasm.
+    if (!(e instanceof TypeError)) throw e;
+    return WebAssembly.compile(await (await fetch(url)).arrayBuffer());
+  }
+}
+
+async function charger() {
+  appeler = null;
+  const compileLu = compile ?? await compiler();
+  let echec;
+  const echoue = new Promise((_, non) => { echec = non; });
+  module = await Promise.race([echoue, creerBalsorine({
+    instantiateWasm(imports, recevoir) {
+      WebAssembly.instantiate(compileLu, imports).then((instance) => recevoir(instance), echec);
+      return {};
+    },
     progression(phase, fait, total) {
       postMessage({ genre: 'progression', phase, fait, total });
     },
     print() {},
     printErr() {},
-  });
+  })]);
   // The memory file system grows a file by an eighth at a time past 1 MB: a
   // trace of 60 MB is copied some thirty times while it is written, and the
   // copies wait for the collector (half a gigabyte at the peak of the
@@ -38,7 +63,12 @@ const pret = (async () => {
   };
   const brut = module.cwrap('balsorine_appeler', 'string', ['string']);
   appeler = (demande) => JSON.parse(brut(JSON.stringify(demande)));
-})();
+  compile = compileLu;
+  textes.clear();
+}
+
+let pret = charger();
+
 
 // A file's bytes as the memory file system holds them, without a copy (it
 // may keep a small file as a plain array).
@@ -190,8 +220,14 @@ onmessage = async (e) => {
   const { id, demande } = e.data;
   let reponse;
   try {
-    await pret;
-    reponse = traiter(demande);
+    if (demande.action === 'recharger') {
+      pret = charger();
+      await pret;
+      reponse = { ok: true };
+    } else {
+      await pret;
+      reponse = traiter(demande);
+    }
   } catch (err) {
     // An exception that the module did not turn into an answer (out of
     // memory, an abort of the runtime): the engine cannot be trusted any

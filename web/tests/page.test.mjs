@@ -370,6 +370,27 @@ describe('un moteur en panne', () => {
     });
   }
 
+  test('hors ligne une fois chargée : un arrêt fatal, « Recommencer », et un run de nouveau, sans le serveur', async () => {
+    const { contexte } = nav;
+    const { page } = await ouvrir(contexte, serveur.adresse);
+    const coupes = [];
+    const couper = (route) => { coupes.push(route.request().url()); return route.abort(); };
+    await contexte.route('**/*', couper);
+    try {
+      await options(page, { cles: '1000', ordre: 2, graine: '9' });
+      assert.equal(await cliquer(page, '#BitBtn2'), false);
+      assert.equal(await page.textContent('#TexteMessage'), 'max d\'intervalles dépassé!!!');
+      await page.click('#MessageRecommencer');
+      await page.waitForFunction(() => window.balsorinePret === true && document.body.dataset.etat === 'pret');
+      await options(page, { cles: '100', ordre: 0, graine: '9' });
+      assert.equal(await cliquer(page, '#BitBtn2'), true);
+      assert.equal(await page.isEnabled('#BitBtn6'), true);
+      assert.deepEqual(coupes, []);
+    } finally {
+      await contexte.unroute('**/*', couper);
+    }
+  });
+
   test('rien ne part de la page vers un autre hôte', () => {
     assert.deepEqual(nav.dehors, []);
     assert.ok(serveur.demandes.every((d) => !d.includes('..')));
