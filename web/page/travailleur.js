@@ -198,11 +198,6 @@ function memoire() {
 const runs = new Set(['executer', 'verifier', 'convergence', 'intervalle', 'rapport']);
 
 function traiter(demande) {
-  if (runs.has(demande.action)) {
-    const r = appeler(demande);
-    ajuster();
-    return r;
-  }
   switch (demande.action) {
     case 'octets': return octets(demande.nom);
     case 'archive': return archive();
@@ -243,4 +238,7 @@ onmessage = async (e) => {
   }
   const transfert = reponse && reponse.octets ? [reponse.octets.buffer] : [];
   postMessage({ id, reponse }, transfert);
+  // Once the page has the run's answer, the files are trimmed (the next
+  // request waits for it, the page does not).
+  if (runs.has(demande.action) && appeler) try { ajuster(); } catch { /* a dead engine: the next request says so */ }
 };
