@@ -11,8 +11,9 @@
 // taken around the engine's call in the page (the request posted to the
 // worker until its answer is back, the answer's text and lines included);
 // the console's is the whole process, its files written to a fresh folder,
-// with and without --evenements: the page always keeps the event log, so
-// the ratio is taken against the console that keeps it too.
+// with and without --evenements (the page's engine keeps the events of the
+// runs and writes its log only when asked). The threshold is checked
+// against the console without its log, the stricter of the two.
 
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -83,12 +84,12 @@ try {
   const { page } = await ouvrir(nav.contexte, serveur.adresse);
   console.log(`Médianes sur ${fois} fois ; page : Chromium sans écran, moteur dans son worker ; console : ${cheminCli}`);
   console.log(`Page ouverte jusqu'au moteur prêt : ${ms(mediane(prets))} (seuil 1000 ms)\n`);
-  console.log(`${'run'.padEnd(58)}${'page'.padStart(11)}${'console'.padStart(11)}${'+journal'.padStart(11)}   rapport  seuil`);
+  console.log(`${'run'.padEnd(58)}${'page'.padStart(11)}${'console'.padStart(11)}${'+journal'.padStart(11)}  page/console  page/+journal  seuil`);
   for (const r of runs) {
     const p = await dansLaPage(page, r);
     const n = natif(r, false), j = natif(r, true);
     const seuil = r.lourd ? 2 : 2.5;
-    console.log(`${r.nom.padEnd(58)}${ms(p)}${ms(n)}${ms(j)}   ${(p / j).toFixed(2).padStart(6)}×  ${seuil}×${p / j <= seuil ? '' : '  (au-dessus)'}`);
+    console.log(`${r.nom.padEnd(58)}${ms(p)}${ms(n)}${ms(j)}  ${(p / n).toFixed(2).padStart(11)}×  ${(p / j).toFixed(2).padStart(12)}×  ${seuil}×${p / n <= seuil ? '' : '  (au-dessus)'}`);
   }
 } finally {
   await nav.fermer();
