@@ -270,6 +270,10 @@ describe('la page reste utilisable pendant le run le plus lourd', () => {
     // A browser of its own, as a user who opens the page for this run.
     const nav = await navigateur();
     t.after(() => nav.fermer());
+    const { memoireChromium } = await import('./memoire.mjs');
+    // The browser alone, on an empty page, for comparison.
+    await (nav.contexte.pages()[0] || (await nav.contexte.newPage())).goto('about:blank');
+    const vide = memoireChromium(nav.profil);
     const { page } = await ouvrir(nav.contexte, serveur.adresse);
     await options(page, { cles: '3000', ordre: 0, graine: '4294967295', trace: true, arbres: true, partition: true, doubles: true });
     // The longest wait between two frames of the page while the worker runs.
@@ -286,7 +290,6 @@ describe('la page reste utilisable pendant le run le plus lourd', () => {
       };
       requestAnimationFrame(boucle);
     });
-    const { memoireChromium } = await import('./memoire.mjs');
     let pic = 0;
     const sonde = setInterval(() => { pic = Math.max(pic, memoireChromium(nav.profil).rendu); }, 50);
     t.after(() => clearInterval(sonde));
@@ -337,7 +340,7 @@ describe('la page reste utilisable pendant le run le plus lourd', () => {
     const [archive] = await Promise.all([page.waitForEvent('download'), page.click('#ToutTelecharger')]);
     await archive.path();
     const apres = memoireChromium(nav.profil);
-    console.log(`# mémoire de Chromium : ${vue.texte} avec la trace en vue ; ${apres.texte} après l'archive`);
+    console.log(`# mémoire de Chromium : ${vide.texte} sur une page vide ; ${vue.texte} avec la trace en vue ; ${apres.texte} après l'archive`);
     assert.ok(Math.max(vue.rendu, apres.rendu) < 400 * 1024 * 1024, 'le processus de la page reste sous 400 Mo');
     await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet2'));
     await page.click('#TabSheet2 .grand button');
