@@ -74,7 +74,6 @@ const etat = {
   nbCles: 0,             // of the last completed execution
   croissance: null,
   lettres: null,
-  ongletsVus: new Set(),
 };
 
 const boutonsRun = {
@@ -771,7 +770,7 @@ $('LectureCroissance').addEventListener('click', () => {
 // ---------------------------------------------------------------------------
 // « Chemin d'une clé ».
 
-const chemin = { diagramme: null, etape: 0, minuterie: null, avant: null, apres: null };
+const chemin = { diagramme: null, etape: 0, minuterie: null };
 
 function viderChemin(phrase = 'Le chemin d\'une clé se suit sur le fichier que laisse une exécution : lancez d\'abord « Exécuter ».') {
   arreterLecture();
@@ -829,8 +828,6 @@ async function suivre() {
   const r = await run({ action: 'chemin', client, cle }, 'Chemin de la clé…', 'Chemin suivi');
   if (!(await traiterReponse(r))) return;
   chemin.diagramme = r.diagramme;
-  chemin.avant = r.avant;
-  chemin.apres = r.apres;
   const nAvant = r.avant.noeuds.length - 1, nApres = r.apres.noeuds.length - 1;
   const ajoutes = compter(r.apres, 'ajoute'), modifies = compter(r.apres, 'modifie'), disparus = compter(r.avant, 'disparu');
   const titreAvant = `Image du client ${client} avant : ${nAvant} noeuds`;

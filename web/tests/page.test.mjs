@@ -186,6 +186,8 @@ describe('le chemin d\'une clé est celui de suivre', () => {
       const rencontres = [];
       for (const l of lignes) for (const m of l.matchAll(/serveur (\d+)/g)) if (!rencontres.includes(Number(m[1]))) rencontres.push(Number(m[1]));
       assert.deepEqual(couloirs, rencontres);
+      // One of them is the responsible server, in bold as in the window.
+      assert.equal((await page.$$('#ServeursVisites tbody tr.responsable')).length, 1);
       // Step by step, the sentence shown is the step's.
       await page.click('#EtapeSuivante');
       if (phrases.length > 1) assert.equal(await page.textContent('#PhraseEtape'), phrases[1]);
