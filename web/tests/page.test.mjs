@@ -39,6 +39,10 @@ describe('les boutons suivent le tableau de la fenêtre', () => {
     assert.deepEqual(await boutons(page), apres);
     assert.equal(await page.getAttribute('#Onglet-TabSheet2', 'aria-selected'), 'true');
 
+    // « Données » shows the data file each time it is shown: one line a key.
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet3'));
+    await page.waitForFunction(() => document.getElementById('RichEdit2').dataset.fichier === 'd_fdon1.pas');
+    assert.equal((await page.evaluate(() => window.balsorine.texte('RichEdit2'))).length, 100);
     await cliquer(page, '#BitBtn6');
     assert.deepEqual(await boutons(page), apres);
     await cliquer(page, '#BitBtn7');
@@ -259,6 +263,17 @@ describe('les graphiques, la recherche, les résultats d\'expérience', () => {
     await page.setInputFiles('#ChoixResultats', csv);
     await page.waitForFunction(() => document.getElementById('GraphiquesResultats').childElementCount >= 5);
     assert.match(await page.textContent('#Resume'), /« grille\.csv » : 12 cellules/);
+    assert.equal(await page.getAttribute('#Onglet-TabSheet10', 'aria-selected'), 'true');
+    // The same file dropped on the page.
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet1'));
+    const avant = await page.evaluate(() => window.balsorine.fait);
+    await page.evaluate((texte) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([texte], 'deposee.csv', { type: 'text/csv' }));
+      document.getElementById('TabSheet1').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, readFileSync(csv, 'utf8'));
+    await page.waitForFunction((n) => window.balsorine.fait > n, avant);
+    assert.match(await page.textContent('#Resume'), /« deposee\.csv » : 12 cellules/);
     assert.equal(await page.getAttribute('#Onglet-TabSheet10', 'aria-selected'), 'true');
     const pasUneExperience = join(dossier, 'notes.csv');
     writeFileSync(pasUneExperience, 'nom,valeur\nabc,1\n');
