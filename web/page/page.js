@@ -297,6 +297,7 @@ async function executer() {
   let accepte = false;
   const apresAcceptation = () => {
     accepte = true;
+    contexteExecution = 2;
     etat.boutons.trace = demande.trace;
     etat.boutons.requete = false;
     montrerOnglet('TabSheet2');
@@ -347,6 +348,7 @@ async function executer() {
 async function traceComplete() {
   if (etat.occupe || etat.arret || !etat.boutons.trace) return;
   montrerOnglet('TabSheet2');
+  contexteExecution = 4;
   etat.occupe = true;
   mettreBoutons();
   try { await charger('RichEdit1', 'd_fres.pas'); } finally { etat.occupe = false; mettreBoutons(); }
@@ -355,6 +357,7 @@ async function traceComplete() {
 async function verifier() {
   if (etat.occupe || etat.arret || !etat.boutons.verifier) return;
   montrerOnglet('TabSheet2');
+  contexteExecution = 3;
   const r = await run({ action: 'verifier' }, 'Vérification en cours…', 'Vérification faite');
   if (r.lignes) montrerLignes('RichEdit1', r.lignes);
   if (r.boutons) etat.boutons = r.boutons;
@@ -419,7 +422,7 @@ $('IntervalleOk').addEventListener('click', compte(intervalleOk));
 $('IntervalleAnnuler').addEventListener('click', () => dialogue.close());
 // Esc closes a dialog (the range query counts as cancelled), whatever has
 // the focus in it.
-for (const d of [dialogue, $('Message'), $('Recherche')]) {
+for (const d of [dialogue, $('Message'), $('Recherche'), $('Aide')]) {
   d.addEventListener('keydown', (e) => {
     if (e.key !== 'Escape') return;
     e.preventDefault();
@@ -1048,6 +1051,107 @@ document.addEventListener('drop', (e) => {
 });
 
 // ---------------------------------------------------------------------------
+// Help: the window's help file (balsorine.hlp, beside the page), its
+// contents and its numbered topics; F1 opens the topic of the active tab.
+// In a page: paragraphs apart by a blank line, « - » for a list item,
+// *bold*, [N] a link to topic N.
+
+const aide = { pages: new Map(), sommaire: null };
+// The topic of the « Exécution » box follows the last action, as in the
+// window: 2 after « Exécuter », 3 after « Vérifier », 4 after the trace.
+let contexteExecution = 2;
+const rubriqueOnglet = { TabSheet1: 9, TabSheet3: 5, TabSheet4: 6, TabSheet5: 7, TabSheet6: 8, TabSheet7: 10, TabSheet8: 14 };
+
+async function chargerAide() {
+  try {
+    const r = await fetch('balsorine.hlp');
+    if (!r.ok) return;
+    let page = null;
+    for (const ligne of (await r.text()).split(/\r?\n/)) {
+      if (ligne.startsWith('#') && !page) continue;
+      const m = /^@(sommaire|rubrique)\s*(\d*)\s+(.*)$/.exec(ligne);
+      if (m) {
+        page = { numero: m[1] === 'sommaire' ? 0 : Number(m[2]), titre: m[3], lignes: [] };
+        aide.pages.set(page.numero, page);
+        continue;
+      }
+      page?.lignes.push(ligne);
+    }
+  } catch {
+    // No help file beside the page: the help says so.
+  }
+}
+
+function enLigne(parent, texte) {
+  for (const morceau of texte.split(/(\*[^*]+\*|\[\d+\])/)) {
+    if (!morceau) continue;
+    const gras = /^\*([^*]+)\*$/.exec(morceau), lien = /^\[(\d+)\]$/.exec(morceau);
+    if (gras) { const b = document.createElement('b'); b.textContent = gras[1]; parent.append(b); }
+    else if (lien && aide.pages.has(Number(lien[1]))) {
+      const a = document.createElement('a');
+      a.href = '#';
+      a.textContent = `« ${aide.pages.get(Number(lien[1])).titre} »`;
+      a.addEventListener('click', (e) => { e.preventDefault(); montrerAide(Number(lien[1])); });
+      parent.append(a);
+    } else parent.append(morceau);
+  }
+}
+
+function montrerAide(numero) {
+  const d = $('Aide');
+  const page = aide.pages.get(numero) ?? aide.pages.get(0);
+  const article = $('PageAide');
+  const titre = document.createElement('h2');
+  titre.id = 'TitreAide';
+  article.replaceChildren(titre);
+  if (!page) {
+    titre.textContent = 'Aide';
+    article.append(Object.assign(document.createElement('p'), { textContent: 'Le fichier d\'aide « balsorine.hlp » n\'est pas à côté de la page.' }));
+  } else {
+    titre.textContent = page.titre;
+    let liste = null;
+    for (const bloc of page.lignes.join('\n').split(/\n\s*\n/)) {
+      for (const l of bloc.split('\n')) {
+        if (!l.trim()) continue;
+        if (l.startsWith('- ')) {
+          if (!liste) { liste = document.createElement('ul'); article.append(liste); }
+          const li = document.createElement('li');
+          enLigne(li, l.slice(2));
+          liste.append(li);
+        } else {
+          liste = null;
+          const p = document.createElement('p');
+          enLigne(p, l);
+          article.append(p);
+        }
+      }
+      liste = null;
+    }
+  }
+  const sommaire = $('SommaireAide');
+  sommaire.replaceChildren(...[...aide.pages.values()].map((p) => {
+    const a = document.createElement('a');
+    a.href = '#';
+    a.textContent = p.numero === 0 ? 'Sommaire' : p.titre;
+    if (page && p.numero === page.numero) a.setAttribute('aria-current', 'true');
+    a.addEventListener('click', (e) => { e.preventDefault(); montrerAide(p.numero); });
+    return a;
+  }));
+  if (!d.open) d.showModal();
+  article.scrollTop = 0;
+  $('FermerAide').focus();
+}
+
+$('SpeedButton2').addEventListener('click', () => montrerAide(0));
+$('FermerAide').addEventListener('click', () => $('Aide').close());
+document.addEventListener('keydown', (e) => {
+  if (e.key !== 'F1') return;
+  e.preventDefault();
+  if (ongletActif === 'TabSheet2') montrerAide(contexteExecution);
+  else montrerAide(rubriqueOnglet[ongletActif] ?? 8);
+});
+
+// ---------------------------------------------------------------------------
 // Start and start again.
 
 function recommencer() {
@@ -1119,4 +1223,5 @@ Object.assign(window.balsorine, {
 viderChemin();
 viderGraphiques('Croissance du fichier : après une exécution.');
 montrerOnglet('TabSheet1');
+chargerAide();
 demarrer();

@@ -99,6 +99,23 @@ describe('au clavier', () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), 'IntervalleEdit1');
     await page.keyboard.press('Escape');
     assert.equal(await page.isVisible('#Form13'), false);
+    // F1: the topic of the active tab, as the window's help; the box of
+    // « Exécution » after « Vérifier » has the search's topic.
+    const rubriques = [['TabSheet6', 'La fenêtre de Distributed Balsorine'], ['TabSheet8', 'L\'onglet Chemin d\'une clé'],
+      ['TabSheet3', 'L\'onglet Données']];
+    for (const [onglet, titre] of rubriques) {
+      await page.evaluate((o) => window.balsorine.montrerOnglet(o), onglet);
+      await page.keyboard.press('F1');
+      assert.equal(await page.textContent('#TitreAide'), titre);
+      await page.keyboard.press('Escape');
+      assert.equal(await page.isVisible('#Aide'), false);
+    }
+    await cliquer(page, '#BitBtn6');
+    await page.keyboard.press('F1');
+    assert.equal(await page.textContent('#TitreAide'), 'La recherche de toutes les clés (Vérifier)');
+    await page.click('#SommaireAide a:first-child');
+    assert.equal(await page.textContent('#TitreAide'), 'Aide de Distributed Balsorine');
+    await page.click('#FermerAide');
   });
 });
 
