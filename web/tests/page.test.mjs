@@ -101,6 +101,14 @@ describe('au clavier', () => {
     assert.equal(await page.isVisible('#Form13'), false);
     // F1: the topic of the active tab, as the window's help; the box of
     // « Exécution » after « Vérifier » has the search's topic.
+    const { existsSync } = await import('node:fs');
+    const { dossierWeb } = await import('./aide.mjs');
+    if (!existsSync(join(dossierWeb, 'balsorine.hlp'))) {
+      // A page published without the help file: the help says so.
+      await page.keyboard.press('F1');
+      assert.match(await page.textContent('#PageAide'), /balsorine\.hlp/);
+      return;
+    }
     const rubriques = [['TabSheet6', 'La fenêtre de Distributed Balsorine'], ['TabSheet8', 'L\'onglet Chemin d\'une clé'],
       ['TabSheet3', 'L\'onglet Données']];
     for (const [onglet, titre] of rubriques) {
