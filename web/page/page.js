@@ -323,8 +323,12 @@ async function executer() {
   if (r.lignes) montrerLignes('RichEdit1', r.lignes);
   if (r.boutons) etat.boutons = r.boutons;
   mettreBoutons();
+  if (!r.ok) {
+    // As the window's tab says of a run that did not complete.
+    viderGraphiques('Croissance du fichier : la dernière exécution n\'a pas abouti.');
+    poser('PaintBox1', dessinerPhrase('La dernière exécution n\'a pas abouti : pas de partition à montrer.', largeurCadre('PaintBox1'), 150));
+  }
   if (!(await traiterReponse(r))) {
-    if (!etat.arret) viderGraphiques('Croissance du fichier : la dernière exécution n\'a pas abouti.');
     await listerFichiers(r.fichiers);
     return;
   }
@@ -376,10 +380,8 @@ async function convergence() {
   if (r.boutons) etat.boutons = r.boutons;
   mettreBoutons();
   await listerFichiers(r.fichiers);
-  if (!(await traiterReponse(r))) {
-    if (!etat.arret) montrerCourbe(null, 'La dernière convergence n\'a pas abouti : pas de courbe à montrer.');
-    return;
-  }
+  if (!r.ok) montrerCourbe(null, 'La dernière convergence n\'a pas abouti : pas de courbe à montrer.');
+  if (!(await traiterReponse(r))) return;
   if (r.clesLues !== undefined) etat.nbCles = r.clesLues;
   montrerCourbe(r.courbe || []);
   await preparerChemin();
