@@ -67,10 +67,12 @@ export async function servir(dossier = dossierWeb) {
 export const drapeaux = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
 
-export async function navigateur({ largeur = 1280, hauteur = 800 } = {}) {
+// politique: keep the page's content security policy (the driver's waits
+// for a condition evaluate text, which it forbids).
+export async function navigateur({ largeur = 1280, hauteur = 800, politique = false } = {}) {
   const profil = mkdtempSync(join(tmpdir(), 'balsorine-chromium-'));
   const contexte = await chromium.launchPersistentContext(profil, {
-    executablePath: cheminChromium(), headless: true, args: drapeaux, locale: 'fr-FR', acceptDownloads: true, bypassCSP: true,
+    executablePath: cheminChromium(), headless: true, args: drapeaux, locale: 'fr-FR', acceptDownloads: true, bypassCSP: !politique,
     viewport: { width: largeur, height: hauteur },
   });
   // Anything that would leave the machine is refused and noted.

@@ -436,6 +436,34 @@ describe('un moteur en panne', () => {
     }
   });
 
+  test('la politique de sécurité de la page (rien que ses propres fichiers) laisse tout marcher', async (t) => {
+    // A browser that keeps the page's policy: the tests' other waits
+    // evaluate text, which the policy forbids, so this one polls.
+    const nav = await navigateur({ politique: true });
+    t.after(() => nav.fermer());
+    const page = nav.contexte.pages()[0] || (await nav.contexte.newPage());
+    const refus = [];
+    page.on('console', (m) => { if (/Content Security Policy|Refused/.test(m.text())) refus.push(m.text()); });
+    const attendre = async (f) => {
+      for (let k = 0; k < 300; k++) { if (await page.evaluate(f)) return; await new Promise((ok) => setTimeout(ok, 100)); }
+      throw new Error('délai dépassé');
+    };
+    await page.goto(serveur.adresse);
+    await attendre(() => window.balsorinePret === true);
+    await page.click('#Onglet-TabSheet6');
+    await page.fill('#Edit1', '300');
+    await page.fill('#Graine', '1');
+    await page.click('#BitBtn2');
+    await attendre(() => window.balsorine.fait > 0);
+    await page.click('#Onglet-TabSheet7');
+    const [png] = await Promise.all([page.waitForEvent('download'), page.click('button.png[data-image="PaintBox1"]')]);
+    assert.match(png.suggestedFilename(), /\.png$/);
+    await page.click('#Onglet-TabSheet9');
+    const [zip] = await Promise.all([page.waitForEvent('download'), page.click('#ToutTelecharger')]);
+    assert.equal(zip.suggestedFilename(), 'balsorine.zip');
+    assert.deepEqual(refus, []);
+  });
+
   test('rien ne part de la page vers un autre hôte', () => {
     assert.deepEqual(nav.dehors, []);
     assert.ok(serveur.demandes.every((d) => !d.includes('..')));
