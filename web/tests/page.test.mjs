@@ -223,6 +223,14 @@ describe('le chemin d\'une clé est celui de suivre', () => {
       await page.click('#PremiereEtape');
       assert.equal(await page.textContent('#PhraseEtape'), phrases[0]);
       assert.equal(await page.textContent('#NumeroEtape'), `Étape 1 / ${phrases.length}`);
+      // Play steps on by itself; a second click stops it.
+      if (phrases.length > 1) {
+        await page.click('#LectureChemin');
+        assert.equal(await page.textContent('#LectureChemin'), 'Pause');
+        await page.waitForFunction(() => /^Étape 2 \//.test(document.getElementById('NumeroEtape').textContent), null, { timeout: 5000 });
+        await page.click('#LectureChemin');
+        assert.equal(await page.textContent('#LectureChemin'), 'Lecture');
+      }
     });
   }
 });
@@ -240,6 +248,11 @@ describe('les graphiques, la recherche, les résultats d\'expérience', () => {
     await page.dispatchEvent('#CurseurCroissance', 'input');
     await page.waitForFunction(() => /^Ligne 20 sur 300 : /.test(document.getElementById('FiguresCroissance').textContent));
     assert.match(await page.textContent('#PaintBox1 svg'), /Partition après la ligne 20/);
+    // Play moves the slider along the lines; a second click stops it.
+    await page.click('#LectureCroissance');
+    await page.waitForFunction(() => Number(document.getElementById('CurseurCroissance').value) > 25, null, { timeout: 5000 });
+    await page.click('#LectureCroissance');
+    assert.equal(await page.textContent('#LectureCroissance'), 'Lecture');
     // Each picture as SVG (its own text) and as PNG (drawn at twice its size).
     const { readFileSync } = await import('node:fs');
     for (const image of ['Chart1', 'PaintBox1']) {
