@@ -13,6 +13,11 @@
 import creerBalsorine from './balsorine.js';
 import { zipSync } from './fflate.js';
 
+// Past this size a file of the working folder grows in place, up to the
+// second size (far above the 80 MB trace of the heaviest run).
+const GrandFichier = 1 << 20;
+const TailleMaxFichier = 1 << 30;
+
 let appeler = null;
 let module = null;
 let dossier = '/travail';
@@ -49,17 +54,32 @@ async function charger() {
     print() {},
     printErr() {},
   })]);
-  // The memory file system grows a file by an eighth at a time past 1 MB: a
-  // trace of 60 MB is copied some thirty times while it is written, and the
-  // copies wait for the collector (half a gigabyte at the peak of the
-  // heaviest run). Doubling copies it a handful of times; the room left
-  // over is given back after each run (ajuster).
+  // The memory file system grows a file by an eighth at a time past 1 MB,
+  // each time into a new array: a trace of 80 MB is copied some thirty
+  // times while it is written (half a gigabyte at the peak of the heaviest
+  // run, a third of its time). A large file lives here in a resizable
+  // buffer instead, which grows in place: its view follows the buffer's
+  // length, and nothing is copied. The room left over is given back after
+  // each run (ajuster).
   const MEMFS = module.FS.filesystems.MEMFS;
   const agrandir = MEMFS.expandFileStorage;
+  const redimensionnable = typeof ArrayBuffer.prototype.resize === 'function';
   MEMFS.expandFileStorage = function (noeud, capacite) {
-    const avant = noeud.contents ? noeud.contents.length : 0;
+    const c = noeud.contents;
+    const avant = c ? c.length : 0;
     if (avant >= capacite) return;
-    agrandir.call(this, noeud, Math.max(capacite, avant * 2));
+    const voulu = Math.max(capacite, avant * 2);
+    if (c instanceof Uint8Array && c.buffer.resizable && voulu <= c.buffer.maxByteLength) {
+      c.buffer.resize(voulu);
+      return;
+    }
+    if (redimensionnable && capacite > GrandFichier && voulu <= TailleMaxFichier) {
+      const vue = new Uint8Array(new ArrayBuffer(voulu, { maxByteLength: TailleMaxFichier }));
+      if (c) vue.set(c instanceof Uint8Array ? c.subarray(0, noeud.usedBytes) : c.slice(0, noeud.usedBytes));
+      noeud.contents = vue;
+      return;
+    }
+    agrandir.call(this, noeud, voulu);
   };
   const brut = module.cwrap('balsorine_appeler', 'string', ['string']);
   appeler = (demande) => JSON.parse(brut(JSON.stringify(demande)));
@@ -144,7 +164,8 @@ function lignesTexte(poignee, debut, fin) {
     let f = i + 1 < t.debuts.length ? t.debuts[i + 1] : t.o.length;
     if (f > t.debuts[i] && t.o[f - 1] === 10) f--;
     if (f > t.debuts[i] && t.o[f - 1] === 13) f--;
-    lignes.push(decodeur1252.decode(t.o.subarray(t.debuts[i], f)));
+    // A copy of the line: the decoder takes no view of a resizable buffer.
+    lignes.push(decodeur1252.decode(t.o.slice(t.debuts[i], f)));
   }
   return { ok: true, debut, lignes, debuts: Array.from(t.debuts.subarray(debut, debut + lignes.length)) };
 }
@@ -181,8 +202,10 @@ function ajuster() {
   if (!liste.ok) return;
   for (const f of liste.fichiers) {
     const noeud = module.FS.lookupPath(`${liste.dossier || dossier}/${f.nom}`).node;
-    if (noeud.contents instanceof Uint8Array && noeud.contents.length > noeud.usedBytes)
-      noeud.contents = noeud.contents.slice(0, noeud.usedBytes);
+    const c = noeud.contents;
+    if (!(c instanceof Uint8Array) || c.length <= noeud.usedBytes) continue;
+    if (c.buffer.resizable) c.buffer.resize(noeud.usedBytes);
+    else noeud.contents = c.slice(0, noeud.usedBytes);
   }
 }
 
