@@ -58,6 +58,10 @@ for (const [nom, largeur, hauteur] of [['bureau', 1280, 800], ['telephone', 390,
   await ecran('10-resultats');
   await page.evaluate(() => document.getElementById('TitreArrets').scrollIntoView());
   await ecran('11-resultats-arrets');
+  await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet7'));
+  await page.keyboard.press('F1');
+  await ecran('12-aide');
+  await page.keyboard.press('Escape');
   await nav.fermer();
 }
 await serveur.fermer();
