@@ -99,12 +99,13 @@ function statut(texte) { $('Panneau4').textContent = texte; }
 // Message boxes (modal, one OK button; « Recommencer » after a fatal stop).
 
 let finMessage = null;
-function message(texte, { recommencer = false } = {}) {
+async function message(texte, { recommencer = false } = {}) {
   const d = $('Message');
+  // One box at a time: a second message waits for the first to be closed.
+  while (d.open) await new Promise((ok) => d.addEventListener('close', ok, { once: true }));
   $('TexteMessage').textContent = texte;
   $('MessageRecommencer').hidden = !recommencer;
   // A box over an open dialog: the dialog stays under it.
-  if (d.open) d.close();
   d.showModal();
   (recommencer ? $('MessageRecommencer') : $('MessageOk')).focus();
   return new Promise((ok) => { finMessage = ok; });
