@@ -312,11 +312,13 @@ async function executer() {
   barreProgression.value = 0;
   if (!r.ok && r.refus !== undefined) {
     await message(r.refus);
-    // Back to the field that was refused.
+    // Back to the field that was refused, its whole text selected, when its
+    // tab is the one shown: a refusal changes no tab.
     const champ = /Graine/.test(r.refus) ? $('Graine') : $('Edit1');
-    montrerOnglet('TabSheet6');
-    champ.select();
-    champ.focus();
+    if (ongletActif === 'TabSheet6') {
+      champ.select();
+      champ.focus();
+    }
     return;
   }
   // No progress came (a module that reports none): the same steps now.

@@ -135,11 +135,19 @@ describe('les saisies refusées ont les messages de la fenêtre', () => {
   ];
   test('le nombre de clés, la graine, le texte de la requête, la clé à suivre', async () => {
     const { page } = await ouvrir(nav.contexte, serveur.adresse);
+    // From another tab: the refusal changes no tab.
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet7'));
+    await options(page, { cles: '0', graine: '1' });
+    assert.equal(await refus(page, '#BitBtn2'), intervalle);
+    assert.equal(await page.getAttribute('#Onglet-TabSheet7', 'aria-selected'), 'true');
+    await page.evaluate(() => window.balsorine.montrerOnglet('TabSheet6'));
     for (const [texte, attendu] of cas) {
       await options(page, { cles: texte, graine: '1' });
       assert.equal(await refus(page, '#BitBtn2'), attendu, `« ${texte} »`);
       // The field is given back, its whole text selected.
       assert.equal(await page.evaluate(() => document.activeElement.id), 'Edit1');
+      assert.deepEqual(await page.evaluate(() => [document.activeElement.selectionStart, document.activeElement.selectionEnd]),
+        [0, texte.length]);
     }
     await options(page, { cles: '100', graine: 'x' });
     assert.equal(await refus(page, '#BitBtn2'), 'Graine invalide « x » : donnez un entier de 0 à 4294967295.');
