@@ -5,7 +5,7 @@
 // during the heaviest run, and nothing asked of any other host.
 
 import assert from 'node:assert/strict';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -244,7 +244,7 @@ describe('le chemin d\'une clé est celui de suivre', () => {
 });
 
 describe('les graphiques, la recherche, les résultats d\'expérience', () => {
-  test('courbe, partition, curseur du temps ; Ctrl+F et F3 ; un CSV d\'expérience et un CSV qui n\'en est pas un', async () => {
+  test('courbe, partition, curseur du temps ; Ctrl+F et F3 ; un CSV d\'expérience et un CSV qui n\'en est pas un', async (t) => {
     const { page } = await ouvrir(nav.contexte, serveur.adresse);
     await options(page, { cles: '300', graine: '3' });
     await cliquer(page, '#BitBtn2');
@@ -300,6 +300,7 @@ describe('les graphiques, la recherche, les résultats d\'expérience', () => {
 
     // An experiment's CSV, made by the console.
     const dossier = mkdtempSync(join(tmpdir(), 'balsorine-csv-'));
+    t.after(() => rmSync(dossier, { recursive: true, force: true }));
     const csv = join(dossier, 'grille.csv');
     const { spawnSync } = await import('node:child_process');
     const { cheminCli } = await import('./aide.mjs');
