@@ -27,7 +27,7 @@
 #include "engine/etat.h"
 #include "engine/evenements.h"
 #include "runs/execution.h"
-#include "ui/croissance_modele.h"
+#include "modeles/croissance_modele.h"
 #include "ui/fenetre_principale.h"
 
 using namespace balsorine;

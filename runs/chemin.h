@@ -30,6 +30,12 @@ struct TChemin {
 // The sentence of one event of a road; empty for the kinds a search does
 // not make.
 std::string PhraseEvenement(const TEvenement& e);
+// The pieces of the sentences that the views' labels share: a key, bound
+// or path between French quotes, an interval "]inf, sup]", a number.
+std::string EntreGuillemets(std::string_view t);
+std::string TexteIntervalle(const TBornes& b);
+std::string TexteEntier(int v);
+
 // "1. ...", "2. ...": the sentences of the events, numbered.
 std::vector<std::string> PhrasesDuChemin(const std::vector<TEvenement>& evenements);
 

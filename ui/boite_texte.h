@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/texte_modele.h"
+#include "modeles/texte_modele.h"
 #include "ui/texte_octets.h"
 
 class QPrinter;

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/chemin_modele.h"
+#include "modeles/chemin_modele.h"
 
 namespace balsorine {
 

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "ui/chemin_modele.h"
+#include "modeles/chemin_modele.h"
 
 class QMenu;
 class QPainter;

@@ -363,11 +363,11 @@ void OngletChemin::Suivre() {
   }
 
   Diagramme->Dossier = Texte(Etat.Dossier.string());
+  const int responsable = d.Responsable;
   Diagramme->Montrer(std::move(d));
   cleSuivie_ = Cle->currentText();
   if (Ajuster->isChecked()) AjusterImages();
   Serveurs->clear();
-  const int responsable = chemin.Evenements.empty() ? -1 : chemin.Evenements.back().Serveur;
   for (const TServeurLu& s : lus) {
     QStringList cles;
     for (const std::string& k : s.Cles) cles << Texte(k);

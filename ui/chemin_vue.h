@@ -31,7 +31,7 @@
 #include "engine/types.h"
 #include "ui/chemin_arbre.h"
 #include "ui/chemin_diagramme.h"
-#include "ui/chemin_modele.h"
+#include "modeles/chemin_modele.h"
 
 class QComboBox;
 class QLabel;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/croissance_modele.h"
+#include "modeles/croissance_modele.h"
 
 class QLabel;
 class QToolButton;

@@ -33,7 +33,7 @@
 #include "runs/services.h"
 #include "runs/verrou.h"
 #include "ui/aide.h"
-#include "ui/controleur_runs.h"
+#include "modeles/controleur_runs.h"
 
 class QAction;
 class QButtonGroup;

@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/resultats_experience.h"
+#include "modeles/resultats_experience.h"
 
 class QGridLayout;
 class QLabel;

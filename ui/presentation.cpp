@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/limites.h"
+#include "modeles/lettres_partition.h"
 #include "ui/dessin.h"
 
 namespace balsorine {
@@ -351,12 +352,11 @@ void DessinerPartition(QPainter& p, const QRectF& zone, const std::vector<Segmen
   // The letters below, each in the range of the keys that begin with it.
   p.setFont(Police(10));
   p.setPen(QColor(70, 80, 100));
-  for (char c = 'a'; c <= 'z'; ++c) {
-    const char debut[2] = {c, 0}, suite[2] = {c == 'z' ? Barre : static_cast<char>(c + 1), 0};
-    const int x0 = colonne(AbscisseCle(debut)), x1 = colonne(AbscisseCle(suite));
+  for (const PlageLettre& l : PlagesLettres()) {
+    const int x0 = colonne(l.Debut), x1 = colonne(l.Fin);
     p.drawLine(x0, bas, x0, bas + 3);
     p.drawText(QRectF(x0, bas + 2, x1 - x0, zone.bottom() - bas - 2), Qt::AlignHCenter | Qt::AlignTop,
-               QString(QLatin1Char(c)));
+               QString(QLatin1Char(l.Lettre)));
   }
   p.drawLine(droite - 1, bas, droite - 1, bas + 3);
   p.restore();

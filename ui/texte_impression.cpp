@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ui/texte_modele.h"
+#include "modeles/texte_modele.h"
 #include "ui/texte_octets.h"
 
 namespace balsorine {

@@ -1,37 +1,11 @@
 #include "ui/texte_octets.h"
 
 #include <QChar>
+#include <QString>
 
 #include "engine/codage.h"
 
 namespace balsorine {
-
-const TablesOctets& Tables() {
-  static const TablesOctets t = [] {
-    TablesOctets r{};
-    for (int b = 0; b < 256; ++b) {
-      const std::string utf8 = DepuisCp1252(std::string(1, static_cast<char>(b)));
-      const QChar c = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).at(0);
-      r.unicode[b] = c.unicode();
-      r.affiche[b] = c.category() == QChar::Other_Control ? u' ' : c.unicode();
-      r.plie[b] = c.toCaseFolded().unicode();
-      r.lettreOuChiffre[b] = c.isLetterOrNumber();
-    }
-    for (int b = 0; b < 256; ++b) {
-      // The smallest byte with the same folded character.
-      int canonique = b;
-      for (int a = 0; a < b; ++a) {
-        if (r.plie[a] == r.plie[b]) {
-          canonique = a;
-          break;
-        }
-      }
-      r.sansCasse[b] = static_cast<uint8_t>(canonique);
-    }
-    return r;
-  }();
-  return t;
-}
 
 std::string EnOctets(const QString& texte) {
   const QByteArray utf8 = texte.toUtf8();

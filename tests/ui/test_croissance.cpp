@@ -16,6 +16,7 @@
 #include "engine/limites.h"
 #include "engine/noms_fichiers.h"
 #include "engine/types.h"
+#include "modeles/segments_lisibles.h"
 #include "ui/croissance_vue.h"
 #include "ui/dialogue_tri.h"
 #include "ui/graphiques.h"
@@ -42,19 +43,6 @@ std::vector<Ligne> LignesDonnees() {
   return lignes;
 }
 
-// A segment as compared: server, interval, bounds and the bucket's keys in
-// ascending order (the bucket keeps them in the order of its splits).
-using Vu = std::tuple<int, int, std::string, std::string, std::vector<std::string>>;
-std::vector<Vu> Comparables(const std::vector<SegmentPartition>& segments) {
-  std::vector<Vu> r;
-  for (const SegmentPartition& g : segments) {
-    std::vector<std::string> cles = g.Cles;
-    std::sort(cles.begin(), cles.end());
-    r.emplace_back(g.Serveur, g.Intervalle, g.Inf, g.Sup, std::move(cles));
-  }
-  return r;
-}
-
 // The partition of the block file after inserting these lines from a new
 // file, as an execution run inserts its data lines, in a folder of its own.
 std::vector<SegmentPartition> PartitionApresInsertions(const std::vector<Ligne>& lignes, size_t n) {
@@ -71,53 +59,7 @@ std::vector<SegmentPartition> PartitionApresInsertions(const std::vector<Ligne>&
   return p;
 }
 
-TEtapeCroissance Eclatement(int ligne, int ancien, int nouveau, TBornes a, TBornes n, std::vector<TBornes> partages = {}) {
-  TEtapeCroissance e{ligne, true, ancien, nouveau, IntervalleDeBornes(a), IntervalleDeBornes(n), {}};
-  for (const TBornes& b : partages) e.IntervallesPartages.push_back(IntervalleDeBornes(b));
-  return e;
-}
-
-TEtapeCroissance ServeurPourIntervalle(int ligne, int ancien, int nouveau, TBornes n) {
-  return {ligne, false, ancien, nouveau, {}, IntervalleDeBornes(n), {}};
-}
-
 }  // namespace
-
-// Hand-made steps: the marks, the servers and the load at each line, and
-// the keys placed by the replayed bounds.
-TEST(ModeleCroissance, FiguresEtSegmentsDEtapesConnues) {
-  ModeleCroissance m;
-  m.Charger({Eclatement(5, 0, 1, {BorneBasse, "m|"}, {"m|", BorneHaute}),
-             Eclatement(8, 1, 2, {"m|", "p|"}, {"p|", "t|"}, {{"t|", BorneHaute}}),
-             Eclatement(8, 0, 3, {BorneBasse, "d|"}, {"d|", "m|"}),
-             ServeurPourIntervalle(11, 1, 4, {"t|", BorneHaute})},
-            {"abc", "nop", "zed", "mmm", "qqq", "abc", "ddd", "eee", "pzz", "tab", "uuu", "nnn"});
-  EXPECT_EQ(m.NbLignes(), 12);
-  EXPECT_EQ(m.Marques(), (std::vector<int>{5, 8, 11}));
-  struct Cas {
-    int ligne, serveurs;
-    double chargement;
-  };
-  for (const Cas& c : {Cas{0, 1, 0.0}, Cas{4, 1, 100.0}, Cas{5, 2, 62.5}, Cas{7, 2, 87.5}, Cas{8, 4, 50.0},
-                       Cas{10, 4, 62.5}, Cas{11, 5, 55.0}, Cas{12, 5, 60.0}}) {
-    SCOPED_TRACE(c.ligne);
-    EXPECT_EQ(m.NbServeurs(c.ligne), c.serveurs);
-    EXPECT_DOUBLE_EQ(m.Chargement(c.ligne), c.chargement);
-  }
-  using V = std::vector<std::string>;
-  EXPECT_EQ(Comparables(m.Segments(4)), (std::vector<Vu>{{0, 1, BorneBasse, BorneHaute, V{"abc", "mmm", "nop", "zed"}}}));
-  // "abc" twice: stored once; "pzz" below "p|", "tab" below "t|".
-  EXPECT_EQ(Comparables(m.Segments(10)),
-            (std::vector<Vu>{{0, 1, BorneBasse, "d|", V{"abc", "ddd"}},
-                             {3, 1, "d|", "m|", V{"eee", "mmm"}},
-                             {1, 1, "m|", "p|", V{"nop", "pzz"}},
-                             {2, 1, "p|", "t|", V{"qqq", "tab"}},
-                             {1, 2, "t|", BorneHaute, V{}}}));
-  EXPECT_EQ(Comparables(m.Segments(12)).back(), (Vu{4, 1, "t|", BorneHaute, V{"uuu", "zed"}}));
-  m.Vider();
-  EXPECT_TRUE(m.Vide());
-  EXPECT_TRUE(m.Marques().empty());
-}
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The characters of the boxes' bytes, with no application: the program's
-// text to bytes and back, the text to find as bytes, how bytes are painted.
+// text to bytes and back, the text to find as bytes, how bytes are painted,
+// and the tables of the bytes against the toolkit's Unicode data.
 #include <gtest/gtest.h>
+
+#include <QChar>
 
 #include "ui/texte_octets.h"
 
@@ -59,4 +62,18 @@ TEST(TexteOctets, PeintureEtClasses) {
   // Letters and digits of the code page, for the words.
   for (unsigned char b : {'a', 'Z', '7', '\xE9', '\x8C', '\xB2', '\xAA'}) EXPECT_TRUE(t.lettreOuChiffre[b]) << int(b);
   for (unsigned char b : {' ', '_', ',', '\xA0', '\xD7', '\x80'}) EXPECT_FALSE(t.lettreOuChiffre[b]) << int(b);
+}
+
+// The tables of the bytes, written without the toolkit, say of every
+// character of the code page what the toolkit's Unicode data says.
+TEST(TexteOctets, TablesCommeLesDonneesUnicodeDuToolkit) {
+  const TablesOctets& t = Tables();
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const QChar c = Caracteres(std::string(1, static_cast<char>(b))).at(0);
+    EXPECT_EQ(t.unicode[b], c.unicode());
+    EXPECT_EQ(t.affiche[b], c.category() == QChar::Other_Control ? u' ' : c.unicode());
+    EXPECT_EQ(t.plie[b], c.toCaseFolded().unicode());
+    EXPECT_EQ(t.lettreOuChiffre[b], c.isLetterOrNumber());
+  }
 }

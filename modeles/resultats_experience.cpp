@@ -1,4 +1,4 @@
-#include "ui/resultats_experience.h"
+#include "modeles/resultats_experience.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <locale>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,10 +94,26 @@ std::optional<long long> Entier(const std::string& t) {
   return v;
 }
 
+// A decimal without exponent ("-12.50"), read whatever the C library's
+// locale says (the window's toolkit sets it from the user's environment),
+// and without std::from_chars for a double, which some toolchains lack.
 std::optional<double> Reel(const std::string& t) {
+  bool chiffre = false, point = false;
+  for (size_t i = !t.empty() && t[0] == '-' ? 1 : 0; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      chiffre = true;
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!chiffre) return std::nullopt;
+  std::istringstream lu(t);
+  lu.imbue(std::locale::classic());
   double v = 0;
-  const auto [fin, erreur] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
-  if (erreur != std::errc() || fin != t.data() + t.size() || t.empty() || !std::isfinite(v)) return std::nullopt;
+  lu >> v;
+  if (lu.fail() || !std::isfinite(v)) return std::nullopt;
   return v;
 }
 

@@ -1,4 +1,4 @@
-#include "ui/croissance_modele.h"
+#include "modeles/croissance_modele.h"
 
 #include <algorithm>
 #include <map>

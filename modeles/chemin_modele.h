@@ -57,6 +57,9 @@ struct TEtapeChemin {
 struct TDiagrammeChemin {
   std::vector<TCouloir> Couloirs;  // [0] the client
   std::vector<TEtapeChemin> Etapes;
+  // The server responsible for the key: the one the road's last event
+  // names (-1 for a road without events).
+  int Responsable = -1;
 
   // dernierServeur: the highest server number, for the title of the lane
   // of all the servers.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controleur_runs.h"
+#include "modeles/controleur_runs.h"
 
 using namespace balsorine;
 

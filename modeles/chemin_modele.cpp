@@ -1,4 +1,4 @@
-#include "ui/chemin_modele.h"
+#include "modeles/chemin_modele.h"
 
 #include <algorithm>
 #include <map>
@@ -8,14 +8,10 @@ namespace balsorine {
 
 namespace {
 
-std::string G(std::string_view t) { return "« " + std::string(t) + " »"; }
-std::string Intervalle(const TBornes& b) { return "]" + b.inf + ", " + b.sup + "]"; }
-std::string N(int v) { return std::to_string(v); }
-
 class Constructeur {
  public:
   Constructeur(TDiagrammeChemin& d, int client, int dernierServeur) : d_(d), dernier_(dernierServeur) {
-    d_.Couloirs.push_back({TGenreCouloir::Client, client, "Client " + N(client)});
+    d_.Couloirs.push_back({TGenreCouloir::Client, client, "Client " + TexteEntier(client)});
   }
 
   int Serveur(int s) {
@@ -24,7 +20,7 @@ class Constructeur {
     // The lane of all the servers stays the last one.
     const auto fin = tous_ >= 0 ? d_.Couloirs.begin() + tous_ : d_.Couloirs.end();
     const int place = static_cast<int>(fin - d_.Couloirs.begin());
-    d_.Couloirs.insert(fin, {TGenreCouloir::Serveur, s, "Serveur " + N(s)});
+    d_.Couloirs.insert(fin, {TGenreCouloir::Serveur, s, "Serveur " + TexteEntier(s)});
     if (tous_ >= 0) ++tous_;
     for (TEtapeChemin& e : d_.Etapes) {
       if (e.De >= place) ++e.De;
@@ -37,7 +33,7 @@ class Constructeur {
     if (tous_ < 0) {
       tous_ = static_cast<int>(d_.Couloirs.size());
       d_.Couloirs.push_back({TGenreCouloir::TousLesServeurs, -1,
-                             dernier_ > 0 ? "Tous les serveurs (0 à " + N(dernier_) + ")" : "Tous les serveurs (0)"});
+                             dernier_ > 0 ? "Tous les serveurs (0 à " + TexteEntier(dernier_) + ")" : "Tous les serveurs (0)"});
     }
     return tous_;
   }
@@ -46,23 +42,23 @@ class Constructeur {
     TEtapeChemin t;
     t.Numero = static_cast<int>(d_.Etapes.size()) + 1;
     t.Type = e.Type;
-    t.Phrase = N(t.Numero) + ". " + phrase;
+    t.Phrase = TexteEntier(t.Numero) + ". " + phrase;
     switch (e.Type) {
       case TTypeEvenement::Image:
-        t.Libelle = G(e.Chemin) + (e.Serveur == Nil ? " → Nil" : " → " + N(e.Serveur));
+        t.Libelle = EntreGuillemets(e.Chemin) + (e.Serveur == Nil ? " → Nil" : " → " + TexteEntier(e.Serveur));
         break;
       case TTypeEvenement::Aller:
         t.Genre = TGenreEtape::Aller;
         t.Vers = Serveur(e.Serveur);
-        t.Libelle = G(e.Cle) + (e.Oui ? " ? couverte" : " ? hors de " + Intervalle(e.Intervalle));
+        t.Libelle = EntreGuillemets(e.Cle) + (e.Oui ? " ? couverte" : " ? hors de " + TexteIntervalle(e.Intervalle));
         break;
       case TTypeEvenement::AlgoA:
         t.Genre = TGenreEtape::ReponseA;
         t.De = Serveur(e.Serveur);
         t.Libelle = !e.Oui          ? "A : rien de nouveau"
                     : e.Noeuds == 0 ? "A : une feuille corrigée"
-                                    : "A : " + N(e.Noeuds) + " noeuds (" + N(e.NoeudsAvant) + " → " +
-                                          N(e.NoeudsApres) + ")";
+                                    : "A : " + TexteEntier(e.Noeuds) + " noeuds (" + TexteEntier(e.NoeudsAvant) + " → " +
+                                          TexteEntier(e.NoeudsApres) + ")";
         break;
       case TTypeEvenement::Impasse:
         Serveur(e.Serveur);
@@ -78,17 +74,17 @@ class Constructeur {
       case TTypeEvenement::Multicast:
         t.Genre = TGenreEtape::Reponse;
         t.De = Serveur(e.Serveur);
-        t.Libelle = "répond " + Intervalle(e.Intervalle) + (e.NumIntervalle != 1 ? " (gardé)" : "");
+        t.Libelle = "répond " + TexteIntervalle(e.Intervalle) + (e.NumIntervalle != 1 ? " (gardé)" : "");
         break;
       case TTypeEvenement::AlgoB:
         t.Genre = TGenreEtape::AlgoB;
         t.De = Serveur(e.Serveur);
-        t.Libelle = e.Noeuds == 0 ? "B : rien de nouveau" : "B : " + G(e.Chemin) + " +" + N(e.Noeuds);
+        t.Libelle = e.Noeuds == 0 ? "B : rien de nouveau" : "B : " + EntreGuillemets(e.Chemin) + " +" + TexteEntier(e.Noeuds);
         break;
       case TTypeEvenement::Recherche:
       case TTypeEvenement::Insertion:
         t.De = t.Vers = Serveur(e.Serveur);
-        t.Libelle = G(e.Cle) + (e.Oui ? " trouvée" : " absente");
+        t.Libelle = EntreGuillemets(e.Cle) + (e.Oui ? " trouvée" : " absente");
         break;
       case TTypeEvenement::Arret:
         t.Libelle = "arrêt";
@@ -116,6 +112,7 @@ TDiagrammeChemin TDiagrammeChemin::Construire(const TChemin& chemin, int client,
     std::string phrase = PhraseEvenement(e);
     if (!phrase.empty()) c.Ajouter(e, std::move(phrase));
   }
+  if (!chemin.Evenements.empty()) d.Responsable = chemin.Evenements.back().Serveur;
   return d;
 }
 

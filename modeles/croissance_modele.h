@@ -18,7 +18,7 @@
 
 #include "engine/evenements.h"
 #include "runs/croissance.h"
-#include "ui/presentation.h"
+#include "runs/partition.h"
 
 namespace balsorine {
 

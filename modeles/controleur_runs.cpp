@@ -1,4 +1,4 @@
-#include "ui/controleur_runs.h"
+#include "modeles/controleur_runs.h"
 
 namespace balsorine {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/texte_modele.h"
+#include "modeles/texte_modele.h"
 
 using namespace balsorine;
 using Position = ModeleTexte::Position;

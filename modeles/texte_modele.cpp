@@ -1,10 +1,10 @@
-#include "ui/texte_modele.h"
+#include "modeles/texte_modele.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "ui/texte_octets.h"
+#include "modeles/octets_texte.h"
 
 namespace balsorine {
 
