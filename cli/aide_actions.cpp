@@ -80,7 +80,9 @@ après une convergence), en phrases numérotées sur la sortie standard : le
 parcours de l'image, les serveurs visités, l'algorithme A, l'impasse ou la
 feuille Nil et le multicast, l'algorithme B. Le client cherche la clé comme
 verifier : son image est corrigée, aucun serveur ne change, aucun fichier
-n'est écrit. Plusieurs suivre se suivent sur une même ligne de commande.
+n'est écrit. Une clé de plus de 7 lettres est cherchée par ses 7 premières,
+comme à l'insertion, et la première phrase le dit. Plusieurs suivre se
+suivent sur une même ligne de commande.
 
 Exemple :
   balsorine-cli --graine 5 --cles 300 --silencieux --dossier essai executer suivre 2 mzk

@@ -71,7 +71,8 @@ Actions, dans l'ordre donné, dans un seul processus :
   suivre C CLE      le chemin de la clé CLE pour le client C (1 à 4 ; 5 après
                     une convergence), en phrases numérotées : le client cherche
                     la clé comme « Vérifier » (son image est corrigée, aucun
-                    serveur ne change, aucun fichier n'est écrit)
+                    serveur ne change, aucun fichier n'est écrit) ; une clé de
+                    plus de 7 lettres est cherchée par ses 7 premières
   verifier, convergence, intervalle, rapport et suivre demandent un executer
   avant eux.
 

@@ -101,7 +101,9 @@ VueConvergence::VueConvergence(QWidget* parent) : QChartView(parent) {
 
   auto axe = [graphique](const QString& titre, Qt::Alignment place) {
     QValueAxis* a = AjouterAxe(graphique, titre, place);
-    a->setLabelFormat(QStringLiteral("%i"));
+    // "%i" gives empty labels once the chart writes its numbers in the
+    // interface's language; "%.0f" gives the same whole numbers.
+    a->setLabelFormat(QStringLiteral("%.0f"));
     return a;
   };
   axeX_ = axe(QStringLiteral("Clés lues"), Qt::AlignBottom);

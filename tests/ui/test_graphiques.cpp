@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QChart>
 #include <QClipboard>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineSeries>
@@ -183,6 +185,16 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   EXPECT_LE(axeX->min(), 0);
   EXPECT_GE(axeX->max(), 1000);
   EXPECT_GE(axeY->max(), Etat.Clients[5].NbNoeuds);
+  // The axes' figures are written (a format that does not suit the
+  // interface's numbers leaves every label empty).
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
+  Traiter();
+  QStringList chiffres;
+  for (QGraphicsItem* i : ui.Chart1->scene()->items())
+    if (auto* t = dynamic_cast<QGraphicsTextItem*>(i); t && t->isVisible() && !t->toPlainText().isEmpty() &&
+                                                        t->toPlainText().at(0).isDigit())
+      chiffres << t->toPlainText();
+  EXPECT_TRUE(chiffres.contains("0")) << chiffres.join(" ; ").toStdString();
 
   // A second convergence run gives the same curve; a new execution run
   // clears it: no convergence has followed the new file yet.
