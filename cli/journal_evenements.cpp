@@ -1,6 +1,8 @@
 #include "cli/journal_evenements.h"
 
+#include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "engine/erreurs.h"
@@ -49,13 +51,25 @@ size_t LongueurUtf8(std::string_view t, size_t i, size_t* suite) {
   return n;
 }
 
-// A JSON string: the text between quotes, with \" \\ \b \f \n \r \t and
+// Room for a text of n bytes as a JSON string: its quotes, and at most 6
+// bytes for each of its bytes (\u00xx; U+FFFD takes 3 for 1 or more).
+constexpr size_t PlaceTexte(size_t n) { return 2 + 6 * n; }
+// Room for everything in a line but its texts and arrays: names, numbers,
+// punctuation.
+constexpr size_t PlaceFixe = 1024;
+
+char* Copier(char* p, std::string_view t) {
+  std::memcpy(p, t.data(), t.size());
+  return p + t.size();
+}
+
+// A JSON string at p: the text between quotes, with \" \\ \b \f \n \r \t and
 // \u00xx (lowercase) for the other bytes below 0x20, every other character
 // as it is, and U+FFFD in place of each run of bytes that is not UTF-8 (a
 // byte that starts no character, or a sequence as far as it went).
-void AjouterTexte(std::string& s, std::string_view t) {
+char* EcrireTexte(char* p, std::string_view t) {
   static constexpr char Hex[] = "0123456789abcdef";
-  s += '"';
+  *p++ = '"';
   size_t i = 0, debut = 0;  // t[debut, i) is copied as it is
   while (i < t.size()) {
     const unsigned char c = static_cast<unsigned char>(t[i]);
@@ -69,90 +83,97 @@ void AjouterTexte(std::string& s, std::string_view t) {
         i += n;
         continue;
       }
-      s.append(t.data() + debut, i - debut);
-      s += "\xEF\xBF\xBD";
+      p = Copier(p, t.substr(debut, i - debut));
+      p = Copier(p, "\xEF\xBF\xBD");
       i = debut = suite;
       continue;
     }
-    s.append(t.data() + debut, i - debut);
+    p = Copier(p, t.substr(debut, i - debut));
+    *p++ = '\\';
     switch (c) {
-      case '"': s += "\\\""; break;
-      case '\\': s += "\\\\"; break;
-      case '\b': s += "\\b"; break;
-      case '\f': s += "\\f"; break;
-      case '\n': s += "\\n"; break;
-      case '\r': s += "\\r"; break;
-      case '\t': s += "\\t"; break;
+      case '"': *p++ = '"'; break;
+      case '\\': *p++ = '\\'; break;
+      case '\b': *p++ = 'b'; break;
+      case '\f': *p++ = 'f'; break;
+      case '\n': *p++ = 'n'; break;
+      case '\r': *p++ = 'r'; break;
+      case '\t': *p++ = 't'; break;
       default: {
-        const char u[] = {'\\', 'u', '0', '0', Hex[c >> 4], Hex[c & 0xF]};
-        s.append(u, sizeof u);
+        const char u[] = {'u', '0', '0', Hex[c >> 4], Hex[c & 0xF]};
+        p = Copier(p, std::string_view(u, sizeof u));
       }
     }
     debut = ++i;
   }
-  s.append(t.data() + debut, i - debut);
-  s += '"';
+  p = Copier(p, t.substr(debut, i - debut));
+  *p++ = '"';
+  return p;
 }
 
-// One JSON object written field after field into a line, without blanks.
-// Field names are plain ASCII and written as they are.
+// {"inf":...,"sup":...}
+char* EcrireBornes(char* p, std::string_view inf, std::string_view sup) {
+  p = EcrireTexte(Copier(p, "{\"inf\":"), inf);
+  p = EcrireTexte(Copier(p, ",\"sup\":"), sup);
+  *p++ = '}';
+  return p;
+}
+constexpr size_t PlaceBornes(size_t inf, size_t sup) { return 16 + PlaceTexte(inf) + PlaceTexte(sup); }
+
+// One JSON object written field after field at p, without blanks, in room
+// made beforehand. Field names, and the names of kinds and runs, are plain
+// ASCII and copied as they are.
 class Objet {
  public:
-  explicit Objet(std::string& s) : s_(s) { s_ += '{'; }
-  ~Objet() { s_ += '}'; }
+  explicit Objet(char* p) : p_(p) { *p_++ = '{'; }
   Objet(const Objet&) = delete;
   Objet& operator=(const Objet&) = delete;
+  // Closes the object; gives its end.
+  char* Fin() {
+    *p_++ = '}';
+    return p_;
+  }
 
-  void Entier(std::string_view nom, long long n) {
+  void Entier(std::string_view nom, long long n) { p_ = EcrireNombreEn(Nom(nom), n); }
+  void Booleen(std::string_view nom, bool v) { p_ = Copier(Nom(nom), v ? std::string_view("true") : "false"); }
+  void Texte(std::string_view nom, std::string_view t) { p_ = EcrireTexte(Nom(nom), t); }
+  void NomSimple(std::string_view nom, std::string_view t) {
     Nom(nom);
-    char b[24];
-    s_.append(b, static_cast<size_t>(EcrireNombreEn(b, n) - b));
+    *p_++ = '"';
+    p_ = Copier(p_, t);
+    *p_++ = '"';
   }
-  void Booleen(std::string_view nom, bool v) {
-    Nom(nom);
-    s_ += v ? "true" : "false";
-  }
-  void Texte(std::string_view nom, std::string_view t) {
-    Nom(nom);
-    AjouterTexte(s_, t);
-  }
-  void Bornes(std::string_view nom, std::string_view inf, std::string_view sup) {
-    Nom(nom);
-    BornesSeules(s_, inf, sup);
-  }
-  // An array of n elements, the i-th written by element(s, i).
+  void Bornes(std::string_view nom, std::string_view inf, std::string_view sup) { p_ = EcrireBornes(Nom(nom), inf, sup); }
+  // An array of n elements, the i-th written by element(p, i), which gives
+  // its end.
   template <typename F>
   void Tableau(std::string_view nom, size_t n, F element) {
     Nom(nom);
-    s_ += '[';
+    *p_++ = '[';
     for (size_t i = 0; i < n; ++i) {
-      if (i > 0) s_ += ',';
-      element(s_, i);
+      if (i > 0) *p_++ = ',';
+      p_ = element(p_, i);
     }
-    s_ += ']';
-  }
-  static void BornesSeules(std::string& s, std::string_view inf, std::string_view sup) {
-    Objet b(s);
-    b.Texte("inf", inf);
-    b.Texte("sup", sup);
+    *p_++ = ']';
   }
 
  private:
-  void Nom(std::string_view nom) {
-    if (!premier_) s_ += ',';
+  char* Nom(std::string_view nom) {
+    if (!premier_) *p_++ = ',';
     premier_ = false;
-    s_ += '"';
-    s_.append(nom);
-    s_ += "\":";
+    *p_++ = '"';
+    p_ = Copier(p_, nom);
+    *p_++ = '"';
+    *p_++ = ':';
+    return p_;
   }
-  std::string& s_;
+  char* p_;
   bool premier_ = true;
 };
 
 // The fields every event starts with.
 void Debut(Objet& j, TTypeEvenement type, TRun run, int32_t ligne, int32_t client, std::string_view cle) {
-  j.Texte("type", NomType(type));
-  j.Texte("run", NomRun(run));
+  j.NomSimple("type", NomType(type));
+  j.NomSimple("run", NomRun(run));
   j.Entier("ligne", ligne);
   if (client != 0) j.Entier("client", client);
   if (!cle.empty()) j.Texte("cle", cle);
@@ -168,14 +189,33 @@ void Eclatement(Objet& j, int32_t serveur, int32_t nouveau, std::string_view cha
   j.Texte("chaine", chaine);
   j.Bornes("intervalle", inf, sup);
   j.Bornes("intervalle_nouveau", infNouveau, supNouveau);
-  j.Tableau("cles_deplacees", cles.size(), [&](std::string& s, size_t i) { AjouterTexte(s, texteCle(cles[i])); });
-  j.Tableau("intervalles_gardes", gardes.size(), [&](std::string& s, size_t i) { bornes(s, gardes[i]); });
+  j.Tableau("cles_deplacees", cles.size(), [&](char* p, size_t i) { return EcrireTexte(p, texteCle(cles[i])); });
+  j.Tableau("intervalles_gardes", gardes.size(), [&](char* p, size_t i) { return bornes(p, gardes[i]); });
 }
 
-}  // namespace
+// The room a line needs: its fixed part, its texts and its arrays.
+size_t Place(const TEvenement& e) {
+  size_t n = PlaceFixe + PlaceTexte(e.Cle.size()) + PlaceTexte(e.Chemin.size()) +
+             PlaceBornes(e.Intervalle.inf.size(), e.Intervalle.sup.size()) +
+             PlaceBornes(e.IntervalleNouveau.inf.size(), e.IntervalleNouveau.sup.size()) +
+             PlaceTexte(std::strlen(e.Cause)) + PlaceTexte(e.Texte.size());
+  for (const std::string& c : e.ClesDeplacees) n += 1 + PlaceTexte(c.size());
+  for (const TBornes& b : e.IntervallesPartages) n += 1 + PlaceBornes(b.inf.size(), b.sup.size());
+  return n;
+}
 
-void AjouterLigneJson(std::string& s, const TEvenement& e) {
-  Objet j(s);
+size_t Place(const TEclatementVu& v) {
+  return PlaceFixe + PlaceTexte(Etat.Evenements.Cle.size()) + PlaceTexte(v.Chemin.size()) +
+         2 * PlaceBornes(LongueurCle, LongueurCle) + v.ClesDeplacees.size() * (1 + PlaceTexte(LongueurCle)) +
+         v.IntervallesPartages.size() * (1 + PlaceBornes(LongueurCle, LongueurCle));
+}
+
+size_t Place(const TNouveauServeurVu&) {
+  return PlaceFixe + PlaceTexte(Etat.Evenements.Cle.size()) + PlaceBornes(LongueurCle, LongueurCle);
+}
+
+char* EcrireLigne(char* p, const TEvenement& e) {
+  Objet j(p);
   Debut(j, e.Type, e.Run, e.Ligne, e.Client, e.Cle);
   switch (e.Type) {
     case TTypeEvenement::Image:
@@ -224,7 +264,7 @@ void AjouterLigneJson(std::string& s, const TEvenement& e) {
           j, e.Serveur, e.Nouveau, e.Chemin, e.Intervalle.inf, e.Intervalle.sup, e.IntervalleNouveau.inf,
           e.IntervalleNouveau.sup, e.ClesDeplacees, e.IntervallesPartages,
           [](const std::string& c) { return std::string_view(c); },
-          [](std::string& s, const TBornes& b) { Objet::BornesSeules(s, b.inf, b.sup); });
+          [](char* q, const TBornes& b) { return EcrireBornes(q, b.inf, b.sup); });
       break;
     case TTypeEvenement::NouveauServeur:
       j.Entier("serveur", e.Serveur);
@@ -233,27 +273,46 @@ void AjouterLigneJson(std::string& s, const TEvenement& e) {
       break;
     case TTypeEvenement::Arret: j.Texte("texte", e.Texte); break;
   }
+  return j.Fin();
 }
 
-void AjouterLigneJson(std::string& s, const TEclatementVu& v) {
+char* EcrireLigne(char* p, const TEclatementVu& v) {
   const TContexteEvenements& c = Etat.Evenements;
-  Objet j(s);
+  Objet j(p);
   Debut(j, TTypeEvenement::Eclatement, c.Run, c.Ligne, c.Client, c.Cle);
   Eclatement(
       j, v.Serveur, v.Nouveau, v.Chemin, v.Intervalle.inf.Texte(), v.Intervalle.sup.Texte(),
       v.IntervalleNouveau.inf.Texte(), v.IntervalleNouveau.sup.Texte(), v.ClesDeplacees, v.IntervallesPartages,
       [](const TCle& k) { return k.Texte(); },
-      [](std::string& s, const TIntervalle& I) { Objet::BornesSeules(s, I.inf.Texte(), I.sup.Texte()); });
+      [](char* q, const TIntervalle& I) { return EcrireBornes(q, I.inf.Texte(), I.sup.Texte()); });
+  return j.Fin();
 }
 
-void AjouterLigneJson(std::string& s, const TNouveauServeurVu& v) {
+char* EcrireLigne(char* p, const TNouveauServeurVu& v) {
   const TContexteEvenements& c = Etat.Evenements;
-  Objet j(s);
+  Objet j(p);
   Debut(j, TTypeEvenement::NouveauServeur, c.Run, c.Ligne, c.Client, c.Cle);
   j.Entier("serveur", v.Serveur);
   j.Entier("nouveau", v.Nouveau);
   j.Bornes("intervalle", v.Intervalle.inf.Texte(), v.Intervalle.sup.Texte());
+  return j.Fin();
 }
+
+// The line of an event appended to s.
+template <typename E>
+void Ajouter(std::string& s, const E& e) {
+  const size_t debut = s.size(), place = Place(e);
+  s.resize(debut + place);
+  char* const fin = EcrireLigne(s.data() + debut, e);
+  assert(static_cast<size_t>(fin - (s.data() + debut)) <= place);
+  s.resize(static_cast<size_t>(fin - s.data()));
+}
+
+}  // namespace
+
+void AjouterLigneJson(std::string& s, const TEvenement& e) { Ajouter(s, e); }
+void AjouterLigneJson(std::string& s, const TEclatementVu& v) { Ajouter(s, v); }
+void AjouterLigneJson(std::string& s, const TNouveauServeurVu& v) { Ajouter(s, v); }
 
 std::string LigneJson(const TEvenement& e) {
   std::string s;
@@ -262,12 +321,11 @@ std::string LigneJson(const TEvenement& e) {
 }
 
 std::string PremiereLigneJson() {
-  std::string s;
-  {
-    Objet j(s);
-    j.Texte("format", FormatEvenements);
-    j.Entier("version", VersionEvenements);
-  }
+  std::string s(PlaceFixe, '\0');
+  Objet j(s.data());
+  j.NomSimple("format", FormatEvenements);
+  j.Entier("version", VersionEvenements);
+  s.resize(static_cast<size_t>(j.Fin() - s.data()));
   return s;
 }
 
@@ -284,20 +342,28 @@ JournalEvenements::JournalEvenements(const std::filesystem::path& chemin) : chem
     tampon_.resize(1 << 16);
     std::setvbuf(f_, tampon_.data(), _IOFBF, tampon_.size());
   }
-  ligne_ = PremiereLigneJson();
-  Ecrire();
+  const std::string premiere = PremiereLigneJson();
+  Ecrire(Copier(Tampon(premiere.size()), premiere));
 }
 
 JournalEvenements::~JournalEvenements() {
   if (f_ && f_ != stdout) std::fclose(f_);
 }
 
-// Writes ligne_ and its line feed.
-void JournalEvenements::Ecrire() {
+// Room for a line of at most place bytes and its line feed, at the start
+// of ligne_, which keeps its largest size: a line is written in place.
+char* JournalEvenements::Tampon(size_t place) {
+  if (ligne_.size() < place + 1) ligne_.resize(place + 1);
+  return ligne_.data();
+}
+
+// Writes the line of ligne_ that ends at fin, and its line feed.
+void JournalEvenements::Ecrire(char* fin) {
   if (!f_) return;
-  ligne_ += '\n';
+  *fin++ = '\n';
+  const size_t n = static_cast<size_t>(fin - ligne_.data());
   errno = 0;
-  if (std::fwrite(ligne_.data(), 1, ligne_.size(), f_) != ligne_.size()) {
+  if (std::fwrite(ligne_.data(), 1, n, f_) != n) {
     const int e = errno ? errno : EIO;
     if (f_ != stdout) std::fclose(f_);
     f_ = nullptr;
@@ -305,22 +371,12 @@ void JournalEvenements::Ecrire() {
   }
 }
 
-void JournalEvenements::Recevoir(const TEvenement& e) {
-  ligne_.clear();
-  AjouterLigneJson(ligne_, e);
-  Ecrire();
-}
+void JournalEvenements::Recevoir(const TEvenement& e) { Ecrire(EcrireLigne(Tampon(Place(e)), e)); }
 
-void JournalEvenements::RecevoirEclatement(const TEclatementVu& v) {
-  ligne_.clear();
-  AjouterLigneJson(ligne_, v);
-  Ecrire();
-}
+void JournalEvenements::RecevoirEclatement(const TEclatementVu& v) { Ecrire(EcrireLigne(Tampon(Place(v)), v)); }
 
 void JournalEvenements::RecevoirNouveauServeur(const TNouveauServeurVu& v) {
-  ligne_.clear();
-  AjouterLigneJson(ligne_, v);
-  Ecrire();
+  Ecrire(EcrireLigne(Tampon(Place(v)), v));
 }
 
 void JournalEvenements::Fermer() {
@@ -337,9 +393,9 @@ void JournalEvenements::Fermer() {
   if (std::fclose(f) != 0 || erreur) throw ErreurES("écriture", chemin_.string(), erreur ? e : (errno ? errno : EIO));
 }
 
-void JournalEvenements::Finir() noexcept {
+void JournalEvenements::Finir(char* fin) noexcept {
   try {
-    Ecrire();
+    Ecrire(fin);
     Fermer();
   } catch (...) {
   }
@@ -349,30 +405,30 @@ void JournalEvenements::Finir() noexcept {
 // the action under way.
 void JournalEvenements::Interrompu(const std::string& action, int signal) noexcept {
   if (!f_) return;
-  ligne_.clear();
-  {
-    Objet j(ligne_);
-    j.Texte("type", "interruption");
-    j.Texte("run", NomRun(Etat.Evenements.Run));
+  try {
+    Objet j(Tampon(PlaceFixe + PlaceTexte(action.size())));
+    j.NomSimple("type", "interruption");
+    j.NomSimple("run", NomRun(Etat.Evenements.Run));
     j.Entier("ligne", Etat.Evenements.Ligne);
     if (!action.empty()) j.Texte("action", action);
     j.Entier("signal", signal);
+    Finir(j.Fin());
+  } catch (...) {  // no room for the line
   }
-  Finir();
 }
 
 void JournalEvenements::Echoue(const std::string& action, const std::string& texte) noexcept {
   if (!f_) return;
-  ligne_.clear();
-  {
-    Objet j(ligne_);
-    j.Texte("type", "erreur");
-    j.Texte("run", NomRun(Etat.Evenements.Run));
+  try {
+    Objet j(Tampon(PlaceFixe + PlaceTexte(action.size()) + PlaceTexte(texte.size())));
+    j.NomSimple("type", "erreur");
+    j.NomSimple("run", NomRun(Etat.Evenements.Run));
     j.Entier("ligne", Etat.Evenements.Ligne);
     if (!action.empty()) j.Texte("action", action);
     j.Texte("texte", texte);
+    Finir(j.Fin());
+  } catch (...) {  // no room for the line
   }
-  Finir();
 }
 
 }  // namespace balsorine::console

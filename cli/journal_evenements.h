@@ -56,12 +56,13 @@ class JournalEvenements : public TEcouteur {
   void Echoue(const std::string& action, const std::string& texte) noexcept;
 
  private:
-  void Ecrire();
-  void Finir() noexcept;
+  char* Tampon(size_t place);
+  void Ecrire(char* fin);
+  void Finir(char* fin) noexcept;
   std::filesystem::path chemin_;
   std::FILE* f_ = nullptr;
   std::vector<char> tampon_;
-  std::string ligne_;  // the line being written, its room kept from line to line
+  std::string ligne_;  // the line being written, in room kept from line to line
 };
 
 }  // namespace balsorine::console
