@@ -1,5 +1,6 @@
 #include "cli/journal_evenements.h"
 
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -170,10 +171,29 @@ class Objet {
   bool premier_ = true;
 };
 
+// The names of the kinds and of the runs, measured once.
+std::string_view NomDuType(TTypeEvenement t) {
+  static const auto noms = [] {
+    std::array<std::string_view, NbTypesEvenements> n;
+    for (size_t i = 0; i < n.size(); ++i) n[i] = NomType(static_cast<TTypeEvenement>(i));
+    return n;
+  }();
+  return noms[static_cast<size_t>(t)];
+}
+
+std::string_view NomDuRun(TRun r) {
+  static const auto noms = [] {
+    std::array<std::string_view, static_cast<size_t>(TRun::Chemin) + 1> n;
+    for (size_t i = 0; i < n.size(); ++i) n[i] = NomRun(static_cast<TRun>(i));
+    return n;
+  }();
+  return noms[static_cast<size_t>(r)];
+}
+
 // The fields every event starts with.
 void Debut(Objet& j, TTypeEvenement type, TRun run, int32_t ligne, int32_t client, std::string_view cle) {
-  j.NomSimple("type", NomType(type));
-  j.NomSimple("run", NomRun(run));
+  j.NomSimple("type", NomDuType(type));
+  j.NomSimple("run", NomDuRun(run));
   j.Entier("ligne", ligne);
   if (client != 0) j.Entier("client", client);
   if (!cle.empty()) j.Texte("cle", cle);
