@@ -359,31 +359,61 @@ JournalEvenements::JournalEvenements(const std::filesystem::path& chemin) : chem
     errno = 0;
     f_ = std::fopen(chemin.c_str(), "wb");
     if (!f_) throw ErreurES("création", chemin.string(), errno);
-    tampon_.resize(1 << 16);
-    std::setvbuf(f_, tampon_.data(), _IOFBF, tampon_.size());
+    // The lines are gathered here and sent a buffer at a time.
+    std::setvbuf(f_, nullptr, _IONBF, 0);
+    tampon_.resize(TailleTamponEcriture);
   }
   const std::string premiere = PremiereLigneJson();
   Ecrire(Copier(Tampon(premiere.size()), premiere));
 }
 
 JournalEvenements::~JournalEvenements() {
+  if (!f_) return;
+  try {
+    Vider();
+  } catch (...) {  // the file is closed already
+  }
   if (f_ && f_ != stdout) std::fclose(f_);
 }
 
-// Room for a line of at most place bytes and its line feed, at the start
-// of ligne_, which keeps its largest size: a line is written in place.
+// Room for a line of at most place bytes and its line feed: in the buffer
+// of a file, after the lines gathered; for standard output, or a line
+// longer than the buffer, at the start of ligne_, which keeps its largest
+// size.
 char* JournalEvenements::Tampon(size_t place) {
-  if (ligne_.size() < place + 1) ligne_.resize(place + 1);
+  if (!tampon_.empty()) {
+    if (tampon_.size() - plein_ <= place) Vider();
+    dansTampon_ = tampon_.size() - plein_ > place;
+    if (dansTampon_) return tampon_.data() + plein_;
+  }
+  if (ligne_.size() <= place) ligne_.resize(place + 1);
   return ligne_.data();
 }
 
-// Writes the line of ligne_ that ends at fin, and its line feed.
+// The line that ends at fin, where Tampon put it, and its line feed: kept
+// in the buffer, or written at once.
 void JournalEvenements::Ecrire(char* fin) {
   if (!f_) return;
   *fin++ = '\n';
-  const size_t n = static_cast<size_t>(fin - ligne_.data());
+  if (dansTampon_) {
+    plein_ = static_cast<size_t>(fin - tampon_.data());
+    return;
+  }
+  Vider();
+  Envoyer(ligne_.data(), static_cast<size_t>(fin - ligne_.data()));
+}
+
+// Sends the lines gathered.
+void JournalEvenements::Vider() {
+  const size_t n = plein_;
+  plein_ = 0;
+  if (n > 0) Envoyer(tampon_.data(), n);
+}
+
+void JournalEvenements::Envoyer(const char* octets, size_t n) {
+  if (!f_) return;
   errno = 0;
-  if (std::fwrite(ligne_.data(), 1, n, f_) != n) {
+  if (std::fwrite(octets, 1, n, f_) != n) {
     const int e = errno ? errno : EIO;
     if (f_ != stdout) std::fclose(f_);
     f_ = nullptr;
@@ -401,6 +431,7 @@ void JournalEvenements::RecevoirNouveauServeur(const TNouveauServeurVu& v) {
 
 void JournalEvenements::Fermer() {
   if (!f_) return;
+  Vider();
   std::FILE* f = f_;
   f_ = nullptr;
   errno = 0;

@@ -58,11 +58,15 @@ class JournalEvenements : public TEcouteur {
  private:
   char* Tampon(size_t place);
   void Ecrire(char* fin);
+  void Vider();
+  void Envoyer(const char* octets, size_t n);
   void Finir(char* fin) noexcept;
   std::filesystem::path chemin_;
   std::FILE* f_ = nullptr;
-  std::vector<char> tampon_;
-  std::string ligne_;  // the line being written, in room kept from line to line
+  std::vector<char> tampon_;  // a file's lines, gathered; empty for standard output
+  size_t plein_ = 0;
+  bool dansTampon_ = false;  // where Tampon put the line being written
+  std::string ligne_;  // a line written at once, in room kept from line to line
 };
 
 }  // namespace balsorine::console
