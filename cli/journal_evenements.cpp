@@ -64,32 +64,42 @@ char* Copier(char* p, std::string_view t) {
   return p + t.size();
 }
 
+// The bytes a JSON string holds as they are: printable ASCII but the quote
+// and the backslash.
+constexpr std::array<bool, 256> Ordinaires = [] {
+  std::array<bool, 256> o{};
+  for (int c = 0x20; c < 0x80; ++c) o[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return o;
+}();
+
 // A JSON string at p: the text between quotes, with \" \\ \b \f \n \r \t and
 // \u00xx (lowercase) for the other bytes below 0x20, every other character
 // as it is, and U+FFFD in place of each run of bytes that is not UTF-8 (a
-// byte that starts no character, or a sequence as far as it went).
+// byte that starts no character, or a sequence as far as it went). The
+// texts are short (keys, paths, bounds): ordinary bytes are copied one by
+// one as they are read.
 char* EcrireTexte(char* p, std::string_view t) {
   static constexpr char Hex[] = "0123456789abcdef";
   *p++ = '"';
-  size_t i = 0, debut = 0;  // t[debut, i) is copied as it is
+  size_t i = 0;
   while (i < t.size()) {
     const unsigned char c = static_cast<unsigned char>(t[i]);
-    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+    if (Ordinaires[c]) {
+      *p++ = static_cast<char>(c);
       ++i;
       continue;
     }
     if (c >= 0x80) {
       size_t suite = 0;
       if (const size_t n = LongueurUtf8(t, i, &suite)) {
+        p = Copier(p, t.substr(i, n));
         i += n;
-        continue;
+      } else {
+        p = Copier(p, "\xEF\xBF\xBD");
+        i = suite;
       }
-      p = Copier(p, t.substr(debut, i - debut));
-      p = Copier(p, "\xEF\xBF\xBD");
-      i = debut = suite;
       continue;
     }
-    p = Copier(p, t.substr(debut, i - debut));
     *p++ = '\\';
     switch (c) {
       case '"': *p++ = '"'; break;
@@ -104,9 +114,8 @@ char* EcrireTexte(char* p, std::string_view t) {
         p = Copier(p, std::string_view(u, sizeof u));
       }
     }
-    debut = ++i;
+    ++i;
   }
-  p = Copier(p, t.substr(debut, i - debut));
   *p++ = '"';
   return p;
 }
@@ -119,6 +128,13 @@ char* EcrireBornes(char* p, std::string_view inf, std::string_view sup) {
   return p;
 }
 constexpr size_t PlaceBornes(size_t inf, size_t sup) { return 16 + PlaceTexte(inf) + PlaceTexte(sup); }
+
+// The names of the kinds and of the runs between their quotes, ready to be
+// copied whole: the room of a line has the slack.
+struct NomFixe {
+  char c[24];
+  size_t n;
+};
 
 // One JSON object written field after field at p, without blanks, in room
 // made beforehand. Field names, and the names of kinds and runs, are plain
@@ -142,6 +158,10 @@ class Objet {
     *p_++ = '"';
     p_ = Copier(p_, t);
     *p_++ = '"';
+  }
+  void NomSimple(std::string_view nom, const NomFixe& t) {
+    std::memcpy(Nom(nom), t.c, sizeof t.c);
+    p_ += t.n;
   }
   void Bornes(std::string_view nom, std::string_view inf, std::string_view sup) { p_ = EcrireBornes(Nom(nom), inf, sup); }
   // An array of n elements, the i-th written by element(p, i), which gives
@@ -171,22 +191,30 @@ class Objet {
   bool premier_ = true;
 };
 
-// The names of the kinds and of the runs, measured once.
-std::string_view NomDuType(TTypeEvenement t) {
-  static const auto noms = [] {
-    std::array<std::string_view, NbTypesEvenements> n;
-    for (size_t i = 0; i < n.size(); ++i) n[i] = NomType(static_cast<TTypeEvenement>(i));
-    return n;
-  }();
+// The names of the kinds and of the runs, made once.
+template <size_t N, typename F>
+std::array<NomFixe, N> NomsFixes(F nom) {
+  std::array<NomFixe, N> noms{};
+  for (size_t i = 0; i < N; ++i) {
+    const std::string_view t = nom(i);
+    assert(t.size() + 2 <= sizeof noms[i].c);
+    noms[i].c[0] = '"';
+    std::memcpy(noms[i].c + 1, t.data(), t.size());
+    noms[i].c[t.size() + 1] = '"';
+    noms[i].n = t.size() + 2;
+  }
+  return noms;
+}
+
+const NomFixe& NomDuType(TTypeEvenement t) {
+  static const auto noms =
+      NomsFixes<NbTypesEvenements>([](size_t i) { return std::string_view(NomType(static_cast<TTypeEvenement>(i))); });
   return noms[static_cast<size_t>(t)];
 }
 
-std::string_view NomDuRun(TRun r) {
-  static const auto noms = [] {
-    std::array<std::string_view, static_cast<size_t>(TRun::Chemin) + 1> n;
-    for (size_t i = 0; i < n.size(); ++i) n[i] = NomRun(static_cast<TRun>(i));
-    return n;
-  }();
+const NomFixe& NomDuRun(TRun r) {
+  static const auto noms = NomsFixes<static_cast<size_t>(TRun::Chemin) + 1>(
+      [](size_t i) { return std::string_view(NomRun(static_cast<TRun>(i))); });
   return noms[static_cast<size_t>(r)];
 }
 
@@ -399,7 +427,6 @@ void JournalEvenements::Ecrire(char* fin) {
     plein_ = static_cast<size_t>(fin - tampon_.data());
     return;
   }
-  Vider();
   Envoyer(ligne_.data(), static_cast<size_t>(fin - ligne_.data()));
 }
 

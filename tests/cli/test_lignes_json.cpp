@@ -216,6 +216,56 @@ TEST(LignesJson, VuesCommeEvenementsEntiers) {
   Etat.Evenements = avant;
 }
 
+// The log written by the process itself: lines gathered and sent a buffer
+// at a time, a line longer than the buffer written at once in its place,
+// and the last lines of a command that failed or was stopped, each the
+// library's line.
+TEST(LignesJson, JournalEcritDansLOrdre) {
+  test::DossierTemporaire racine;
+  const TContexteEvenements avant = Etat.Evenements;
+  Etat.Evenements.Run = TRun::Recherche;
+  Etat.Evenements.Ligne = 17;
+  std::vector<TEvenement> evenements;
+  for (int i = 0; i < 3000; ++i) {
+    TEvenement e;
+    e.Type = static_cast<TTypeEvenement>(i % NbTypesEvenements);
+    e.Ligne = i;
+    e.Cle = std::string(static_cast<size_t>(i % 8), static_cast<char>('a' + i % 26));
+    // Now and then a text longer than the buffer, with bytes to escape.
+    if (i % 700 == 0) e.Texte = std::string(100000, '\x01') + "\xff";
+    evenements.push_back(e);
+  }
+  for (int fin = 0; fin < 3; ++fin) {
+    const fs::path f = racine.Chemin() / ("j" + std::to_string(fin) + ".jsonl");
+    std::string attendu = console::PremiereLigneJson() + "\n";
+    {
+      console::JournalEvenements journal(f);
+      for (const TEvenement& e : evenements) {
+        journal.Recevoir(e);
+        attendu += LigneBibliotheque(e) + "\n";
+      }
+      ordered_json j;
+      j["type"] = fin == 1 ? "erreur" : "interruption";
+      j["run"] = "recherche";
+      j["ligne"] = 17;
+      if (fin == 0) {
+        j["action"] = "verifier";
+        j["signal"] = 15;
+        journal.Interrompu("verifier", 15);
+        attendu += j.dump() + "\n";
+      } else if (fin == 1) {
+        j["texte"] = "Erreur « d\xe9 »\r\n";
+        journal.Echoue("", "Erreur « d\xe9 »\r\n");
+        attendu += j.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+      } else {
+        journal.Fermer();
+      }
+    }
+    EXPECT_EQ(test::LireOctets(f), attendu) << "fin " << fin;
+  }
+  Etat.Evenements = avant;
+}
+
 // An event read back from a parsed line, field by field; a field that its
 // kind does not have fails the test. The cause's text is kept in cause.
 TEvenement Relire(const ordered_json& j, std::string& cause) {
