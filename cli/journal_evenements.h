@@ -22,8 +22,9 @@ inline constexpr int VersionEvenements = 1;
 
 // One event as the JSON text of its line (without the line feed): the
 // fields in a fixed order, no blank, texts escaped as JSON wants (\u00xx,
-// lowercase, for the control bytes other than \b \f \n \r \t), every
-// byte that is not UTF-8 replaced by U+FFFD.
+// lowercase, for the control bytes other than \b \f \n \r \t), and one
+// U+FFFD for each byte, or broken sequence as far as it went, that is not
+// UTF-8.
 std::string LigneJson(const TEvenement& e);
 // The same text appended to s; a split and a new server from the engine's
 // views, stamped with the context of the runs as the whole event would be.
