@@ -1,7 +1,7 @@
 // How far each heavy run of the console is from the time the machine needs
 // to write the bytes the run leaves behind.
 //
-//   build/bench/plancher [--series S] [--paires N] [--cli CHEMIN] [--avant CHEMIN] [--run K]
+//   build/bench/plancher [--series S] [--paires N] [--cli CHEMIN] [--avant CHEMIN] [--run K] [--evenements]
 //
 // For each run (seed 777, 3000 keys, --silencieux), in a folder on a memory
 // file system ($XDG_RUNTIME_DIR, else /dev/shm): the console program runs
@@ -14,6 +14,10 @@
 // program runs in each pair too, for before/after figures side by side, the
 // two builds going first in turn. With --run, only the K-th run of the table
 // (1 to 4) is measured.
+//
+// With --evenements, each run is measured with its event log (--evenements
+// to a file on the same file system) against the same run without it, the
+// two going first in turn; with --avant, the other build's pair too.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/statfs.h>
@@ -88,9 +92,14 @@ fs::path DossierDeBase(bool& enMemoire) {
 double Secondes(Horloge::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // One run of the console program; its time, start to exit.
-double Programme(const std::string& cli, const Run& r, const fs::path& dossier) {
+// With a log path, the run writes its event log there.
+double Programme(const std::string& cli, const Run& r, const fs::path& dossier, const fs::path& journal = {}) {
   std::vector<std::string> args = {cli, "--graine", "777", "--cles", "3000", "--silencieux", "--dossier", dossier.string()};
   args.insert(args.end(), r.options.begin(), r.options.end());
+  if (!journal.empty()) {
+    args.emplace_back("--evenements");
+    args.push_back(journal.string());
+  }
   args.emplace_back("executer");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -185,12 +194,61 @@ void Afficher(const char* quoi, const std::vector<double>& temps, const std::vec
   std::printf("  %-9s %8.4f s   %5.2f x le plancher (séries de %.2f à %.2f)\n", quoi, t.mediane, r.mediane, r.bas, r.haut);
 }
 
+// One build's run with its event log and without, in pairs that take turns
+// at going first; per series the medians of the times and of the pairs'
+// ratios.
+struct MesureJournal {
+  std::vector<double> sans, avec, rapports;
+};
+
+void PaireJournal(const std::string& cli, const Run& r, const fs::path& dossier, const fs::path& journal, int i,
+                  std::vector<double>& sans, std::vector<double>& avec, std::vector<double>& rapports) {
+  if (i % 2 == 0) sans.push_back(Programme(cli, r, dossier));
+  avec.push_back(Programme(cli, r, dossier, journal));
+  if (i % 2 == 1) sans.push_back(Programme(cli, r, dossier));
+  rapports.push_back(avec.back() / sans.back());
+}
+
+void AfficherJournal(const char* quoi, const MesureJournal& m) {
+  const Resume r = Resumer(m.rapports);
+  std::printf("  %-9s sans %8.4f s, avec %8.4f s   avec / sans %5.2f (séries de %.2f à %.2f)\n", quoi,
+              Resumer(m.sans).mediane, Resumer(m.avec).mediane, r.mediane, r.bas, r.haut);
+}
+
+void MesurerJournal(const std::string& cli, const std::string& avant, const Run& r, const fs::path& dossier,
+                    const fs::path& journal, int series, int paires) {
+  Programme(cli, r, dossier, journal);  // warm-up
+  if (!avant.empty()) Programme(avant, r, dossier, journal);
+  MesureJournal p, a;
+  for (int s = 0; s < series; ++s) {
+    std::vector<double> ps, pa, pr, as, aa, ar;
+    for (int i = 0; i < paires; ++i) {
+      // The two builds take turns too.
+      if (!avant.empty() && i % 4 < 2) PaireJournal(avant, r, dossier, journal, i, as, aa, ar);
+      PaireJournal(cli, r, dossier, journal, i, ps, pa, pr);
+      if (!avant.empty() && i % 4 >= 2) PaireJournal(avant, r, dossier, journal, i, as, aa, ar);
+    }
+    p.sans.push_back(Mediane(ps));
+    p.avec.push_back(Mediane(pa));
+    p.rapports.push_back(Mediane(pr));
+    if (!avant.empty()) {
+      a.sans.push_back(Mediane(as));
+      a.avec.push_back(Mediane(aa));
+      a.rapports.push_back(Mediane(ar));
+    }
+  }
+  std::printf("\n%s, journal des événements : %.1f Mo\n", r.nom, static_cast<double>(fs::file_size(journal)) / 1e6);
+  if (!avant.empty()) AfficherJournal("avant", a);
+  AfficherJournal("programme", p);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int paires = 11, series = 10;
   std::string cli = BALSORINE_CLI, avant;
   int seul = 0;
+  bool journal = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--paires" && i + 1 < argc)
@@ -203,9 +261,11 @@ int main(int argc, char** argv) {
       avant = argv[++i];
     else if (a == "--run" && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 && std::atoi(argv[i + 1]) <= NbRuns)
       seul = std::atoi(argv[++i]);
+    else if (a == "--evenements")
+      journal = true;
     else
       Echec("usage : plancher [--series S] [--paires N] [--cli CHEMIN] [--avant CHEMIN] [--run 1.." +
-            std::to_string(NbRuns) + "]");
+            std::to_string(NbRuns) + "] [--evenements]");
   }
   bool enMemoire = false;
   const fs::path base = DossierDeBase(enMemoire) / ("balsorine-plancher-" + std::to_string(getpid()));
@@ -215,6 +275,11 @@ int main(int argc, char** argv) {
     if (seul != 0 && &r - Runs != seul - 1) continue;
     const fs::path dossier = base / std::to_string(&r - Runs);
     fs::create_directories(dossier);
+    if (journal) {
+      MesurerJournal(cli, avant, r, dossier, base / (std::to_string(&r - Runs) + ".jsonl"), series, paires);
+      fs::remove_all(dossier);
+      continue;
+    }
     Programme(cli, r, dossier);  // warm-up; gives the files and their sizes
     if (!avant.empty()) Programme(avant, r, dossier);
     const std::vector<Fichier> fichiers = FichiersDe(dossier);

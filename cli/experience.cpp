@@ -277,10 +277,12 @@ int LancerExperience(const Experience& x) {
   const size_t jobs = static_cast<size_t>(x.Jobs);
   const auto dossierCellule = [&](size_t i) { return base / NomCellule(grille[positions[i]]); };
 
-  auto terminer = [&](size_t i, const std::string& ligne) {
+  // A cell that gave its row has removed its temporary folder itself; one
+  // whose process died, or never started, may have left it.
+  auto terminer = [&](size_t i, const std::string& ligne, bool dossierRetire) {
     lignes[i] = x.EnTranche ? std::to_string(positions[i]) + "," + ligne : ligne;
     ++faites;
-    if (temporaire) {
+    if (temporaire && !dossierRetire) {
       std::error_code ec;
       fs::remove_all(dossierCellule(i), ec);
     }
@@ -296,7 +298,7 @@ int LancerExperience(const Experience& x) {
       int tube[2];
       if (::pipe2(tube, O_CLOEXEC) != 0) {
         if (!actifs.empty()) break;
-        terminer(i, LigneEchec(x, c, "impossible de lancer la cellule (" + TexteCause(errno) + ")"));
+        terminer(i, LigneEchec(x, c, "impossible de lancer la cellule (" + TexteCause(errno) + ")"), false);
         ++suivante;
         continue;
       }
@@ -307,7 +309,7 @@ int LancerExperience(const Experience& x) {
         ::close(tube[0]);
         ::close(tube[1]);
         if (!actifs.empty()) break;
-        terminer(i, LigneEchec(x, c, "impossible de lancer la cellule (" + TexteCause(e) + ")"));
+        terminer(i, LigneEchec(x, c, "impossible de lancer la cellule (" + TexteCause(e) + ")"), false);
         ++suivante;
         continue;
       }
@@ -316,6 +318,12 @@ int LancerExperience(const Experience& x) {
         ::close(tube[0]);
         for (const EnCours& a : actifs) ::close(a.fd);
         const std::string l = LigneCellule(x, c, dossierCellule(i));
+        // The cell removes its own folder, in parallel with the others,
+        // before it gives its row: the parent only reads the rows.
+        if (temporaire) {
+          std::error_code ec;
+          fs::remove_all(dossierCellule(i), ec);
+        }
         EcrireTout(tube[1], l);
         ::_exit(0);
       }
@@ -352,7 +360,10 @@ int LancerExperience(const Experience& x) {
       while (::waitpid(a.pid, &st, 0) < 0 && errno == EINTR) {
       }
       const bool complete = WIFEXITED(st) && WEXITSTATUS(st) == 0 && !a.recu.empty() && a.recu.back() == '\n';
-      terminer(a.indice, complete ? a.recu : LigneEchec(x, grille[positions[a.indice]], TexteFinProcessus(st)));
+      if (complete)
+        terminer(a.indice, a.recu, true);
+      else
+        terminer(a.indice, LigneEchec(x, grille[positions[a.indice]], TexteFinProcessus(st)), false);
       actifs.erase(actifs.begin() + static_cast<std::ptrdiff_t>(k));
     }
 

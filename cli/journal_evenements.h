@@ -20,8 +20,19 @@ namespace balsorine::console {
 inline constexpr const char* FormatEvenements = "balsorine-evenements";
 inline constexpr int VersionEvenements = 1;
 
-// One event as the JSON text of its line (without the line feed).
+// One event as the JSON text of its line (without the line feed): the
+// fields in a fixed order, no blank, texts escaped as JSON wants (\u00xx,
+// lowercase, for the control bytes other than \b \f \n \r \t), and one
+// U+FFFD for each byte, or broken sequence as far as it went, that is not
+// UTF-8.
 std::string LigneJson(const TEvenement& e);
+// The same text appended to s; a split and a new server from the engine's
+// views, stamped with the context of the runs as the whole event would be.
+void AjouterLigneJson(std::string& s, const TEvenement& e);
+void AjouterLigneJson(std::string& s, const TEclatementVu& v);
+void AjouterLigneJson(std::string& s, const TNouveauServeurVu& v);
+// The first line: the format and its version.
+std::string PremiereLigneJson();
 
 class JournalEvenements : public TEcouteur {
  public:
@@ -33,6 +44,8 @@ class JournalEvenements : public TEcouteur {
 
   // ErreurES on a failed write, at the latest when the file is closed.
   void Recevoir(const TEvenement& e) override;
+  void RecevoirEclatement(const TEclatementVu& v) override;
+  void RecevoirNouveauServeur(const TNouveauServeurVu& v) override;
   void Fermer();
   // The last line of a log whose command did not end normally, then the
   // file closed; nothing is reported (the command is failing already), and
@@ -44,11 +57,17 @@ class JournalEvenements : public TEcouteur {
   void Echoue(const std::string& action, const std::string& texte) noexcept;
 
  private:
-  void Ecrire(const std::string& ligne);
-  void Finir(const std::string& ligne) noexcept;
+  char* Tampon(size_t place);
+  void Ecrire(char* fin);
+  void Vider();
+  void Envoyer(const char* octets, size_t n);
+  void Finir(char* fin) noexcept;
   std::filesystem::path chemin_;
   std::FILE* f_ = nullptr;
-  std::vector<char> tampon_;
+  std::vector<char> tampon_;  // a file's lines, gathered; empty for standard output
+  size_t plein_ = 0;
+  bool dansTampon_ = false;  // where Tampon put the line being written
+  std::string ligne_;  // a line written at once, in room kept from line to line
 };
 
 }  // namespace balsorine::console

@@ -1,0 +1,174 @@
+// The speed-up of an experience grid with several cells at once.
+//
+//   build/bench/bench_grille [--series S] [--tours N] [--jobs 2,4,8,15] [--cli CHEMIN] [--avant CHEMIN]
+//
+// The grid is the console's experience of 240 cells (--cles 100,500,1000,3000
+// --ordre aleatoires,croissant,decroissant --graines 1-20), its cells in the
+// temporary folders the program chooses (a memory file system when there is
+// one). A round runs it once with --jobs 1 and once with each count of the
+// list, in an order that turns from round to round; each speed-up is the
+// time with --jobs 1 over the time with --jobs J of the same round. A
+// series gives the medians of its rounds, and the figures are the median of
+// the series with their lowest and highest. With --avant, another build
+// runs the same rounds too. Every CSV is checked to be the first one's bytes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef BALSORINE_CLI
+#define BALSORINE_CLI "balsorine-cli"
+#endif
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+[[noreturn]] void Echec(const std::string& m) {
+  std::fprintf(stderr, "bench_grille : %s\n", m.c_str());
+  std::exit(1);
+}
+
+std::string Lire(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream o;
+  o << in.rdbuf();
+  return o.str();
+}
+
+// The grid with jobs cells at once, its CSV in csv; its time, start to exit.
+double Grille(const std::string& cli, int jobs, const fs::path& csv) {
+  std::vector<std::string> args = {cli,      "experience", "--cles",   "100,500,1000,3000",      "--ordre",
+                                   "aleatoires,croissant,decroissant", "--graines", "1-20", "--jobs",
+                                   std::to_string(jobs), "--sortie", csv.string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto t0 = Horloge::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    Echec("lancement de " + cli + " impossible");
+  int statut = 0;
+  if (waitpid(pid, &statut, 0) != pid) Echec("attente de " + cli + " impossible");
+  const auto t1 = Horloge::now();
+  if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0) Echec(cli + " a fini autrement qu'attendu");
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
+double Mediane(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Resume {
+  double mediane, bas, haut;
+};
+
+Resume Resumer(const std::vector<double>& series) {
+  return {Mediane(series), *std::min_element(series.begin(), series.end()),
+          *std::max_element(series.begin(), series.end())};
+}
+
+// The measures of one build: per series, the median time of each count
+// (index 0: --jobs 1) and the median speed-up of each other count.
+struct Mesures {
+  std::vector<std::vector<double>> temps, acceleration;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int series = 10, tours = 3;
+  std::vector<int> jobs = {2, 4, 8, 15};
+  std::string cli = BALSORINE_CLI, avant;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--series" && i + 1 < argc) {
+      series = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--tours" && i + 1 < argc) {
+      tours = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--jobs" && i + 1 < argc) {
+      jobs.clear();
+      std::istringstream in(argv[++i]);
+      for (std::string j; std::getline(in, j, ',');)
+        if (std::atoi(j.c_str()) > 1) jobs.push_back(std::atoi(j.c_str()));
+      if (jobs.empty()) Echec("--jobs attend des nombres supérieurs à 1");
+    } else if (a == "--cli" && i + 1 < argc) {
+      cli = argv[++i];
+    } else if (a == "--avant" && i + 1 < argc) {
+      avant = argv[++i];
+    } else {
+      Echec("usage : bench_grille [--series S] [--tours N] [--jobs 2,4,8,15] [--cli CHEMIN] [--avant CHEMIN]");
+    }
+  }
+  std::vector<int> comptes = {1};
+  comptes.insert(comptes.end(), jobs.begin(), jobs.end());
+  std::vector<std::string> builds = {cli};
+  if (!avant.empty()) builds.push_back(avant);
+
+  const fs::path base = fs::temp_directory_path() / ("balsorine-bench-grille-" + std::to_string(getpid()));
+  fs::create_directories(base);
+  const fs::path reference = base / "reference.csv", csv = base / "grille.csv";
+  Grille(cli, 15, reference);  // warm-up, and the bytes every grid must give
+  const std::string attendu = Lire(reference);
+  std::printf("Grille de 240 cellules, %ld cœurs en ligne ; %d séries de %d tours, médianes.\n",
+              sysconf(_SC_NPROCESSORS_ONLN), series, tours);
+
+  std::vector<Mesures> mesures(builds.size());
+  for (Mesures& m : mesures) {
+    m.temps.assign(comptes.size(), {});
+    m.acceleration.assign(comptes.size(), {});
+  }
+  long tour = 0;
+  for (int s = 0; s < series; ++s) {
+    // Per build and count, the times of the series' rounds.
+    std::vector<std::vector<std::vector<double>>> t(builds.size(), std::vector<std::vector<double>>(comptes.size()));
+    for (int k = 0; k < tours; ++k, ++tour) {
+      // The order of the runs turns, builds and counts together.
+      const size_t n = builds.size() * comptes.size();
+      for (size_t r = 0; r < n; ++r) {
+        const size_t e = (r + static_cast<size_t>(tour)) % n;
+        const size_t b = e / comptes.size(), c = e % comptes.size();
+        t[b][c].push_back(Grille(builds[b], comptes[c], csv));
+        if (Lire(csv) != attendu) Echec("le CSV de " + builds[b] + " --jobs " + std::to_string(comptes[c]) + " diffère");
+      }
+    }
+    for (size_t b = 0; b < builds.size(); ++b)
+      for (size_t c = 0; c < comptes.size(); ++c) {
+        mesures[b].temps[c].push_back(Mediane(t[b][c]));
+        std::vector<double> a;
+        for (int k = 0; k < tours; ++k) a.push_back(t[b][0][static_cast<size_t>(k)] / t[b][c][static_cast<size_t>(k)]);
+        mesures[b].acceleration[c].push_back(Mediane(a));
+      }
+  }
+  for (size_t b = builds.size(); b-- > 0;) {
+    std::printf("\n%s (%s)\n", b == 0 ? "programme" : "avant", builds[b].c_str());
+    for (size_t c = 0; c < comptes.size(); ++c) {
+      const Resume tm = Resumer(mesures[b].temps[c]);
+      std::printf("  --jobs %-2d %7.3f s", comptes[c], tm.mediane);
+      if (c > 0) {
+        const Resume a = Resumer(mesures[b].acceleration[c]);
+        std::printf("   %5.2f x --jobs 1 (séries de %.2f à %.2f)", a.mediane, a.bas, a.haut);
+      }
+      std::printf("\n");
+    }
+  }
+  fs::remove_all(base);
+  return 0;
+}
