@@ -13,13 +13,16 @@
 // the console's is the whole process, its files written to a fresh folder,
 // with and without --evenements (the page's engine keeps the events of the
 // runs and writes its log only when asked). The threshold is checked
-// against the console without its log, the stricter of the two.
+// against the console without its log, the stricter of the two. For the
+// heaviest runs, the peak memory of the page's process (its renderer, the
+// worker's engine and files included) while they run.
 
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { argumentsCli, cheminCli, navigateur, ouvrir, servir } from '../../web/tests/aide.mjs';
+import { memoireChromium } from '../../web/tests/memoire.mjs';
 
 const i = process.argv.indexOf('--fois');
 const fois = i > 0 ? Number(process.argv[i + 1]) : 7;
@@ -85,12 +88,18 @@ try {
   console.log(`Médianes sur ${fois} fois ; page : Chromium sans écran, moteur dans son worker ; console : ${cheminCli}`);
   console.log(`Page ouverte jusqu'au moteur prêt : ${ms(mediane(prets))} (seuil 1000 ms)\n`);
   console.log(`${'run'.padEnd(58)}${'page'.padStart(11)}${'console'.padStart(11)}${'+journal'.padStart(11)}  page/console  page/+journal  seuil`);
+  const pics = [];
   for (const r of runs) {
+    let pic = 0;
+    const sonde = r.lourd ? setInterval(() => { pic = Math.max(pic, memoireChromium(nav.profil).rendu); }, 20) : null;
     const p = await dansLaPage(page, r);
+    clearInterval(sonde);
+    if (r.lourd) pics.push(`${r.nom} : ${Math.round(pic / 1048576)} Mo`);
     const n = natif(r, false), j = natif(r, true);
     const seuil = r.lourd ? 2 : 2.5;
     console.log(`${r.nom.padEnd(58)}${ms(p)}${ms(n)}${ms(j)}  ${(p / n).toFixed(2).padStart(11)}×  ${(p / j).toFixed(2).padStart(12)}×  ${seuil}×${p / n <= seuil ? '' : '  (au-dessus)'}`);
   }
+  console.log(`\nMémoire de la page au plus, pendant les runs lourds :\n  ${pics.join('\n  ')}`);
 } finally {
   await nav.fermer();
   await serveur.fermer();

@@ -177,7 +177,7 @@ TEST(FichierAide, RubriquesDeChaquePartieDeLaFenetre) {
     int numero;
     const char* titre;
   } sujets[] = {{9, "Présentation"}, {10, "Graphiques"}, {11, "convergence"}, {12, "intervalle"}, {13, "tri"}, {14, "Chemin"},
-                {15, "Premiers pas"}, {16, "Glossaire"}};
+                {15, "Premiers pas"}, {16, "Glossaire"}, {17, "Premiers pas dans la page"}};
   for (const auto& s : sujets) {
     ASSERT_EQ(aide->Rubriques.count(s.numero), 1u) << s.titre;
     EXPECT_TRUE(aide->Rubriques.at(s.numero).Titre.contains(QString::fromUtf8(s.titre))) << s.titre;

@@ -13,11 +13,6 @@
 import creerBalsorine from './balsorine.js';
 import { zipSync } from './fflate.js';
 
-// Past this size a file of the working folder grows in place, up to the
-// second size (far above the 80 MB trace of the heaviest run).
-const GrandFichier = 1 << 20;
-const TailleMaxFichier = 1 << 30;
-
 let appeler = null;
 let module = null;
 let dossier = '/travail';
@@ -54,33 +49,6 @@ async function charger() {
     print() {},
     printErr() {},
   })]);
-  // The memory file system grows a file by an eighth at a time past 1 MB,
-  // each time into a new array: a trace of 80 MB is copied some thirty
-  // times while it is written (half a gigabyte at the peak of the heaviest
-  // run, a third of its time). A large file lives here in a resizable
-  // buffer instead, which grows in place: its view follows the buffer's
-  // length, and nothing is copied. The room left over is given back after
-  // each run (ajuster).
-  const MEMFS = module.FS.filesystems.MEMFS;
-  const agrandir = MEMFS.expandFileStorage;
-  const redimensionnable = typeof ArrayBuffer.prototype.resize === 'function';
-  MEMFS.expandFileStorage = function (noeud, capacite) {
-    const c = noeud.contents;
-    const avant = c ? c.length : 0;
-    if (avant >= capacite) return;
-    const voulu = Math.max(capacite, avant * 2);
-    if (c instanceof Uint8Array && c.buffer.resizable && voulu <= c.buffer.maxByteLength) {
-      c.buffer.resize(voulu);
-      return;
-    }
-    if (redimensionnable && capacite > GrandFichier && voulu <= TailleMaxFichier) {
-      const vue = new Uint8Array(new ArrayBuffer(voulu, { maxByteLength: TailleMaxFichier }));
-      if (c) vue.set(c instanceof Uint8Array ? c.subarray(0, noeud.usedBytes) : c.slice(0, noeud.usedBytes));
-      noeud.contents = vue;
-      return;
-    }
-    agrandir.call(this, noeud, voulu);
-  };
   const brut = module.cwrap('balsorine_appeler', 'string', ['string']);
   appeler = (demande) => JSON.parse(brut(JSON.stringify(demande)));
   compile = compileLu;
