@@ -93,7 +93,8 @@ struct TEtat {
   TBloc Bloc{};   // current server block
   TBloc Bloc2{};  // new server of a split; multicast buffer
   int DernierServeur = 0;
-  Tab1<std::string, 5> CinqCles{};  // the five keys of a split, ascending
+  // The keys of a split, ascending: CapaciteCase + 1 of them.
+  Tab1Variable<std::string> CinqCles{CapaciteCase + 1};
   TPile Pile{};                     // stack of the trie walk
 
   TFichierBlocs FichierBlocs;
@@ -101,6 +102,9 @@ struct TEtat {
   TFichierEcriture FichierTrace;   // "d_fres.pas" or "d_frech.pas"
   TFichierEcriture FichierNotes;   // "d_notes.pas"
 
+  // The limits of the engine (engine/limites.h): the default set unless a
+  // study set others (FixerLimites).
+  TLimites Limites;
   // The options of the last execution run accepted.
   TReglages Reglages;
   TTypeExecution TypeExecution = RunExecution;
@@ -150,6 +154,12 @@ extern TEtat Etat;
 // Closes the open files and gives the state of a fresh start (the working
 // folder is kept).
 void ReinitialiserEtat();
+
+// Sets the limits of the engine and sizes its blocks, the split's keys and
+// the client images to them (the images restart as initial images). The
+// block file holds the servers of the default set only: with other limits
+// they live in memory (engine/fichier_blocs.h).
+void FixerLimites(const TLimites& L);
 
 // Path of a file of the working folder.
 std::filesystem::path CheminDe(const char* nom);

@@ -55,6 +55,9 @@ void VerifierOuvert() {
 
 void CopierBloc(TBloc& dest, const TBloc& src) {
   if (&dest == &src) return;
+  dest.Cles.Assurer(src.NbCles);
+  dest.intervalle.Assurer(src.NbIntervalles);
+  dest.Arbre.Noeuds.Assurer(src.Arbre.NbNoeuds);
   for (int k = 1; k <= src.NbCles; ++k) dest.Cles[k] = src.Cles[k];
   dest.NbCles = src.NbCles;
   dest.NbIntervalles = src.NbIntervalles;
