@@ -28,11 +28,20 @@ void FixerLimites(const TLimites& L) {
   DimensionnerBloc(Etat.Bloc, L);
   DimensionnerBloc(Etat.Bloc2, L);
   Etat.CinqCles.Redimensionner(L.CapaciteCase + 1);
-  for (int c = 1; c <= MaxClients; ++c) {
+  for (int c = 1; c <= Etat.Clients.Taille(); ++c) {
     TArbre& A = Etat.Clients[c];
     A.Noeuds.Redimensionner(L.MaxNoeuds < MaxNoeuds ? L.MaxNoeuds : MaxNoeuds);
     ImageInitiale(A);
   }
+}
+
+void FixerClients(int n) {
+  const int avant = Etat.Clients.Taille();
+  Etat.Clients.Redimensionner(n > MaxClients ? n : MaxClients);
+  const TLimites& L = Etat.Limites;
+  for (int c = avant + 1; c <= Etat.Clients.Taille(); ++c)
+    Etat.Clients[c].Noeuds.Redimensionner(L.MaxNoeuds < MaxNoeuds ? L.MaxNoeuds : MaxNoeuds);
+  for (int c = 1; c <= Etat.Clients.Taille(); ++c) ImageInitiale(Etat.Clients[c]);
 }
 
 std::filesystem::path CheminDe(const char* nom) { return Etat.Dossier / nom; }

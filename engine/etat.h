@@ -88,7 +88,8 @@ struct TCompteurs {
 class ServicesFenetre;
 
 struct TEtat {
-  Tab1<TArbre, MaxClients> Clients{};  // 1..4 insert and search, 5 converges
+  // 1..4 insert and search, 5 converges; a study holds more (FixerClients).
+  Tab1Variable<TArbre> Clients{MaxClients};
   int NbClients = 0;
   TBloc Bloc{};   // current server block
   TBloc Bloc2{};  // new server of a split; multicast buffer
@@ -160,6 +161,9 @@ void ReinitialiserEtat();
 // block file holds the servers of the default set only: with other limits
 // they live in memory (engine/fichier_blocs.h).
 void FixerLimites(const TLimites& L);
+
+// Room for client images 1..n (at least MaxClients), each an initial image.
+void FixerClients(int n);
 
 // Path of a file of the working folder.
 std::filesystem::path CheminDe(const char* nom);

@@ -30,10 +30,10 @@ uint32_t TGenerateur::Tirer(uint32_t n) {
 
 void FixerGraine(std::optional<uint32_t> graine) { Etat.GraineFixee = graine; }
 
-void TGenerateur::TirerLigne(int& client, char* cle, int& longueur) {
+void TGenerateur::TirerLigne(int& client, char* cle, int& longueur, int nbClients) {
   longueur = 3 + static_cast<int>(Tirer(5));
   for (int k = 0; k < longueur; ++k) cle[k] = static_cast<char>('a' + Tirer(26));
-  client = 1 + static_cast<int>(Tirer(4));
+  client = 1 + static_cast<int>(Tirer(static_cast<uint32_t>(nbClients)));
 }
 
 uint32_t GraineHorloge() {
