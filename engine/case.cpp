@@ -96,7 +96,8 @@ void OrdonnerCinq(std::string_view Cle, std::string& Milieu, std::string& C) {
   for (int i = B; i >= k; --i) Cinq[i + 1] = Cinq[i];
   Cinq[k] = std::string(Cle);  // the new key, not cut
 
-  // The middle key (the third of five) against the largest.
+  // The middle key (the third of five in the default set) against the
+  // largest.
   Milieu = Complete(Cinq[B / 2 + 1]);
   const std::string Suivant = Complete(Cinq[B + 1]);
   C = Debut(Milieu, PremiereDifference(Milieu, Suivant));
