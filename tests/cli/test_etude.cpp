@@ -109,3 +109,18 @@ TEST(EtudeConsole, SortieCommeLaSortieStandard) {
   EXPECT_EQ(a[3].substr(a[3].size() - 4), ",,,,");
   EXPECT_NE(a[4].back(), ',');
 }
+
+// A study stopped by a signal ends at the next key with 128 + the signal,
+// its message, and the old --sortie as it was (no temporary file left).
+TEST(EtudeConsole, ArreteeParUnSignal) {
+  DossierTemporaire d;
+  std::ofstream(d / "r.csv", std::ios::binary) << "ancien\n";
+  const std::string cmd = "cd " + Quoter(d.Chemin().string()) + " && { " + Quoter(BALSORINE_CLI) +
+                          " etude --cles 10000000 --capacite 4 --sortie r.csv 2>err </dev/null & p=$!; sleep 1; kill -TERM "
+                          "$p; wait $p; echo $? >statut; }";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(LireOctets(d / "statut"), "143\n");
+  EXPECT_NE(LireOctets(d / "err").find("signal 15"), std::string::npos);
+  EXPECT_EQ(LireOctets(d / "r.csv"), "ancien\n");
+  EXPECT_EQ(Contenu(d.Chemin()).size(), 3u);  // r.csv, err, statut
+}
