@@ -12,6 +12,7 @@
 #include "cli/actions.h"
 #include "cli/aide_actions.h"
 #include "cli/arguments.h"
+#include "cli/etude.h"
 #include "cli/experience.h"
 #include "cli/fusion.h"
 #include "cli/services_console.h"
@@ -28,6 +29,7 @@ constexpr const char* Aide = R"(Utilisation :
   balsorine-cli [OPTIONS] ACTION [ACTION...]
   balsorine-cli experience [OPTIONS D'EXPÉRIENCE]
   balsorine-cli fusionner TRANCHE.csv... [--sortie FICHIER]
+  balsorine-cli etude [OPTIONS D'ÉTUDE]
   balsorine-cli --aide [ACTION]
 
 Options :
@@ -88,7 +90,8 @@ SIGINT ou SIGHUP, qui arrêtent la commande à la clé suivante (fichiers et
 journal fermés sur des lignes entières).
 
 Expérience (balsorine-cli experience --aide pour le détail) ; fusion des
-tranches d'une expérience (balsorine-cli fusionner --aide).
+tranches d'une expérience (balsorine-cli fusionner --aide) ; étude à grande
+échelle (balsorine-cli etude --aide).
 )";
 
 constexpr const char* AideExperience = R"(Utilisation :
@@ -207,6 +210,7 @@ int main(int argc, char** argv) {
   // and is reported like a full disk, instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   if (argc >= 2 && std::string(argv[1]) == "fusionner") return LancerFusion(std::vector<std::string>(argv + 2, argv + argc));
+  if (argc >= 2 && std::string(argv[1]) == "etude") return LancerEtudeConsole(std::vector<std::string>(argv + 2, argv + argc));
 
   CLI::App app{"", "balsorine-cli"};
   app.set_help_flag();
@@ -267,6 +271,10 @@ int main(int argc, char** argv) {
       texte = AideExperience;
     } else if (survol.Sujet) {
       if (*survol.Sujet == "fusionner") return LancerFusion({"--aide"});
+      if (*survol.Sujet == "etude") {
+        std::fputs(AideEtude(), stdout);
+        return Fait;
+      }
       texte = AideAction(*survol.Sujet);
       if (!texte) return Refuser(RefusSujetAide(*survol.Sujet));
     }

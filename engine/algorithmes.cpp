@@ -26,6 +26,13 @@ void LigneTrace(const A&... parties) {
   Arreter({.Message = "débordement arbre", .TexteBoite = "Débordement arbre"});
 }
 
+// Room for n nodes in the client's trie: the program stops past the
+// limit; within it, the cells grow to n when they are fewer.
+void PlacePour(TArbre& A, int n) {
+  if (n > Etat.Limites.MaxNoeuds) Debordement();
+  A.Noeuds.Assurer(n);
+}
+
 // The string without its last character (empty stays empty).
 std::string SansDernier(std::string_view s) { return std::string(s.substr(0, s.empty() ? 0 : s.size() - 1)); }
 
@@ -66,8 +73,8 @@ void EcrireNoeud(const TNoeud& n) {
 // overwritten.
 void Deplacer(TNoeuds& Noeuds, int Premier, int Dernier, int Decalage) {
   if (Decalage == 0 || Dernier < Premier) return;
-  assert(Premier >= 1 && Premier + Decalage >= 1 && Dernier <= TNoeuds::Taille &&
-         Dernier + Decalage <= TNoeuds::Taille);
+  assert(Premier >= 1 && Premier + Decalage >= 1 && Dernier <= Noeuds.Taille() &&
+         Dernier + Decalage <= Noeuds.Taille());
   // Nodes are plain values: the range moves at once, overlapping or not.
   std::memmove(&Noeuds[Premier + Decalage], &Noeuds[Premier],
                static_cast<size_t>(Dernier - Premier + 1) * sizeof(TNoeud));
@@ -109,7 +116,7 @@ int CopierSousArbresInferieurs(TArbre& Client, const TArbre& Serveur, char C0, i
   }
   Etat.Compteurs.NbNoeudsTransferes += t;
   Modifie = true;
-  if (Client.NbNoeuds + t > MaxNoeuds) Debordement();
+  PlacePour(Client, Client.NbNoeuds + t);
 
   Deplacer(Client.Noeuds, IndD, Client.NbNoeuds, t);
   for (int i = 1; i <= t; ++i) Client.Noeuds[IndD + i - 1] = Serveur.Noeuds[i];
@@ -190,7 +197,7 @@ void RemplacerDepuisFond(TArbre& Client, const TArbre& Serveur, std::string_view
 
   Etat.Compteurs.NbNoeudsTransferes += N;
   const int D = N - Nr;
-  if (Client.NbNoeuds + D > MaxNoeuds) Debordement();
+  PlacePour(Client, Client.NbNoeuds + D);
 
   // Make room: up from the node after the leaf, or down onto the cell just
   // after the copied range.
@@ -278,7 +285,7 @@ void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, 
   if (N <= 0) return;
 
   Etat.Compteurs.NbNoeudsTransferes += N;
-  if (A.NbNoeuds + N > MaxNoeuds) Debordement();
+  PlacePour(A, A.NbNoeuds + N);
 
   const int P = IndM - Ni + L;
   Deplacer(C, P, A.NbNoeuds, N);

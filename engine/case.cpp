@@ -51,11 +51,13 @@ void DecalerNoeuds(TArbre& A, int Depuis, int n, int Decalage) {
   for (int i = n; i >= Depuis; --i) A.Noeuds[i + Decalage] = A.Noeuds[i];
 }
 
-// Fatal stop when a trie of n nodes cannot take Ajout more.
-void VerifierPlace(int n, int Ajout) {
-  if (n + Ajout > MaxNoeuds) {
+// Fatal stop when a trie of n nodes cannot take Ajout more; else room for
+// them.
+void VerifierPlace(TArbre& A, int n, int Ajout) {
+  if (n + Ajout > Etat.Limites.MaxNoeuds) {
     Arreter({.Message = "débordement de la table des noeuds", .TexteBoite = "Débordement table des noeuds"});
   }
+  A.Noeuds.Assurer(n + Ajout);
 }
 
 void AffecterIntervalle(TIntervalle& I, std::string_view inf, std::string_view sup) {
@@ -87,21 +89,24 @@ void InsererDansCase(TBloc& B, std::string_view Cle, int Position) {
 
 void OrdonnerCinq(std::string_view Cle, std::string& Milieu, std::string& C) {
   auto& Cinq = Etat.CinqCles;
-  for (int i = 1; i <= CapaciteCase; ++i) Cinq[i] = Etat.Bloc.Cles[i].Chaine();
+  const int B = Etat.Limites.CapaciteCase;
+  for (int i = 1; i <= B; ++i) Cinq[i] = Etat.Bloc.Cles[i].Chaine();
   int k = 1;
-  while (k <= CapaciteCase && Cinq[k] < Cle) ++k;
-  for (int i = CapaciteCase; i >= k; --i) Cinq[i + 1] = Cinq[i];
+  while (k <= B && Cinq[k] < Cle) ++k;
+  for (int i = B; i >= k; --i) Cinq[i + 1] = Cinq[i];
   Cinq[k] = std::string(Cle);  // the new key, not cut
 
-  Milieu = Complete(Cinq[3]);
-  const std::string Suivant = Complete(Cinq[5]);
+  // The middle key (the third of five in the default set) against the
+  // largest.
+  Milieu = Complete(Cinq[B / 2 + 1]);
+  const std::string Suivant = Complete(Cinq[B + 1]);
   C = Debut(Milieu, PremiereDifference(Milieu, Suivant));
 }
 
 void RepartirCles(std::string_view C) {
   const std::string U = Borne(C);
   int N1 = 0, N2 = 0;
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= Etat.Limites.CapaciteCase + 1; ++i) {
     const std::string& K = Etat.CinqCles[i];
     if (K <= U)
       Etat.Bloc.Cles[++N1].Affecter(K);
@@ -169,7 +174,7 @@ void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& 
 
   if (L == P + 1) {
     constexpr int Ajout = 2;
-    VerifierPlace(n, Ajout);
+    VerifierPlace(A, n, Ajout);
     A.Noeuds[IndM] = NoeudFeuille(Nouveau);
     DecalerNoeuds(A, Insertion, n, Ajout);
     A.Noeuds[Insertion] = NoeudDigit(Car(C, L));
@@ -194,7 +199,7 @@ void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& 
   auto ChiffreDeV = [&T](int x) { return static_cast<size_t>(x) <= T.size() ? Car(T, x) : Souligne; };
 
   const int Ajout = 2 * (L - P) + 2 * D;
-  VerifierPlace(n, Ajout);
+  VerifierPlace(A, n, Ajout);
   A.Noeuds[IndM] = NoeudFeuille(Nil);
   DecalerNoeuds(A, Insertion, n, Ajout);
   int j = Insertion;
@@ -241,10 +246,11 @@ void PartagerIntervalles(std::string_view C, int P, int Nouveau) {
   int i = 1, m = 0;
   while (i <= L - P - 1 && Bas < Haut) {
     m += 1;
-    if (Ancien.NbIntervalles + m > MaxIntervalles) {
+    if (Ancien.NbIntervalles + m > Etat.Limites.MaxIntervalles) {
       Arreter({.LigneTrace = "!!!! max d'intervalles par serveur dépassé!!!! ",
                .TexteBoite = "max d'intervalles dépassé!!!"});
     }
+    Ancien.intervalle.Assurer(Ancien.NbIntervalles + m);
     const std::string Sup = Borne(Debut(C, L - i - 1));
     AffecterIntervalle(Ancien.intervalle[Ancien.NbIntervalles + m], Bas, Sup);
     Bas = Sup;

@@ -26,10 +26,11 @@ namespace balsorine {
 
 void RechercherCase(const TBloc& B, std::string_view Cle, bool& Existe, int& Position);
 void InsererDansCase(TBloc& B, std::string_view Cle, int Position);
-// Fills Etat.CinqCles with the bucket of Etat.Bloc and the new key, derives
-// Milieu and the split string C.
+// Fills Etat.CinqCles with the bucket of Etat.Bloc and the new key
+// (CapaciteCase + 1 keys: five in the default set), derives Milieu and the
+// split string C.
 void OrdonnerCinq(std::string_view Cle, std::string& Milieu, std::string& C);
-// Shares the five keys between Etat.Bloc and Etat.Bloc2.
+// Shares those keys between Etat.Bloc and Etat.Bloc2.
 void RepartirCles(std::string_view C);
 std::string MinChaine(std::string_view A, std::string_view B);
 // Inserts C into the trie of Etat.Bloc; P := the digits its leaf's path

@@ -88,12 +88,14 @@ struct TCompteurs {
 class ServicesFenetre;
 
 struct TEtat {
-  Tab1<TArbre, MaxClients> Clients{};  // 1..4 insert and search, 5 converges
+  // 1..4 insert and search, 5 converges; a study holds more (FixerClients).
+  Tab1Variable<TArbre> Clients{MaxClients};
   int NbClients = 0;
   TBloc Bloc{};   // current server block
   TBloc Bloc2{};  // new server of a split; multicast buffer
   int DernierServeur = 0;
-  Tab1<std::string, 5> CinqCles{};  // the five keys of a split, ascending
+  // The keys of a split, ascending: CapaciteCase + 1 of them.
+  Tab1Variable<std::string> CinqCles{CapaciteCase + 1};
   TPile Pile{};                     // stack of the trie walk
 
   TFichierBlocs FichierBlocs;
@@ -101,6 +103,9 @@ struct TEtat {
   TFichierEcriture FichierTrace;   // "d_fres.pas" or "d_frech.pas"
   TFichierEcriture FichierNotes;   // "d_notes.pas"
 
+  // The limits of the engine (engine/limites.h): the default set unless a
+  // study set others (FixerLimites).
+  TLimites Limites;
   // The options of the last execution run accepted.
   TReglages Reglages;
   TTypeExecution TypeExecution = RunExecution;
@@ -150,6 +155,15 @@ extern TEtat Etat;
 // Closes the open files and gives the state of a fresh start (the working
 // folder is kept).
 void ReinitialiserEtat();
+
+// Sets the limits of the engine and sizes its blocks, the split's keys and
+// the client images to them (the images restart as initial images). The
+// block file holds the servers of the default set only: with other limits
+// they live in memory (engine/fichier_blocs.h).
+void FixerLimites(const TLimites& L);
+
+// Room for client images 1..n (at least MaxClients), each an initial image.
+void FixerClients(int n);
 
 // Path of a file of the working folder.
 std::filesystem::path CheminDe(const char* nom);

@@ -48,13 +48,16 @@ void LireOctets(int fd, int64_t offset, uint8_t* p, size_t n) {
 }
 
 void VerifierOuvert() {
-  if (Etat.FichierBlocs.fd < 0) throw ErreurES("lecture", NomFichierBlocs, EBADF);
+  if (Etat.FichierBlocs.fd < 0 && !Etat.FichierBlocs.enMemoire) throw ErreurES("lecture", NomFichierBlocs, EBADF);
 }
 
 }  // namespace
 
 void CopierBloc(TBloc& dest, const TBloc& src) {
   if (&dest == &src) return;
+  dest.Cles.Assurer(src.NbCles);
+  dest.intervalle.Assurer(src.NbIntervalles);
+  dest.Arbre.Noeuds.Assurer(src.Arbre.NbNoeuds);
   for (int k = 1; k <= src.NbCles; ++k) dest.Cles[k] = src.Cles[k];
   dest.NbCles = src.NbCles;
   dest.NbIntervalles = src.NbIntervalles;
@@ -164,6 +167,9 @@ void TFichierBlocs::Fermer() noexcept {
     ::close(fd);
   }
   tenues = TEcrituresTenues{};
+  enMemoire = false;
+  serveurs.clear();
+  serveurs.shrink_to_fit();
   fd = -1;
   nbRecords = 0;
   copie.clear();
@@ -200,7 +206,10 @@ void CreerFichierBlocs() {
   F.Fermer();
   Etat.DernierServeur = 0;
   F.chemin = CheminDe(NomFichierBlocs);
-  F.fd = OuvrirFichierTravail(F.chemin, TOuverture::LectureEcriture, NomFichierBlocs, 0644);
+  if (Etat.Limites.ParDefaut())
+    F.fd = OuvrirFichierTravail(F.chemin, TOuverture::LectureEcriture, NomFichierBlocs, 0644);
+  else
+    F.enMemoire = true;
 
   TBloc& B = Etat.Bloc;
   B.NbCles = 0;
@@ -288,10 +297,58 @@ bool MemeNoeud(const TNoeud& a, const TNoeud& b) {
 
 }  // namespace
 
+namespace {
+
+// The bounds of server Numero held in memory, as NoterBornes gives them.
+void NoterBornesMemoire(TFichierBlocs& F, int Numero) {
+  const TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
+  TBornesCopie& b = F.bornes[static_cast<size_t>(Numero)];
+  if (s.intervalles.size() != 1) {
+    b = TBornesCopie{};
+    return;
+  }
+  b.inf = BorneComparable(s.intervalles[0].inf.Texte());
+  b.sup = BorneComparable(s.intervalles[0].sup.Texte());
+}
+
+void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B) {
+  if (Numero >= static_cast<int>(F.serveurs.size())) throw ErreurES("lecture", NomFichierBlocs, CauseTronque);
+  const TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
+  const auto nbCles = static_cast<int>(s.cles.size());
+  const auto nbIntervalles = static_cast<int>(s.intervalles.size());
+  const auto nbNoeuds = static_cast<int>(s.noeuds.size());
+  B.Cles.Assurer(nbCles);
+  B.intervalle.Assurer(nbIntervalles);
+  B.Arbre.Noeuds.Assurer(nbNoeuds);
+  std::copy(s.cles.begin(), s.cles.end(), B.Cles.Donnees());
+  std::copy(s.intervalles.begin(), s.intervalles.end(), B.intervalle.Donnees());
+  std::copy(s.noeuds.begin(), s.noeuds.end(), B.Arbre.Noeuds.Donnees());
+  B.NbCles = nbCles;
+  B.NbIntervalles = nbIntervalles;
+  B.Arbre.NbNoeuds = nbNoeuds;
+}
+
+void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
+  if (Numero > static_cast<int>(F.serveurs.size())) throw ErreurES("positionnement", NomFichierBlocs, EINVAL);
+  if (Numero == static_cast<int>(F.serveurs.size())) {
+    F.serveurs.emplace_back();
+    F.bornes.emplace_back();
+    F.nbRecords = Numero + 1;
+  }
+  TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
+  s.cles.assign(B.Cles.Donnees(), B.Cles.Donnees() + std::max(B.NbCles, 0));
+  s.intervalles.assign(B.intervalle.Donnees(), B.intervalle.Donnees() + std::max(B.NbIntervalles, 0));
+  s.noeuds.assign(B.Arbre.Noeuds.Donnees(), B.Arbre.Noeuds.Donnees() + std::max(B.Arbre.NbNoeuds, 0));
+  NoterBornesMemoire(F, Numero);
+}
+
+}  // namespace
+
 void LireBloc(int Numero, TBloc& B) {
   TFichierBlocs& F = Etat.FichierBlocs;
   VerifierOuvert();
   if (Numero < 0) throw ErreurES("positionnement", NomFichierBlocs, EINVAL);
+  if (F.enMemoire) return LireEnMemoire(F, Numero, B);
   // The number is checked against the count before the copy grows to it.
   if (Numero >= F.nbRecords) throw ErreurES("lecture", NomFichierBlocs, CauseTronque);
   TCopieBloc& c = CopieDe(Numero);
@@ -318,6 +375,10 @@ void LireBloc(int Numero, TBloc& B) {
 
 void EcrireBloc(int Numero, const TBloc& B) {
   TFichierBlocs& F = Etat.FichierBlocs;
+  if (F.enMemoire) {
+    if (Numero < 0) throw ErreurES("positionnement", NomFichierBlocs, EINVAL);
+    return EcrireEnMemoire(F, Numero, B);
+  }
   if (F.fd < 0) throw ErreurES("écriture", NomFichierBlocs, EBADF);
   if (Numero < 0 || Numero > F.nbRecords) throw ErreurES("positionnement", NomFichierBlocs, EINVAL);
   const int n = B.Arbre.NbNoeuds < 0 ? 0 : (B.Arbre.NbNoeuds > MaxNoeuds ? MaxNoeuds : B.Arbre.NbNoeuds);
@@ -375,6 +436,14 @@ void EcrireBloc(int Numero, const TBloc& B) {
 int IntervalleEnCopie(int Numero, std::string_view Cle) {
   using namespace disque;
   const TFichierBlocs& F = Etat.FichierBlocs;
+  if (F.enMemoire) {
+    if (Numero < 0 || static_cast<size_t>(Numero) >= F.serveurs.size()) return -1;
+    const std::vector<TIntervalle>& I = F.serveurs[static_cast<size_t>(Numero)].intervalles;
+    int trouve = 0;
+    for (size_t k = 0; k < I.size(); ++k)
+      if (DansIntervalle(I[k], Cle)) trouve = static_cast<int>(k) + 1;
+    return trouve;
+  }
   if (F.fd < 0 || Numero < 0 || Numero >= F.nbRecords || static_cast<size_t>(Numero) >= F.copie.size()) return -1;
   const TCopieBloc& c = F.copie[static_cast<size_t>(Numero)];
   if (!c.charge) return -1;
@@ -433,7 +502,7 @@ int PremierPossible(const TBornesCopie* b, int debut, int fin, uint64_t k) {
 int ServeurPossible(int Depuis, int Dernier, std::string_view Cle) {
   if (Cle.empty() || Cle.size() > static_cast<size_t>(LongueurCle)) return Depuis;
   const TFichierBlocs& F = Etat.FichierBlocs;
-  if (F.fd < 0) return Depuis;
+  if (F.fd < 0 && !F.enMemoire) return Depuis;
   const uint64_t k = BorneComparable(Cle);
   // Beyond the records of the file or of the copy, IntervalleEnCopie
   // answers -1: the scan stops there.
@@ -445,6 +514,7 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle) {
 void OuvrirSessionBlocs() {
   TFichierBlocs& F = Etat.FichierBlocs;
   VerifierOuvert();
+  if (F.enMemoire) return;
   Verser(F);
   F.copie.clear();
   F.bornes.clear();

@@ -17,6 +17,13 @@
 // the records are written as they come, and a full disk or a size limit
 // stops the run at the same record, with the same bytes in the file.
 //
+// The block file and its records belong to the default set of limits
+// (engine/limites.h). Under other limits the servers live in memory
+// instead, behind the same calls: CreerFichierBlocs writes no file,
+// LireBloc and EcrireBloc read and write the servers held, each holding
+// what it holds and no more (TServeurMemoire), and the multicast's
+// questions (IntervalleEnCopie, ServeurPossible) are answered from them.
+//
 // LireBloc and EcrireBloc move no counter: the callers count.
 #pragma once
 
@@ -72,7 +79,15 @@ struct TBornesCopie {
   uint64_t inf = 0, sup = UINT64_MAX;
 };
 
-// The open block file and its in-memory copy.
+// A server held in memory, under limits other than the default set's: its
+// keys, its intervals and its trie's nodes 1..NbNoeuds.
+struct TServeurMemoire {
+  std::vector<TCle> cles;
+  std::vector<TIntervalle> intervalles;
+  std::vector<TNoeud> noeuds;
+};
+
+// The open block file and its in-memory copy; or, in memory, the servers.
 struct TFichierBlocs {
   int fd = -1;
   std::filesystem::path chemin;
@@ -80,6 +95,8 @@ struct TFichierBlocs {
   std::vector<TCopieBloc> copie;   // copie[i]: server i
   std::vector<TBornesCopie> bornes;  // bornes[i]: of copie[i], kept in step with it
   TEcrituresTenues tenues;
+  bool enMemoire = false;                 // the servers are held in memory, no file
+  std::vector<TServeurMemoire> serveurs;  // serveurs[i]: server i, in memory
   // The buffers of the writes, kept zero beyond what each record last held
   // there, so that a record is written without clearing its 16 KB: one
   // record encoded (its nodes 1..noeudsSales may be non-zero), and the held
@@ -98,8 +115,9 @@ struct TFichierBlocs {
   void Fermer() noexcept;
 };
 
-// DernierServeur := 0; creates "fichier.pas" anew in the working directory,
-// sets Bloc to the empty server 0 and writes it as record 0.
+// DernierServeur := 0; creates "fichier.pas" anew in the working directory
+// (in memory, under other limits than the default set), sets Bloc to the
+// empty server 0 and writes it as record 0.
 void CreerFichierBlocs();
 // DernierServeur := DernierServeur + 1; returns the new number.
 int NouveauServeur();

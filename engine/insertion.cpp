@@ -70,8 +70,8 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   const TBloc& B2 = Etat.Bloc2;
   EmettreEclatement(TEclatementVu{
       Serveur, Nouveau, C, B.intervalle[1], B2.intervalle[1],
-      std::span<const TCle>(B2.Cles.d, static_cast<size_t>(B2.NbCles)),
-      std::span<const TIntervalle>(B.intervalle.d + intervallesAvant,
+      std::span<const TCle>(B2.Cles.Donnees(), static_cast<size_t>(B2.NbCles)),
+      std::span<const TIntervalle>(B.intervalle.Donnees() + intervallesAvant,
                                    static_cast<size_t>(B.NbIntervalles - intervallesAvant))});
 }
 
@@ -149,7 +149,7 @@ void InsererCle(int Client, std::string_view CleLue) {
     if (Etat.Evenements.Ecoute()) EvenementCase(Serveur, true);
     return;
   }
-  if (Bloc.NbCles < CapaciteCase) {
+  if (Bloc.NbCles < Etat.Limites.CapaciteCase) {
     static const TTexteFixe inseree("Clé insérée dans le serveur ");
     if (Etat.Reglages.Trace) T.Ligne(inseree, Serveur);
     InsererDansCase(Bloc, Cle, Position);

@@ -7,9 +7,11 @@
 
 namespace balsorine {
 
+int MaxPileEnVigueur() { return Etat.Limites.MaxPile; }
+
 void InitialiserPile(TPile& P) { P.Sommet = 0; }
 bool PileVide(const TPile& P) { return P.Sommet == 0; }
-bool PilePleine(const TPile& P) { return P.Sommet == MaxPile; }
+bool PilePleine(const TPile& P) { return P.Sommet == Etat.Limites.MaxPile; }
 
 void ArretPileSaturee() { Arreter({.LigneTrace = " Pile saturée", .TexteBoite = "Pile saturé"}); }
 
@@ -57,8 +59,8 @@ void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD
   // read it afterwards.
   TPile& P = Etat.Pile;
   InitialiserPile(P);
-  TParcoursPreordre w(Noeuds, MaxNoeuds);
-  char inf[MaxPile + 1];  // the bound of the leaf passed last
+  TParcoursPreordre w(Noeuds, Noeuds.Taille());
+  char inf[PlafondPile + 1];  // the bound of the leaf passed last
   size_t nInf = 0;        // 0: none yet
   for (;;) {
     if (!w.Suivant()) {
@@ -112,7 +114,7 @@ namespace {
 //
 // False, with Etat.Pile and the results untouched, on what the
 // step-by-step walk must handle itself: a path of more than MaxPile digits
-// (its fatal stop), a leaf with an empty stack, a walk past MaxNoeuds.
+// (its fatal stop), a leaf with an empty stack, a walk past the trie's last cell.
 //
 // With Debuts, a top-level subtree below the key whose end is known is
 // passed in one step, and the end of one passed node by node is added to
@@ -124,8 +126,10 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
   // The digits pushed and kept, 1..d, and their node indices: plain arrays
   // left uninitialised, as a walk only reads what it wrote (a stack of
   // TElementPile would be cleared at every walk).
-  char digits[MaxPile + 1];
-  int32_t indices[MaxPile + 1];
+  char digits[PlafondPile + 1];
+  int32_t indices[PlafondPile + 1];
+  const int maxPile = Etat.Limites.MaxPile;
+  const int maxNoeuds = Noeuds.Taille();
   int d = 0;
   // The leaf passed last: the key's first dInf characters, digitInf, '|'.
   int dInf = -1;
@@ -135,13 +139,13 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
   bool trouve = false;  // the first leaf from here is the one
   int haut = 0;  // while d == 0 (or 1 on its root), i is Debuts->Debut[haut] when known
   for (;;) {
-    if (i > MaxNoeuds) return false;
+    if (i > maxNoeuds) return false;
     const TNoeud& noeud = Noeuds[i];
     if (noeud.Feuille != 0) {
       if (d == 0) return false;
       break;
     }
-    if (d == MaxPile) return false;
+    if (d == maxPile) return false;
     const char c = noeud.Digit;
     ++d;
     digits[d] = c;
@@ -180,8 +184,8 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
     // the leaf closing c is passed, lim + 1 when a path would exceed
     // MaxPile digits; one unsigned comparison tells both apart from inside.
     const TNoeud* p = &Noeuds[i];
-    const TNoeud* const fin = &Noeuds[MaxNoeuds] + 1;
-    const unsigned lim = static_cast<unsigned>(MaxPile - d + 1);
+    const TNoeud* const fin = Noeuds.Donnees() + maxNoeuds;
+    const unsigned lim = static_cast<unsigned>(maxPile - d + 1);
     unsigned r = 1;
     // One node: false when it ends the pass (closes c or saturates).
     auto dedans = [&](const TNoeud& nd) {
@@ -204,7 +208,7 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
     if (r != 0) return false;
     i = static_cast<int>(p - &Noeuds[1]) + 1;
     if (d == 1 && Debuts != nullptr) {
-      if (haut + 1 == Debuts->Nb && Debuts->Nb < TDebutsHaut::Max) Debuts->Debut[Debuts->Nb++] = static_cast<int16_t>(i);
+      if (haut + 1 == Debuts->Nb && Debuts->Nb < TDebutsHaut::Max) Debuts->Debut[Debuts->Nb++] = static_cast<int32_t>(i);
       ++haut;
     }
     --d;
@@ -276,9 +280,9 @@ void ImageChangeeDans(TArbre& A, int Depuis) {
   // Before the change, the subtree at Debut[k0] ended at Debut[k0 + 1];
   // the changed part now ends at fin, where the kept subtrees begin.
   const int fin = D.Debut[k0 + 1] + decalage;
-  int16_t apres[TDebutsHaut::Max];
+  int32_t apres[TDebutsHaut::Max];
   const int nbApres = D.Nb - (k0 + 1);
-  for (int k = 0; k < nbApres; ++k) apres[k] = static_cast<int16_t>(D.Debut[k0 + 1 + k] + decalage);
+  for (int k = 0; k < nbApres; ++k) apres[k] = static_cast<int32_t>(D.Debut[k0 + 1 + k] + decalage);
   // The changed part, subtree by subtree, as a walk passes them: a digit at
   // the top, a path of at most MaxPile digits, each subtree closed within
   // the image. Anything else keeps the starts found so far, and no more.
@@ -290,7 +294,7 @@ void ImageChangeeDans(TArbre& A, int Depuis) {
       exact = true;
       break;
     }
-    D.Debut[nb++] = static_cast<int16_t>(p);
+    D.Debut[nb++] = static_cast<int32_t>(p);
     if (p > A.NbNoeuds || A.Noeuds[p].Feuille != 0) break;
     // The subtree at p: walked to the leaf that closes its digit.
     TParcoursPreordre w(A.Noeuds, A.NbNoeuds, p);
@@ -301,7 +305,7 @@ void ImageChangeeDans(TArbre& A, int Depuis) {
   }
   if (exact)
     for (int k = 0; k < nbApres && nb < TDebutsHaut::Max; ++k) D.Debut[nb++] = apres[k];
-  D.Nb = static_cast<int16_t>(nb > 0 ? nb : 1);
+  D.Nb = static_cast<int32_t>(nb > 0 ? nb : 1);
   D.Debut[0] = 1;
   D.NbNoeuds = A.NbNoeuds;
 }

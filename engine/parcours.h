@@ -23,6 +23,9 @@
 
 namespace balsorine {
 
+// The stack depth of the limits in force (Etat.Limites.MaxPile).
+int MaxPileEnVigueur();
+
 void InitialiserPile(TPile& P);
 bool PileVide(const TPile& P);
 bool PilePleine(const TPile& P);
@@ -55,10 +58,11 @@ class TParcoursPreordre {
  public:
   enum class TArret : uint8_t { Aucun, PileSaturee, PileVide };
 
-  // Nodes debut..nbNoeuds of noeuds (at most MaxNoeuds), from an empty
-  // path: the whole trie, or the subtrees from node debut on.
-  TParcoursPreordre(const TNoeuds& noeuds, int nbNoeuds, int debut = 1)
-      : noeuds_(noeuds), nb_(nbNoeuds), i_(debut - 1) {}
+  // Nodes debut..nbNoeuds of noeuds (at most its cells), from an empty
+  // path: the whole trie, or the subtrees from node debut on. Paths hold
+  // at most maxPile digits (the limit in force, at most PlafondPile).
+  TParcoursPreordre(const TNoeuds& noeuds, int nbNoeuds, int debut = 1, int maxPile = MaxPileEnVigueur())
+      : noeuds_(noeuds), nb_(nbNoeuds), i_(debut - 1), maxPile_(maxPile) {}
 
   // Moves to the next node; false after the last one or at a stop.
   bool Suivant() {
@@ -76,7 +80,7 @@ class TParcoursPreordre {
       chemin_[profondeur_] = Barre;
       return true;
     }
-    if (profondeur_ == MaxPile) {
+    if (profondeur_ == maxPile_) {
       arret_ = TArret::PileSaturee;
       feuille_ = false;
       return false;
@@ -107,8 +111,9 @@ class TParcoursPreordre {
   int profondeur_ = 0;
   bool feuille_ = false;
   TArret arret_ = TArret::Aucun;
-  char chemin_[MaxPile + 1];
-  int indices_[MaxPile];
+  const int maxPile_;
+  char chemin_[PlafondPile + 1];
+  int indices_[PlafondPile];
 };
 
 void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,

@@ -175,7 +175,7 @@ bool ParcourirServeurs(int Serveur, TVisiteServeurs& visite) {
         // The stack's own stop, with its trace line and box.
         if (!visite.AvantArret()) return finir();
         TPile pile;
-        pile.Sommet = MaxPile;
+        pile.Sommet = Etat.Limites.MaxPile;
         Empiler(pile, TElementPile{});
         break;
       }

@@ -36,9 +36,9 @@ void EcrireServeur(TFichierEcriture& f, int Numero, const TBloc& B) {
   // The dump is made in a string, then written at once: room for its fixed
   // parts, each key, node and interval.
   std::string octets;
-  const int nbCles = std::clamp(B.NbCles, 0, CapaciteCase);
-  const int nbNoeuds = std::clamp(B.Arbre.NbNoeuds, 0, MaxNoeuds);
-  const int nbIntervalles = std::clamp(B.NbIntervalles, 0, MaxIntervalles);
+  const int nbCles = std::clamp(B.NbCles, 0, B.Cles.Taille());
+  const int nbNoeuds = std::clamp(B.Arbre.NbNoeuds, 0, B.Arbre.Noeuds.Taille());
+  const int nbIntervalles = std::clamp(B.NbIntervalles, 0, B.intervalle.Taille());
   {
     TAjoutOctets o(octets, 160 + static_cast<size_t>(nbCles) * (LongueurCle + 2) +
                                static_cast<size_t>(nbNoeuds) * (LongueurTexteNoeud + 1) +

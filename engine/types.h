@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/limites.h"
 
@@ -42,6 +43,38 @@ struct Tab1 {
     return d[i - 1];
   }
   static constexpr int Taille = N;
+};
+
+// Array indexed from 1 whose size is set at run time: the arrays whose
+// size is a limit of the engine (TLimites). A new array is
+// value-initialised, as a Tab1 written {} is; growing keeps the cells held
+// and value-initialises the new ones.
+template <typename T>
+class Tab1Variable {
+ public:
+  Tab1Variable() = default;
+  explicit Tab1Variable(int n) : v_(static_cast<size_t>(n)) {}
+  T& operator[](int i) {
+    assert(i >= 1 && i <= Taille());
+    return v_.data()[i - 1];
+  }
+  const T& operator[](int i) const {
+    assert(i >= 1 && i <= Taille());
+    return v_.data()[i - 1];
+  }
+  int Taille() const { return static_cast<int>(v_.size()); }
+  T* Donnees() { return v_.data(); }
+  const T* Donnees() const { return v_.data(); }
+  // Exactly n cells.
+  void Redimensionner(int n) { v_.resize(static_cast<size_t>(n)); }
+  // At least n cells: an array that must grow doubles, so that a trie
+  // growing node by node is moved a logarithmic number of times.
+  void Assurer(int n) {
+    if (n > Taille()) v_.resize(static_cast<size_t>(n > 2 * Taille() ? n : 2 * Taille()));
+  }
+
+ private:
+  std::vector<T> v_;
 };
 
 // A key held in a fixed-size field: a length byte and 7 characters.
@@ -69,7 +102,9 @@ struct TNoeud {
 inline TNoeud NoeudDigit(char c) { return TNoeud{0, c, 0}; }
 inline TNoeud NoeudFeuille(int32_t adresse) { return TNoeud{1, 0, adresse}; }
 
-using TNoeuds = Tab1<TNoeud, MaxNoeuds>;
+// The nodes of a trie: as many cells as the limit MaxNoeuds in the default
+// set; in other sets the cells grow with the nodes held (Assurer).
+using TNoeuds = Tab1Variable<TNoeud>;
 
 // Where the top-level subtrees of a client image begin, as far as its walks
 // have found them: Debut[0] is node 1 and each next one the node after the
@@ -79,13 +114,13 @@ using TNoeuds = Tab1<TNoeud, MaxNoeuds>;
 // parcours.h) that moves nodes drops them all.
 struct TDebutsHaut {
   static constexpr int Max = 64;
-  int16_t Debut[Max] = {};
-  int16_t Nb = 0;  // 0: none known
+  int32_t Debut[Max] = {};
+  int32_t Nb = 0;  // 0: none known
   int32_t NbNoeuds = -1;
 };
 
 struct TArbre {
-  TNoeuds Noeuds{};
+  TNoeuds Noeuds{MaxNoeuds};
   int32_t NbNoeuds = 0;
   TDebutsHaut Debuts;  // kept by the walks of client images only
 };
@@ -96,11 +131,14 @@ struct TIntervalle {
   TCle sup;
 };
 
+// A server's block: its bucket, its intervals and its trie. A block made
+// here has the default set's sizes; the engine's own blocks are sized to
+// the limits in force (DimensionnerBloc).
 struct TBloc {
-  Tab1<TCle, CapaciteCase> Cles{};
+  Tab1Variable<TCle> Cles{CapaciteCase};
   int32_t NbCles = 0;
   int32_t NbIntervalles = 0;
-  Tab1<TIntervalle, MaxIntervalles> intervalle{};
+  Tab1Variable<TIntervalle> intervalle{MaxIntervalles};
   TArbre Arbre;
 };
 
@@ -111,11 +149,15 @@ struct TElementPile {
 
 struct TPile {
   int32_t Sommet = 0;
-  Tab1<TElementPile, MaxPile> Elements{};
+  Tab1<TElementPile, PlafondPile> Elements{};
 };
 
 // True when node i is a digit node.
 inline bool EstDigit(const TNoeuds& Noeuds, int i) { return Noeuds[i].Feuille == 0; }
+
+// Sizes the bucket and the intervals of B to the limits, and its nodes to
+// at least the default set's (the nodes grow as a split needs them).
+void DimensionnerBloc(TBloc& B, const TLimites& L);
 
 // Sets the trie to the two nodes '|' Serveur: the initial trie (server 0),
 // or the trie a new server starts with. The other nodes are left as they are.

@@ -27,7 +27,7 @@ void VerifierArbre(const TArbre& T, int N) {
   // the check with their fatal stop, after the lines before them.
   constexpr size_t Fleche = 3;
   char bloc[4096];
-  constexpr size_t MaxLigne = MaxPile + 1 + Fleche + 20 + 2;
+  constexpr size_t MaxLigne = PlafondPile + 1 + Fleche + 20 + 2;
   size_t plein = 0;
   auto vider = [&] {
     f.EcrireOctets(std::string_view(bloc, plein));

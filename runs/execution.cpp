@@ -30,10 +30,10 @@ uint32_t TGenerateur::Tirer(uint32_t n) {
 
 void FixerGraine(std::optional<uint32_t> graine) { Etat.GraineFixee = graine; }
 
-void TGenerateur::TirerLigne(int& client, char* cle, int& longueur) {
+void TGenerateur::TirerLigne(int& client, char* cle, int& longueur, int nbClients) {
   longueur = 3 + static_cast<int>(Tirer(5));
   for (int k = 0; k < longueur; ++k) cle[k] = static_cast<char>('a' + Tirer(26));
-  client = 1 + static_cast<int>(Tirer(4));
+  client = 1 + static_cast<int>(Tirer(static_cast<uint32_t>(nbClients)));
 }
 
 uint32_t GraineHorloge() {
@@ -73,19 +73,20 @@ void EcrireEntete(TFichierEcriture& f) {
   f.Ligne("KORVANIX ");
   f.FinLigne();
   f.Ligne("Nombre de clés insérés : ", Etat.Reglages.NbClesGenerees);
-  f.Ligne("Capacité des cases     : ", CapaciteCase);
+  f.Ligne("Capacité des cases     : ", Etat.Limites.CapaciteCase);
   if (Etat.Reglages.OrdreInsertion >= InsertionsAleatoires && Etat.Reglages.OrdreInsertion <= InsertionsDecroissantes)
     f.Ligne(TexteOrdre[Etat.Reglages.OrdreInsertion]);
 }
 
 void CalculerChargement() {
-  Etat.Compteurs.Chargement = Etat.Reglages.NbClesGenerees * 100.0 / (CapaciteCase * (Etat.DernierServeur + 1.0));
+  Etat.Compteurs.Chargement =
+      Etat.Reglages.NbClesGenerees * 100.0 / (Etat.Limites.CapaciteCase * (Etat.DernierServeur + 1.0));
 }
 
 void EcrireStatistiques(bool recherche) {
   TFichierEcriture& f = Etat.FichierNotes;
   for (int c = 1; c <= NbClientsExecution; ++c)
-    f.Ligne("Nombre de noeuds créés sur l'arbre du client ", c, " : ", Etat.Clients[c].NbNoeuds, "/", MaxNoeuds);
+    f.Ligne("Nombre de noeuds créés sur l'arbre du client ", c, " : ", Etat.Clients[c].NbNoeuds, "/", Etat.Limites.MaxNoeuds);
   f.Ligne("Nombre de multicast :", Etat.Compteurs.NbMulticast);
   f.Ligne("Nombre d'impasses :", Etat.Compteurs.NbImpasses);
   f.Ligne("Nombre de nils rencontrés :", Etat.Compteurs.NbNils);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/fichier_texte.h"
+#include "engine/limites.h"
 
 namespace balsorine {
 
@@ -23,9 +24,10 @@ namespace balsorine {
 struct TGenerateur {
   uint32_t Graine = 0;
   uint32_t Tirer(uint32_t n);
-  // One data line, drawn as length (3..7), letters, client (1..4): the
-  // key's letters at cle (room for LongueurCle), its length, the client.
-  void TirerLigne(int& client, char* cle, int& longueur);
+  // One data line, drawn as length (3..7), letters, client (1..4, or
+  // 1..nbClients): the key's letters at cle (room for LongueurCle), its
+  // length, the client.
+  void TirerLigne(int& client, char* cle, int& longueur, int nbClients = NbClientsExecution);
 };
 
 // Seed of every later key generation (Etat.GraineFixee): a given value, or

@@ -17,9 +17,9 @@ TServeurLu LireServeur(int Numero) {
   LireBloc(Numero, *B);
   TServeurLu s;
   s.Numero = Numero;
-  for (int k = 1; k <= std::clamp<int>(B->NbIntervalles, 0, MaxIntervalles); ++k)
+  for (int k = 1; k <= std::clamp<int>(B->NbIntervalles, 0, B->intervalle.Taille()); ++k)
     s.Intervalles.push_back({B->intervalle[k].inf.Chaine(), B->intervalle[k].sup.Chaine()});
-  for (int k = 1; k <= std::clamp<int>(B->NbCles, 0, CapaciteCase); ++k) s.Cles.push_back(B->Cles[k].Chaine());
+  for (int k = 1; k <= std::clamp<int>(B->NbCles, 0, B->Cles.Taille()); ++k) s.Cles.push_back(B->Cles[k].Chaine());
   s.NbNoeuds = B->Arbre.NbNoeuds;
   return s;
 }

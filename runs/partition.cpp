@@ -43,7 +43,7 @@ std::vector<SegmentPartition> SegmentsPartition(int nbServeurs, const std::funct
   auto bloc = std::make_unique<TBloc>();
   for (int s = 0; s < nbServeurs; ++s) {
     lire(s, *bloc);
-    const int n = std::clamp<int>(bloc->NbIntervalles, 1, MaxIntervalles);
+    const int n = std::clamp<int>(bloc->NbIntervalles, 1, bloc->intervalle.Taille());
     for (int k = 1; k <= n; ++k) {
       SegmentPartition g;
       g.Serveur = s;
@@ -51,7 +51,7 @@ std::vector<SegmentPartition> SegmentsPartition(int nbServeurs, const std::funct
       g.Inf = bloc->intervalle[k].inf.Chaine();
       g.Sup = bloc->intervalle[k].sup.Chaine();
       if (k == 1)
-        for (int c = 1; c <= std::clamp<int>(bloc->NbCles, 0, CapaciteCase); ++c) g.Cles.push_back(bloc->Cles[c].Chaine());
+        for (int c = 1; c <= std::clamp<int>(bloc->NbCles, 0, bloc->Cles.Taille()); ++c) g.Cles.push_back(bloc->Cles[c].Chaine());
       g.Debut = AbscisseCle(g.Inf);
       g.Fin = AbscisseCle(g.Sup);
       segments.push_back(std::move(g));

@@ -17,6 +17,23 @@
 
 namespace balsorine::test {
 
+// Every byte a trie or a block holds, cells beyond the counts included: two
+// of them are equal when nothing in them changed.
+inline std::string OctetsDe(const TArbre& A) {
+  std::string o(reinterpret_cast<const char*>(A.Noeuds.Donnees()), static_cast<size_t>(A.Noeuds.Taille()) * sizeof(TNoeud));
+  o.append(reinterpret_cast<const char*>(&A.NbNoeuds), sizeof A.NbNoeuds);
+  o.append(reinterpret_cast<const char*>(&A.Debuts), sizeof A.Debuts);
+  return o;
+}
+inline std::string OctetsDe(const TBloc& B) {
+  std::string o(reinterpret_cast<const char*>(B.Cles.Donnees()), static_cast<size_t>(B.Cles.Taille()) * sizeof(TCle));
+  o.append(reinterpret_cast<const char*>(B.intervalle.Donnees()),
+           static_cast<size_t>(B.intervalle.Taille()) * sizeof(TIntervalle));
+  o.append(reinterpret_cast<const char*>(&B.NbCles), sizeof B.NbCles);
+  o.append(reinterpret_cast<const char*>(&B.NbIntervalles), sizeof B.NbIntervalles);
+  return o + OctetsDe(B.Arbre);
+}
+
 // A new empty folder under the system's temporary folder; the engine's
 // state is reset and works in it. Removed at the end of the test.
 class DossierTemporaire {

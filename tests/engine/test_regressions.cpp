@@ -71,7 +71,7 @@ TEST_P(Sequence, ProprietesDeLInsertion) {
       EXPECT_THROW(InsererCle(client, cle), ErreurCle);
       EXPECT_EQ(Etat.DernierServeur, serveurs);
       EXPECT_EQ(Etat.Compteurs.NbLectures + Etat.Compteurs.NbEcritures, 0);
-      EXPECT_EQ(std::memcmp(&image, &Etat.Clients[client], sizeof image), 0);
+      EXPECT_EQ(test::OctetsDe(image), test::OctetsDe(Etat.Clients[client]));
       continue;
     }
     try {

@@ -243,8 +243,8 @@ TEST_F(GraphiquesTest, PartitionPaveLEspaceDesCles) {
                                        Etat.Compteurs.NbMulticast, Etat.Compteurs.NbClesListees);
     const std::vector<SegmentPartition> relus = LirePartition();
     EXPECT_EQ(compteurs, avant);
-    EXPECT_EQ(std::memcmp(bloc.get(), &Etat.Bloc, sizeof(TBloc)), 0);
-    EXPECT_EQ(std::memcmp(bloc2.get(), &Etat.Bloc2, sizeof(TBloc)), 0);
+    EXPECT_TRUE(OctetsDe(*bloc) == OctetsDe(Etat.Bloc));
+    EXPECT_TRUE(OctetsDe(*bloc2) == OctetsDe(Etat.Bloc2));
     ASSERT_EQ(relus.size(), segments.size());
     for (size_t i = 0; i < relus.size(); ++i) EXPECT_EQ(Cle(relus[i]), Cle(segments[i])) << i;
   }

@@ -1,0 +1,148 @@
+// The engine under limits other than the default set: servers held in
+// memory behind LireBloc/EcrireBloc, buckets of other capacities.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/etat.h"
+#include "engine/fichier_blocs.h"
+#include "engine/insertion.h"
+#include "engine/noms_fichiers.h"
+#include "tests_commun.h"
+
+using namespace balsorine;
+
+namespace {
+
+// Keys of 3 to 7 letters, each with its client 1..4, from a seed.
+std::vector<std::pair<int, std::string>> Tirage(uint32_t graine, int n) {
+  std::vector<std::pair<int, std::string>> cles;
+  auto tirer = [&graine](uint32_t m) {
+    graine = graine * 1664525u + 1013904223u;
+    return static_cast<uint32_t>((static_cast<uint64_t>(graine) * m) >> 32);
+  };
+  for (int i = 0; i < n; ++i) {
+    std::string cle(3 + tirer(5), ' ');
+    for (char& c : cle) c = static_cast<char>('a' + tirer(26));
+    cles.emplace_back(1 + static_cast<int>(tirer(4)), cle);
+  }
+  return cles;
+}
+
+// The limits of the default set but one more node: the same algorithms,
+// the servers in memory.
+TLimites PresqueParDefaut() {
+  TLimites L;
+  L.MaxNoeuds += 1;
+  return L;
+}
+
+struct TResultat {
+  TCompteurs compteurs;
+  int dernierServeur = 0;
+  std::vector<std::string> serveurs;  // each server's bucket, intervals and trie as bytes
+  std::vector<int> noeudsClients;
+};
+
+TResultat Inserer(const TLimites& L, const std::vector<std::pair<int, std::string>>& cles) {
+  FixerLimites(L);
+  Etat.NbClients = NbClientsExecution;
+  CreerFichierBlocs();
+  TResultat r;
+  for (const auto& [client, cle] : cles) {
+    Etat.Compteurs.NbLectures = Etat.Compteurs.NbEcritures = 0;
+    InsererCle(client, cle);
+    r.compteurs.TotalLectures += Etat.Compteurs.NbLectures;
+    r.compteurs.TotalEcritures += Etat.Compteurs.NbEcritures;
+  }
+  const TCompteurs& c = Etat.Compteurs;
+  r.compteurs.NbMulticast = c.NbMulticast;
+  r.compteurs.NbImpasses = c.NbImpasses;
+  r.compteurs.NbNils = c.NbNils;
+  r.compteurs.NbAlgoA = c.NbAlgoA;
+  r.compteurs.NbAlgoB = c.NbAlgoB;
+  r.compteurs.NbNoeudsTransferes = c.NbNoeudsTransferes;
+  r.compteurs.NbClesExistantes = c.NbClesExistantes;
+  r.dernierServeur = Etat.DernierServeur;
+  TBloc B;
+  for (int s = 0; s <= Etat.DernierServeur; ++s) {
+    LireBloc(s, B);
+    std::string o;
+    for (int k = 1; k <= B.NbCles; ++k) o += B.Cles[k].Chaine() + ",";
+    for (int k = 1; k <= B.NbIntervalles; ++k) o += B.intervalle[k].inf.Chaine() + ".." + B.intervalle[k].sup.Chaine() + ";";
+    for (int i = 1; i <= B.Arbre.NbNoeuds; ++i) {
+      const TNoeud& n = B.Arbre.Noeuds[i];
+      o += n.EstFeuille() ? std::to_string(n.Adresse) : std::string(1, n.Digit);
+      o += ' ';
+    }
+    r.serveurs.push_back(o);
+  }
+  for (int k = 1; k <= NbClientsExecution; ++k) r.noeudsClients.push_back(Etat.Clients[k].NbNoeuds);
+  return r;
+}
+
+}  // namespace
+
+// The servers in memory are the block file's servers: the same counters,
+// the same servers and images, read and written as often, and no file.
+TEST(ServeursEnMemoire, CommeLeFichierDeBlocs) {
+  for (const auto& [graine, n] : {std::pair<uint32_t, int>{1, 300}, {7, 1500}, {42, 2500}}) {
+    SCOPED_TRACE("graine " + std::to_string(graine) + ", " + std::to_string(n) + " clés");
+    const auto cles = Tirage(graine, n);
+    test::DossierTemporaire d1;
+    const TResultat fichier = Inserer(TLimites{}, cles);
+    EXPECT_TRUE(std::filesystem::exists(CheminDe(NomFichierBlocs)));
+    test::DossierTemporaire d2;
+    const TResultat memoire = Inserer(PresqueParDefaut(), cles);
+    EXPECT_FALSE(std::filesystem::exists(CheminDe(NomFichierBlocs)));
+    EXPECT_EQ(memoire.compteurs, fichier.compteurs);
+    EXPECT_GT(fichier.compteurs.NbAlgoA, 0);
+    EXPECT_EQ(memoire.dernierServeur, fichier.dernierServeur);
+    EXPECT_EQ(memoire.serveurs, fichier.serveurs);
+    EXPECT_EQ(memoire.noeudsClients, fichier.noeudsClients);
+  }
+}
+
+// Other capacities: every bucket within its capacity, in ascending order,
+// within its intervals, and every key stored once.
+TEST(ServeursEnMemoire, AutresCapacites) {
+  for (const int capacite : {5, 10, 50, 1000}) {
+    SCOPED_TRACE("capacité " + std::to_string(capacite));
+    test::DossierTemporaire d;
+    TLimites L{.CapaciteCase = capacite, .MaxNoeuds = PlafondNoeuds, .MaxIntervalles = PlafondIntervalles};
+    const auto cles = Tirage(3, 4000);
+    Inserer(L, cles);
+    std::set<std::string> attendues, stockees;
+    for (const auto& [client, cle] : cles) attendues.insert(cle);
+    TBloc B;
+    int total = 0;
+    for (int s = 0; s <= Etat.DernierServeur; ++s) {
+      LireBloc(s, B);
+      ASSERT_LE(B.NbCles, capacite) << s;
+      EXPECT_EQ(static_cast<int>(Etat.FichierBlocs.serveurs[static_cast<size_t>(s)].cles.size()), B.NbCles);
+      for (int k = 1; k <= B.NbCles; ++k) {
+        const std::string cle = B.Cles[k].Chaine();
+        if (k > 1) {
+          EXPECT_LT(B.Cles[k - 1].Chaine(), cle) << s;
+        }
+        bool dedans = false;
+        for (int i = 1; i <= B.NbIntervalles; ++i) dedans = dedans || DansIntervalle(B.intervalle[i], cle);
+        EXPECT_TRUE(dedans) << s << " " << cle;
+        stockees.insert(cle);
+        ++total;
+      }
+    }
+    EXPECT_EQ(stockees, attendues);
+    EXPECT_EQ(total, static_cast<int>(attendues.size()));
+    EXPECT_EQ(Etat.Compteurs.NbClesExistantes, static_cast<int>(cles.size() - attendues.size()));
+    // A larger bucket, fewer servers.
+    EXPECT_LE(Etat.DernierServeur + 1, static_cast<int>(2 * attendues.size() / capacite) + 2);
+    // The images hold what they learnt, not the limit.
+    for (int c = 1; c <= NbClientsExecution; ++c) EXPECT_LE(Etat.Clients[c].Noeuds.Taille(), 2 * MaxNoeuds);
+  }
+}
