@@ -35,7 +35,7 @@ struct Fixe {
   std::string blocs;               // bytes of "fichier.pas"
   std::vector<int> significatifs;  // meaningful bytes of each record
   int dernierServeur = 0;
-  Tab1<TArbre, MaxClients> images{};
+  Tab1Variable<TArbre> images{MaxClients};
 };
 
 int32_t EntierA(const std::string& o, size_t off) {

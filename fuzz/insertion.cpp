@@ -82,6 +82,14 @@ bool Appeler(const char* quand, std::string_view cle, F&& f) {
   }
 }
 
+// The same image, byte for byte: its nodes, their count and the starts its
+// walks know.
+bool MemeImage(const TArbre& a, const TArbre& b) {
+  return a.NbNoeuds == b.NbNoeuds && a.Noeuds.Taille() == b.Noeuds.Taille() &&
+         std::memcmp(a.Noeuds.Donnees(), b.Noeuds.Donnees(), sizeof(TNoeud) * static_cast<size_t>(a.Noeuds.Taille())) == 0 &&
+         std::memcmp(&a.Debuts, &b.Debuts, sizeof a.Debuts) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -121,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const ErreurCle&) {
         fuzz::Exiger(Etat.DernierServeur == serveurs && Etat.Compteurs.NbEcritures == 0 &&
                          Etat.Compteurs.NbLectures == 0 &&
-                         std::memcmp(&image, &Etat.Clients[client], sizeof image) == 0,
+                         MemeImage(image, Etat.Clients[client]),
                      "refus de « " + Montrer(cle) + " » après un changement");
         continue;
       } catch (const std::exception& e) {
