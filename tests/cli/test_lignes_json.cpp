@@ -1,9 +1,10 @@
-// The lines of the event log, written by the console's own formatter,
-// against the same events serialised by the JSON library (nlohmann), whose
-// bytes the log has always had: the fields in their order, the escaping of
-// control bytes, and U+FFFD for the bytes that are not UTF-8. Then every
-// line of the logs of a table of runs, read back field by field into an
-// event, gives the library's line for that event again.
+// The lines of the event log, written by the formatter that the console
+// and the web edition share (runs/lignes_evenements.h), against the same
+// events serialised by the JSON library (nlohmann), whose bytes the log has
+// always had: the fields in their order, the escaping of control bytes, and
+// U+FFFD for the bytes that are not UTF-8. Then every line of the logs of a
+// table of runs, read back field by field into an event, gives the
+// library's line for that event again.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
