@@ -5,7 +5,8 @@
 //   {"format":"balsorine-evenements","version":1}
 //   {"type":"image","run":"execution","ligne":1,"client":3,"cle":"abc","serveur":0,"feuille":2,"chemin":"||"}
 //
-// Every field is described in docs/evenements.md.
+// Every field is described in docs/evenements.md; the lines are written by
+// runs/lignes_evenements.h, as the web edition's log writes them.
 #pragma once
 
 #include <cstdio>
@@ -14,25 +15,9 @@
 #include <vector>
 
 #include "engine/evenements.h"
+#include "runs/lignes_evenements.h"
 
 namespace balsorine::console {
-
-inline constexpr const char* FormatEvenements = "balsorine-evenements";
-inline constexpr int VersionEvenements = 1;
-
-// One event as the JSON text of its line (without the line feed): the
-// fields in a fixed order, no blank, texts escaped as JSON wants (\u00xx,
-// lowercase, for the control bytes other than \b \f \n \r \t), and one
-// U+FFFD for each byte, or broken sequence as far as it went, that is not
-// UTF-8.
-std::string LigneJson(const TEvenement& e);
-// The same text appended to s; a split and a new server from the engine's
-// views, stamped with the context of the runs as the whole event would be.
-void AjouterLigneJson(std::string& s, const TEvenement& e);
-void AjouterLigneJson(std::string& s, const TEclatementVu& v);
-void AjouterLigneJson(std::string& s, const TNouveauServeurVu& v);
-// The first line: the format and its version.
-std::string PremiereLigneJson();
 
 class JournalEvenements : public TEcouteur {
  public:

@@ -115,8 +115,7 @@ void ControlerCle(std::string_view Cle) {
   bool lettres = !Cle.empty();
   for (char c : Cle) lettres = lettres && c >= 'a' && c <= 'z';
   if (!lettres)
-    throw ErreurCle("Clé « " + TexteVisible(Cle) +
-                    " » refusée : une clé est faite de lettres minuscules (a à z), les 7 premières comptent.");
+    throw ErreurCle("Clé « " + TexteVisible(Cle) + " » refusée : une clé est faite de lettres minuscules (a à z).");
 }
 
 void InsererCle(int Client, std::string_view CleLue) {

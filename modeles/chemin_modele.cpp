@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+#include "engine/parcours.h"
+
 namespace balsorine {
 
 namespace {
@@ -139,41 +141,32 @@ int TDiagrammeChemin::CouloirServeur(int serveur) const {
 TArbrePlace TArbrePlace::Placer(const TArbre& arbre) {
   TArbrePlace t;
   t.Noeuds.push_back(TNoeudPlace{});
-  // The open digit nodes, innermost last: a digit node's children are the
-  // subtrees below it, then the leaf that closes its digit.
-  std::vector<int> ouverts;
+  // Node i of the trie is placed node i. A digit node's children are the
+  // subtrees below it, then the leaf that closes its digit. The walk's two
+  // stops (a path too deep, a node after a root leaf) end the drawing where
+  // the walks of the engine end.
   std::vector<std::vector<int>> enfants(1);
-  std::string chemin;
-  const int n = std::clamp<int>(arbre.NbNoeuds, 0, MaxNoeuds);
-  for (int i = 1; i <= n; ++i) {
-    const TNoeud& a = arbre.Noeuds[i];
+  TParcoursPreordre w(arbre.Noeuds, std::clamp<int>(arbre.NbNoeuds, 0, MaxNoeuds));
+  while (w.Suivant()) {
+    const TNoeud& a = w.Noeud();
     TNoeudPlace p;
-    p.Indice = i;
-    p.Feuille = a.EstFeuille();
-    p.Parent = ouverts.empty() ? 0 : ouverts.back();
-    p.Profondeur = static_cast<int>(ouverts.size()) + 1;
-    const int ici = static_cast<int>(t.Noeuds.size());
-    enfants[static_cast<size_t>(p.Parent)].push_back(ici);
-    enfants.emplace_back();
+    p.Indice = w.Indice();
+    p.Feuille = w.Feuille();
+    // Digits above the node: the path's, less its own for a digit node.
+    const int dessus = p.Feuille ? w.Profondeur() : w.Profondeur() - 1;
+    p.Parent = dessus == 0 ? 0 : w.IndiceDigit(dessus);
+    p.Profondeur = dessus + 1;
+    p.Chemin = std::string(w.Chemin());
     if (p.Feuille) {
       p.Adresse = a.Adresse;
-      p.Chemin = chemin + '|';
       p.X = t.NbFeuilles++;
-      t.Noeuds.push_back(std::move(p));
-      // A leaf closes one digit; a leaf with none open (not a well-formed
-      // trie) hangs from the root.
-      if (!ouverts.empty()) {
-        ouverts.pop_back();
-        chemin.pop_back();
-      }
     } else {
       p.Digit = a.Digit;
-      chemin += a.Digit;
-      p.Chemin = chemin;
-      t.Noeuds.push_back(std::move(p));
-      ouverts.push_back(ici);
     }
-    t.Profondeur = std::max(t.Profondeur, t.Noeuds.back().Profondeur);
+    enfants[static_cast<size_t>(p.Parent)].push_back(static_cast<int>(t.Noeuds.size()));
+    enfants.emplace_back();
+    t.Profondeur = std::max(t.Profondeur, p.Profondeur);
+    t.Noeuds.push_back(std::move(p));
   }
   // Every parent comes before its children: place them from the last one.
   for (size_t i = t.Noeuds.size(); i-- > 0;) {

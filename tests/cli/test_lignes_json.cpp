@@ -1,9 +1,10 @@
-// The lines of the event log, written by the console's own formatter,
-// against the same events serialised by the JSON library (nlohmann), whose
-// bytes the log has always had: the fields in their order, the escaping of
-// control bytes, and U+FFFD for the bytes that are not UTF-8. Then every
-// line of the logs of a table of runs, read back field by field into an
-// event, gives the library's line for that event again.
+// The lines of the event log, written by the formatter that the console
+// and the web edition share (runs/lignes_evenements.h), against the same
+// events serialised by the JSON library (nlohmann), whose bytes the log has
+// always had: the fields in their order, the escaping of control bytes, and
+// U+FFFD for the bytes that are not UTF-8. Then every line of the logs of a
+// table of runs, read back field by field into an event, gives the
+// library's line for that event again.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -118,7 +119,7 @@ const std::vector<unsigned char> Alphabet = {0x00, 0x01, 0x08, 0x09, 0x0A, 0x0B,
 TEST(LignesJson, TextesEchappesCommeLaBibliotheque) {
   auto verifier = [](const std::string& t) {
     const TEvenement e = Arret(t);
-    ASSERT_EQ(console::LigneJson(e), LigneBibliotheque(e)) << testing::PrintToString(t);
+    ASSERT_EQ(LigneJson(e), LigneBibliotheque(e)) << testing::PrintToString(t);
   };
   for (int a = 0; a < 256; ++a) {
     verifier(std::string(1, static_cast<char>(a)));
@@ -170,14 +171,14 @@ TEST(LignesJson, ChaqueTypeCommeLaBibliotheque) {
       if (variante > 0) e.ClesDeplacees = {"kx", "", "zzzzzzz"};
       if (variante == 2) e.IntervallesPartages = {{"a", "b"}, {"c\t", "d"}};
       e.Texte = variante == 0 ? "" : "Débordement « arbre »\r\n";
-      EXPECT_EQ(console::LigneJson(e), LigneBibliotheque(e)) << NomType(e.Type) << " variante " << variante;
+      EXPECT_EQ(LigneJson(e), LigneBibliotheque(e)) << NomType(e.Type) << " variante " << variante;
       std::string ajoute = "avant";
-      console::AjouterLigneJson(ajoute, e);
+      AjouterLigneJson(ajoute, e);
       EXPECT_EQ(ajoute, "avant" + LigneBibliotheque(e));
     }
   }
-  EXPECT_EQ(console::PremiereLigneJson(),
-            ordered_json({{"format", console::FormatEvenements}, {"version", console::VersionEvenements}}).dump());
+  EXPECT_EQ(PremiereLigneJson(),
+            ordered_json({{"format", FormatEvenements}, {"version", VersionEvenements}}).dump());
 }
 
 TCle Cle(const char* s) {
@@ -206,11 +207,11 @@ TEST(LignesJson, VuesCommeEvenementsEntiers) {
     if (variante > 0) v.ClesDeplacees = cles;
     if (variante == 2) v.IntervallesPartages = gardes;
     std::string s;
-    console::AjouterLigneJson(s, v);
+    AjouterLigneJson(s, v);
     EXPECT_EQ(s, LigneBibliotheque(EvenementDe(v))) << "variante " << variante;
     TNouveauServeurVu n{variante, 9, {Cle("m"), Cle("p")}};
     s.clear();
-    console::AjouterLigneJson(s, n);
+    AjouterLigneJson(s, n);
     EXPECT_EQ(s, LigneBibliotheque(EvenementDe(n))) << "variante " << variante;
   }
   Etat.Evenements = avant;
@@ -237,7 +238,7 @@ TEST(LignesJson, JournalEcritDansLOrdre) {
   }
   for (int fin = 0; fin < 3; ++fin) {
     const fs::path f = racine.Chemin() / ("j" + std::to_string(fin) + ".jsonl");
-    std::string attendu = console::PremiereLigneJson() + "\n";
+    std::string attendu = PremiereLigneJson() + "\n";
     {
       console::JournalEvenements journal(f);
       for (const TEvenement& e : evenements) {
@@ -332,7 +333,7 @@ TEST(LignesJson, JournauxDUneTableDeRunsRelus) {
     ASSERT_FALSE(tout.empty());
     ASSERT_EQ(tout.back(), '\n');
     size_t debut = tout.find('\n') + 1;
-    EXPECT_EQ(tout.substr(0, debut - 1), console::PremiereLigneJson());
+    EXPECT_EQ(tout.substr(0, debut - 1), PremiereLigneJson());
     size_t n = 1;
     for (size_t fin; (fin = tout.find('\n', debut)) != std::string::npos; debut = fin + 1, ++n) {
       const std::string ligne = tout.substr(debut, fin - debut);

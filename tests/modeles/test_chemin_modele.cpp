@@ -167,6 +167,26 @@ TEST(ArbreChemin, PlaceLesFeuillesEnOrdreEtLesDigitsAuMilieu) {
   }
 }
 
+// A trie that is not well formed is drawn up to the walk's stop: a node
+// after a leaf at the root, a digit below ten others.
+TEST(ArbreChemin, ArbreMalFormeDessineJusquALArret) {
+  const struct {
+    const char* arbre;
+    size_t places;
+    int profondeur;
+  } cas[] = {
+      {"0 m 1 | 2", 1, 1},
+      {"a b c d e f g h i j k 1 2 3 4 5 6 7 8 9 10 11 12", 10, 10},
+      {"a b c d e f g h i j 1 2 3 4 5 6 7 8 9 10 11", 21, 11},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.arbre);
+    const TArbrePlace t = TArbrePlace::Placer(ArbreDe(c.arbre));
+    EXPECT_EQ(t.Noeuds.size(), c.places + 1);
+    EXPECT_EQ(t.Profondeur, c.profondeur);
+  }
+}
+
 // The corrections of the worked examples of the two algorithms.
 TEST(ArbreChemin, NoeudsAjoutesModifiesEtDisparus) {
   const struct {

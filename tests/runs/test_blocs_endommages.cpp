@@ -200,6 +200,7 @@ TEST(BlocsEndommages, CleRefuseeDansLesDonnees) {
   };
   const Cas cas[] = {
       {"1 ABC", "ABC"}, {"1 {{{", "{{{"}, {"1 ", ""}, {std::string("1 a\0b", 5), "a\\0b"}, {"1 a\rb", "a\\rb"},
+      {"1 ab1", "ab1"},
   };
   for (const UnRun& run : {Runs[0], Runs[1]}) {
     for (const Cas& c : cas) {
@@ -215,8 +216,7 @@ TEST(BlocsEndommages, CleRefuseeDansLesDonnees) {
         ADD_FAILURE() << "acceptée";
       } catch (const ErreurCle& e) {
         EXPECT_EQ(std::string(e.what()), "Fichier « d_fdon1.pas », ligne 2 : clé « " + c.cle +
-                                             " » refusée : une clé est faite de lettres minuscules (a à z), les 7 "
-                                             "premières comptent.");
+                                             " » refusée : une clé est faite de lettres minuscules (a à z).");
       }
     }
   }

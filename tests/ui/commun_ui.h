@@ -101,41 +101,71 @@ inline QString TexteBoite(BoiteTexte* b) { return b->toPlainText(); }
 QString TexteDeFichier(std::string_view octets);
 
 // The controls of a main window, found by their object names (the names of
-// the form): the window keeps them to itself.
+// the form): the window keeps them to itself. One line per control: its
+// class, its name, where it lies (Centre: below the client area; Fenetre: a
+// child of the window itself; or below a control listed before it).
+#define BALSORINE_CONTROLES_FENETRE(X)          \
+  X(QWidget, ControlBar1, Centre)               \
+  X(QPushButton, BitBtn2, Centre)               \
+  X(QPushButton, BitBtn6, Centre)               \
+  X(QPushButton, BitBtn3, Centre)               \
+  X(QPushButton, BitBtn7, Centre)               \
+  X(QPushButton, BitBtn8, Centre)               \
+  X(QPushButton, BitBtn1, Centre)               \
+  X(QToolButton, SpeedButton2, Centre)          \
+  X(QLabel, Panel1, Centre)                     \
+  X(QTabWidget, PageControl1, Centre)           \
+  X(QWidget, TabSheet1, Centre)                 \
+  X(QWidget, TabSheet2, Centre)                 \
+  X(QWidget, TabSheet3, Centre)                 \
+  X(QWidget, TabSheet4, Centre)                 \
+  X(QWidget, TabSheet5, Centre)                 \
+  X(QWidget, TabSheet6, Centre)                 \
+  X(QWidget, TabSheet7, Centre)                 \
+  X(QWidget, TabSheet8, Centre)                 \
+  X(QScrollArea, CadreImage1, Centre)           \
+  X(VuePresentation, Image1, Centre)            \
+  X(BoiteTexte, RichEdit1, Centre)              \
+  X(BoiteTexte, RichEdit2, Centre)              \
+  X(BoiteTexte, RichEdit3, Centre)              \
+  X(BoiteTexte, RichEdit4, Centre)              \
+  X(QLabel, Label1, Centre)                     \
+  X(QLineEdit, Edit1, Centre)                   \
+  X(QCheckBox, CheckBox1, Centre)               \
+  X(QCheckBox, CheckBox2, Centre)               \
+  X(QCheckBox, CheckBox3, Centre)               \
+  X(QCheckBox, CheckBox4, Centre)               \
+  X(QGroupBox, RadioGroup1, Centre)             \
+  X(QGroupBox, GroupBox1, Centre)               \
+  X(QButtonGroup, ItemsInsertion, Fenetre)      \
+  X(QLabel, StaticText1, Centre)                \
+  X(QLabel, StaticText2, Centre)                \
+  X(QLabel, StaticText3, Centre)                \
+  X(QSplitter, Splitter1, Centre)               \
+  X(VueConvergence, Chart1, Centre)             \
+  X(VuePartition, PaintBox1, Centre)            \
+  X(CommandeCroissance, Croissance1, Centre)    \
+  X(QStatusBar, StatusBar1, Fenetre)            \
+  X(QProgressBar, BarreProgression, StatusBar1) \
+  X(DialogueRecherche, FindDialog1, Fenetre)    \
+  X(QMenu, PopupMenu1, Fenetre)                 \
+  X(QAction, Copier1, PopupMenu1)               \
+  X(QAction, Chercher1, PopupMenu1)             \
+  X(QAction, Imprimer1, PopupMenu1)             \
+  X(QAction, Aide1, PopupMenu1)                 \
+  X(TForm13, Form13, Fenetre)                   \
+  X(TForm10, Form10, Fenetre)
+
 struct ControlesFenetre {
   ControlesFenetre() = default;
   explicit ControlesFenetre(TForm1& f);
 
-  QWidget* ControlBar1 = nullptr;
-  QPushButton *BitBtn2 = nullptr, *BitBtn6 = nullptr, *BitBtn3 = nullptr, *BitBtn7 = nullptr, *BitBtn8 = nullptr,
-              *BitBtn1 = nullptr;
-  QToolButton* SpeedButton2 = nullptr;
-  QLabel* Panel1 = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr,
-          *TabSheet5 = nullptr, *TabSheet6 = nullptr, *TabSheet7 = nullptr, *TabSheet8 = nullptr;
-  QScrollArea* CadreImage1 = nullptr;
-  VuePresentation* Image1 = nullptr;
-  BoiteTexte *RichEdit1 = nullptr, *RichEdit2 = nullptr, *RichEdit3 = nullptr, *RichEdit4 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr;
-  QGroupBox *RadioGroup1 = nullptr, *GroupBox1 = nullptr;
-  QButtonGroup* ItemsInsertion = nullptr;
-  QLabel *StaticText1 = nullptr, *StaticText2 = nullptr, *StaticText3 = nullptr;
-  QSplitter* Splitter1 = nullptr;
-  VueConvergence* Chart1 = nullptr;
-  VuePartition* PaintBox1 = nullptr;
-  CommandeCroissance* Croissance1 = nullptr;
+#define BALSORINE_DECLARER_CONTROLE(Type, nom, racine) Type* nom = nullptr;
+  BALSORINE_CONTROLES_FENETRE(BALSORINE_DECLARER_CONTROLE)
+#undef BALSORINE_DECLARER_CONTROLE
+  // The key's road, named "OngletChemin"; the status bar's three panels.
   OngletChemin* Chemin1 = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
   QLabel* Panneaux[3] = {};
-  QProgressBar* BarreProgression = nullptr;
-  DialogueRecherche* FindDialog1 = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-  QAction *Copier1 = nullptr, *Chercher1 = nullptr, *Imprimer1 = nullptr, *Aide1 = nullptr;
-  TForm13* Form13 = nullptr;
-  TForm10* Form10 = nullptr;
 };
 
 // The main window in a fresh working folder, shown (offscreen), with the

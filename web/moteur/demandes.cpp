@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "cli/arguments.h"
-#include "cli/journal_evenements.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/evenements.h"
@@ -32,6 +30,7 @@
 #include "runs/graine.h"
 #include "runs/intervalle.h"
 #include "runs/lecture_chemin.h"
+#include "runs/lignes_evenements.h"
 #include "runs/options.h"
 #include "runs/partition.h"
 #include "runs/rapport.h"
@@ -94,11 +93,11 @@ class JournalMemoire : public TEcouteur {
   void Recevoir(const TEvenement& e) override { evenements_.push_back(e); }
   const std::string& Texte() {
     if (texte_.empty()) {
-      texte_ = ordered_json{{"format", console::FormatEvenements}, {"version", console::VersionEvenements}}.dump();
+      texte_ = ordered_json{{"format", FormatEvenements}, {"version", VersionEvenements}}.dump();
       texte_ += '\n';
     }
     for (; ecrits_ < evenements_.size(); ++ecrits_) {
-      texte_ += console::LigneJson(evenements_[ecrits_]);
+      texte_ += LigneJson(evenements_[ecrits_]);
       texte_ += '\n';
     }
     return texte_;
