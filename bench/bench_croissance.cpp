@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timing of the growth slider of the window: the execution run of 3000
 // random keys (trace and checks on, then off) with the recorder of the
 // growth steps installed against the same run without it, in pairs whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Studies at scale: the time and the peak memory of a study, for key
 // counts and bucket capacities, and the growth exponent of its time
 // between two key counts.

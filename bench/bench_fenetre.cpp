@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timing of the window: its execution, search and convergence runs
 // ("&Exécuter", "&Vérifier", "&Convergence") against the same runs without
 // the window (as the console front end makes them, their lines written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speed-up of an experience grid with several cells at once.
 //
 //   build/bench/bench_grille [--series S] [--tours N] [--jobs 2,4,8,15] [--cli CHEMIN] [--avant CHEMIN]

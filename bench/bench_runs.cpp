@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the runs on 3000 keys, in a temporary folder.
 //
 //   build/bench/bench_runs            (all)

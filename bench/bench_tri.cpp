@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of the external sort's steps on a data file of generated lines.
 //
 //   build/bench/bench_tri [--cles N] [--tours N] [--ordre croissant|decroissant]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every file a table of console commands writes, by two builds of the
 # program, compared byte for byte: the working files, the event logs, the
 # experience grids' CSV, standard output and the exit status.

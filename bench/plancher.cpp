@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far each heavy run of the console is from the time the machine needs
 // to write the bytes the run leaves behind.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long soak of the runs: seeded execution runs in the three orders, each
 // followed by a search run and a convergence run, all with the three checks
 // on, until a given number of keys has gone through the runs.

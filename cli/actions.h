@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The normal mode of balsorine-cli: the actions in the order given, in one
 // process, the engine's state kept between them as the window keeps it.
 #pragma once

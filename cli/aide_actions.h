@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help of each action of balsorine-cli (balsorine-cli --aide ACTION,
 // or ACTION --aide), and the nearest known option for a mistyped one.
 #pragma once

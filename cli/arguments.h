@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the command line of balsorine-cli asks for, checked before anything
 // runs. Every check returns the refusal message (French, shown on standard
 // error with exit status 1), or nothing when the text is accepted.

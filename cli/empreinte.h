@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The digest of a slice's rows (SHA-256, from Nettle), written in the
 // slice's first line and checked by the merge: a row edited, added or taken
 // away after the slice was written no longer matches it.

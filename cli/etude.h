@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // balsorine-cli etude: a study (runs/etude.h) from the command line, its
 // rows as CSV (docs/etude_csv.md) on standard output or in --sortie,
 // written as the experiment writes its file: beside the target, renamed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The experiment mode of balsorine-cli: a grid of independent simulations
 // (key count x order x seed), each cell in a child process of its own with
 // its own working folder, one CSV row per cell, written in grid order so that

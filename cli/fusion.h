@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // balsorine-cli fusionner: the slices of one experiment grid (each written
 // by experience --tranche K/N) merged back into the CSV that one process
 // writes for the whole grid, byte for byte. Slices of another grid, and a

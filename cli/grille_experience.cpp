@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid of the experiment mode: its cells, the CSV row of one cell run in
 // this process, the slices and the grid's canonical description.
 #include "cli/experience.h"

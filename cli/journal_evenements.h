@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event log of balsorine-cli (--evenements FICHIER): the events of
 // every run of the process as JSON Lines, UTF-8, one object a line ended
 // by a line feed. The first line names the format and its version:

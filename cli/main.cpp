@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // balsorine-cli: the runs of the simulator without a window, for scripts and
 // reproducible experiments. Everything on the command line is checked before
 // anything runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services of the runs for a front end without a window: no progress
 // display, nothing to enable.
 #pragma once

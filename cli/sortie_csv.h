@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A results file written beside its target and renamed over it at the end,
 // so that the target holds either its old bytes or the whole new file, never
 // a part: a run that is refused, fails or is interrupted leaves it as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/adressage.h"
 
 #include "engine/algorithmes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client side of every key access: walk the client's image, go to the
 // server it names, correct the image (Algorithm A) while that server does
 // not hold the key, and fall back to a multicast on a Nil leaf or an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two adjustments of a client's image.
 //
 // AlgorithmeA copies into the client's trie the server subtrees below the

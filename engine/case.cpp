@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bucket of a server and the split of a full server.
 //
 // Positions in strings are counted from 1, as in the algorithms; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bucket of a server and the split of a full server.
 //
 // A split of the old server (in Etat.Bloc) on the split string C, derived

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place where the program's text (UTF-8) meets the files' bytes
 // (Windows-1252).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A server's record in the block file, as bytes: its layout, its encoding
 // and decoding, and the checks that a record read from the disk passes
 // before the engine uses it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two kinds of error that leave the engine.
 //
 // ArretFatal: a broken limit or a failed consistency check, thrown by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of the engine, the runs and the sort: client images, server
 // blocks, options, counters and open files. One record, Etat, owned by the
 // engine for the whole life of the program; ReinitialiserEtat gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The external sort's record and its limits. The sort owns the record's
 // meaning; Etat holds it (Etat.Tri), so that a fresh start of the engine is
 // also a fresh start of the sort.

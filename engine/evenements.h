@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The events of the engine: what happens to one key as it happens (the
 // walk of the client's image, the servers visited, the corrections of the
 // image, the multicasts, the insertions, the splits, the fatal stops),

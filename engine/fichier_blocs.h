@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block file "fichier.pas": one record of 16204 bytes per server,
 // record i at byte offset i x 16204 holding server i. No header.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files of the working directory: Windows-1252, lines ended by CR LF.
 //
 // TFichierEcriture gathers what it writes in one buffer of its own and sends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Insertion of a key by a client: the one entry point of every run. A key
 // already present is only reported and counted (a search is an insertion of
 // a present key); otherwise it enters the bucket, splits a full server, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Limits of the simulated distributed file.
 //
 // The engine reads its limits from one record, TLimites, held whole in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names of the files the program keeps in its working folder, written
 // once: every module that opens one of them, and every message that names
 // one, takes its name from here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the files of the working folder. A name of the folder is opened
 // only when it is a plain file of its own: a symbolic link in its place is
 // not followed (O_NOFOLLOW), a file with other names (a hard link) is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The node stack, the path string, the preorder walk of a trie and the
 // walk to the leaf of a key.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk over the servers' tries, in ascending key order: from a server,
 // its own trie is read node by node as a stack walk reads it, and each leaf
 // naming another server enters that server, whose trie is walked in turn

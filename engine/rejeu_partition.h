@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The partition check's walk, gathered and kept: the listings of the
 // servers in walk order, each server's subtree, and the replay of the
 // last complete walk by the next one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two dumps of the trace file. Neither tests the Trace switch.
 //
 // EcrireArbre(Noeuds, N): ends the current line, then writes nodes 1..N,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of the engine: keys, trie nodes, tries, intervals, server
 // blocks and the node stack.
 //

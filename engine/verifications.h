@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The consistency checks. Each writes what it finds to the trace, whatever
 // the Trace switch says, and stops the program at the first fault.
 //

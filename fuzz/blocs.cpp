@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runs that follow an execution, on a damaged block file. The file is
 // built once, by an execution run of 120 keys from a fixed seed; each input
 // changes bytes of its records and starts one of the runs that read it:

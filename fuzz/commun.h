@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: a working folder made once per process, and
 // a stop that libFuzzer reports as a crash, with the reason on stderr.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key sequences through InsererCle, with the three checks on.
 //
 // Input: byte 0 sets the trace (bit 0); then one key a line (lines ended by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key-count text (field of the main window, --cles of the console):
 // any bytes are either an integer 1..3000, accepted with that value, or
 // refused with exactly one of the two messages, the right one. The text is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range query on a fixed file. The file is built once, by an execution
 // run of 300 keys from a fixed seed; then each input is the dialog's text
 // (all bytes but the first) and the client (first byte, 1..4):

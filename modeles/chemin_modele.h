@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the view of the road of one key draws, decided without any widget:
 //
 // - the message chart: one lane for the client, one per server the road

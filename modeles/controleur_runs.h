@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decisions of the main window about its runs, without a widget: which
 // follow-up buttons are enabled, whether a handler may start a run, and a
 // tab shown during a run, loaded once the run has returned.

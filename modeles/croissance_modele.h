@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The growth of the file under a time slider: after an execution run, the
 // servers, their ranges and the keys of their buckets after any data line,
 // rebuilt from the growth steps that a recorder kept during the run (one

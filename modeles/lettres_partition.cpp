@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "modeles/lettres_partition.h"
 
 #include <string_view>

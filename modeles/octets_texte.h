@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each Windows-1252 byte of a text box is: its character, how it is
 // painted, its class without regard to case, whether it is a letter or a
 // digit. A box keeps its text as the files hold it, one byte per

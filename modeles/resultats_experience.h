@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results of a grid of experiments, read from the CSV that
 // "balsorine-cli experience" (and "fusionner") writes: one row per cell
 // (key count x order x seed), then, for each order and each key count, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of a text box, apart from any widget: its bytes, its lines, the
 // edits, the moves of a caret and finding.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bash completion of balsorine-cli: its options, its actions, the orders and
 # the steps, the client of "intervalle", folders and files where asked.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // balsorine-icones SVG DOSSIER TAILLE...: renders the program's icon at each
 // size, as DOSSIER/<TAILLE>x<TAILLE>/apps/balsorine.png, at build time.
 #include <QDir>

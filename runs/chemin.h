@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road of one key: a client searches the key as a search run does (its
 // image corrected on the way, no server changed, no file written) and the
 // events of that search become numbered French sentences, one per step.

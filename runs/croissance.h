@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The growth of the file replayed from its steps (the splits and the new
 // servers for kept ranges that a recorder keeps during an execution): the
 // servers and their intervals after any data line, without running again.

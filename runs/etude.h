@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A study: the execution run's insertions at the scale of the field's
 // papers, under limits of its own (a bucket capacity of 4 to 10 000 keys,
 // tries without a practical bound), its servers in memory and no file

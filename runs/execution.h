@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The execution run: generate the key data file, sort it when asked,
 // insert every key through its client into a file that starts with one
 // empty server, then write the statistics, the listing of all clients and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seed of an execution run as a front end shows it: the text of a seed
 // field, and the console command that replays a run.
 #pragma once

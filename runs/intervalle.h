@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range query: all keys between two keys, listed through the servers in
 // key order, into "d_freq.pas".
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the view of the road of one key reads besides the events: the
 // servers it visits (their intervals and bucket, read from the block file
 // without moving any counter and without touching Etat.Bloc or Etat.Bloc2),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of the event log, as the console's log file and the web
 // edition's log both write them: JSON Lines, UTF-8, one object a line. The
 // first line names the format and its version:

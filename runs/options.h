@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of the options that every front end shares: the key count
 // field of the main window and the text of the range-query dialog. Both
 // return the refusal message that the front end shows, word for word.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The partition of the key space over the servers: each server's
 // intervals ]inf, sup] as segments in key order, placed on an axis of the
 // letters, for the pictures that show how the file spreads its keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the runs call on the user interface while they work: the progress of
 // the key generation and of the sort (the sort dialog), and the enabling of
 // the follow-up commands. The main window implements it; the console front end, the tests

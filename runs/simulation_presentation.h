@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small simulation for the picture of the presentation: keys drawn on a
 // fixed seed are inserted through four clients, in a folder of its own,
 // until the file has a given number of servers. The engine runs as in an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One process per working folder. A process that writes in a folder holds an
 // advisory lock (flock) on the folder itself, on a descriptor of the folder
 // opened with O_DIRECTORY, for as long as it writes there; the kernel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Events in one short line each, for tables of expected sequences:
 //   "image 1 ||"            kind, server named (-1 Nil), leaf bound
 //   "aller 0 non (_______,m|]"   server, covers the key, its interval 1

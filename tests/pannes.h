@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the tests of failing files: the files of a folder compared
 // with those of a run that did not fail, a folder that cannot be written, a
 // small file system that fills up, and a limit on the size of files.

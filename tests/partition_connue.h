@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small known partition for the tests of the partition's segments and of
 // its picture, and the check that segments tile the key space.
 #pragma once

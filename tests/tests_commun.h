@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the tests: a fresh working folder, file access, tries
 // and blocks written as text, and the error a call must throw.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sort's lines as bytes: the data file read once, checked and turned
 // into sort lines in one text, and the prefix number that orders them.
 //

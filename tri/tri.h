@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // External merge sort of the key data file "d_fdon1.pas": runs of at most
 // 800 lines sorted in memory (a stable sort) and written to "Fichier1".."Fichier5",
 // merged into "res.pas", which then replaces the data file.

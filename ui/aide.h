@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help of the program: its help file and a small help viewer.
 //
 // The help file lies at the program's path with the extension ".hlp". It

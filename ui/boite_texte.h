@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text box of a tab: it shows a file of the runs, or the lines a run
 // reports, and lets the user select, copy, find, print and edit the text
 // (nothing is ever saved).

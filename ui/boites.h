@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes, through one replaceable function, so that the tests can run
 // every handler without a person. (A fatal stop of the engine does not end
 // the program: the window stays, see TForm1::Proteger.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // balsorine-captures DOSSIER [RESULTATS.csv]: the pictures of the window
 // for the documents (docs/premiers-pas.md), made from fixed seeds so that
 // the same window gives the same pictures. Each picture is the window's own

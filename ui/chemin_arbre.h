@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A client's image drawn as a tree in the "Chemin d'une clé" tab: the
 // nodes placed by TArbrePlace, the nodes that a correction added, changed
 // or removed ringed, the key's leaf pointed at and the road to it from the

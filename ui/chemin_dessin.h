@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the chart and the tree of the "Chemin d'une clé" tab draw alike: the
 // colours of the steps and marks (the ink and the font are the pictures' own).
 #pragma once

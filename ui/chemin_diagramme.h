@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message chart of the "Chemin d'une clé" tab: one lane per party of
 // the road (TDiagrammeChemin), one row per step, the current step in
 // colour and the steps to come in grey (a saved picture shows every step in

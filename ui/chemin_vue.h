@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tab "Chemin d'une clé": a client (1 to 4; 5 after a convergence) and
 // a key, typed or picked among the keys of the data file; "Suivre" searches
 // the key for that client as a search run does (its image corrected, no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time slider of the "Graphiques" tab, under the partition picture:
 // after an execution run it runs over the data lines 1..n and the picture
 // shows the servers and their ranges after the line chosen; the track

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window's pictures draw alike: the inks of their texts and lines,
 // and their font at a pixel size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range-query dialog: two keys typed as "key1-key2" and the client of
 // the query. Created hidden at start-up and reused, so the field and the
 // client keep what the user left in them.

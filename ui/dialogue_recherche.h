@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modeless find dialog of the text boxes: the text to find, match
 // case, whole word and direction. Each "Suivant" asks its owner for the
 // next match (the owner searches the box of the tab active at that moment).

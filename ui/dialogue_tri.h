@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sort dialog: shown modally by the execution run when the keys are to
 // be inserted in order, while the run sorts "d_fdon1.pas", the bar
 // advancing once per merged line; the user then closes it with "Fermer" (or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window works, and what its command line asks, decided without
 // the toolkit so that --help and --version answer with no display.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window, TForm1: the options of a run, one button per run, seven
 // tabs (the presentation picture, the output of the last run, the key data
 // file, the clients and servers report, the statistics notes, the options,

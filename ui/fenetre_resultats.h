@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window of the results of an experiment: for a CSV written by
 // "balsorine-cli experience", one chart per measure against the number of
 // keys, one curve per order (the mean over the seeds; the load also with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Graphiques" tab: the convergence curve of the last convergence run
 // (the nodes of client 5's image against the keys read, one point per
 // convergence line the run wrote, as the state keeps them), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small pictures of the window's buttons, drawn by the program, each
 // with an enabled and a disabled look; and the window's own icon.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Balsorine: the simulator in its main window.
 #include <QApplication>
 #include <QDir>

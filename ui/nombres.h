@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The numbers that the window writes in its own texts (labels, tooltips,
 // axes): French, as every text of the interface, whatever the user's
 // locale: a decimal comma, no thousands separator (as the window's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the dialogs open on the screen.
 //
 // The range-query and sort dialogs open over the main window, at the place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of the "Présentation" tab, drawn from a real state of the
 // simulator (SimulerPresentation): four clients with their images, nine
 // servers 0..8 with their tries, buckets and intervals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printing of a text box's text: page after page, in the box's font,
 // each page with the document's name and its number at the foot.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text boxes' bytes and the toolkit's strings: a box keeps its text as
 // the files hold it, one Windows-1252 byte per character (what each byte
 // is: modeles/octets_texte.h); this module converts between the bytes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts (standard buttons, the file and print dialogs) in French,
 // whatever the user's locale: the whole interface of the program is French.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web edition beside the native console, on the same runs, in one go:
 // the time of each run in the page (headless Chromium, the engine in its
 // worker) and in balsorine-cli, their ratio, and the time from opening the

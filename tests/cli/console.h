@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running balsorine-cli as a process from the console tests: the command
 // goes through the shell in a folder, with standard input closed, and its
 // status, standard output and standard error come back.

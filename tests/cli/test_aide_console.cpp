@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What balsorine-cli tells its user: the help of each action and its
 // example, the refusal of a word that is no action, the nearest option for a
 // mistyped one, the seed of an unseeded run; and "-" for standard output and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // balsorine-cli run as a process: exit statuses, the window's refusals,
 // reproducibility with --graine, the hook's lines, and the experiment mode.
 #include <gtest/gtest.h>

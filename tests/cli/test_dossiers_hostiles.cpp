@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Working folders set up by an adversary, run as real processes: a link in
 // a working file's place (to a file, a folder, nowhere), a second name of a
 // file outside, a folder or a pipe in a file's place, and whatever lies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // balsorine-cli etude: its CSV, written as the experiment writes its file,
 // and the refusals of bad input.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event log (--evenements) and the road of one key (suivre), through
 // balsorine-cli run as a process.
 #include <gtest/gtest.h>

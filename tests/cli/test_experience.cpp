@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The experiment mode run as real processes: repeated cells, the results
 // file kept until the grid is done, the stopping signals, slices and their
 // merge.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of the event log, written by the formatter that the console
 // and the web edition share (runs/lignes_evenements.h), against the same
 // events serialised by the JSON library (nlohmann), whose bytes the log has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // balsorine-cli when its files fail: a working folder that cannot be
 // written, a folder in the place of a file, a full disk, a limit on the size
 // of files, and files that go missing or fail to read between two actions.

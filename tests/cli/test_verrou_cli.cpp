@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // balsorine-cli's command line read as a whole before anything runs (the
 // help wherever it is asked for, no option with an empty value), and one
 // process per working folder, with real processes.

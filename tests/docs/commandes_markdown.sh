@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every console command of a Markdown page, so that a tutorial cannot
 # rot: each line of its ```sh blocks (a line ending with \ goes on on the
 # next) runs in one scratch folder, in the order of the page, and must exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys that a partition walk from server 0 lists, in listing order.
 #pragma once
 

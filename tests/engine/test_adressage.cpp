@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Client addressing and key insertion: the worked example, the counting of
 // block accesses, the Nil and impasse courses, and the Nil-range server.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two adjustments of a client's image: Algorithm A (from the addressed
 // server's trie) and Algorithm B (from the found bucket's upper bound).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records written in full (appended, or rewritten before this session read
 // them) hold exactly EncoderBloc's bytes, whatever size the record written
 // before them had: zeros beyond the keys, intervals and nodes in use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged input met by the engine: a loop in the servers' tries read back
 // from the disk, and text lines with no end in sight.
 #include <gtest/gtest.h>

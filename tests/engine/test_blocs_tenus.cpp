@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records held in memory during a run reach the file with the bytes they
 // would have had written as they came: appends, rewrites that grow and
 // shrink a trie (the nodes beyond a smaller trie stay as the larger one left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block file's bytes and the two dumps of the trace.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bucket operations and the server split.
 #include <gtest/gtest.h>
 

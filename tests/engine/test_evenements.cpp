@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The events of the addressing, the insertion and the split, on the worked
 // examples: kind and main fields, in order.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records, text files, encoding and the block file.
 #include <gtest/gtest.h>
 

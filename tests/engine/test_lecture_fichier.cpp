@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a whole file of the working folder: its bytes as they are, its
 // name found whatever the case of its letters, and the error that names the
 // operation and the file.

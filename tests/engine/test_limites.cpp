@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine under limits other than the default set: servers held in
 // memory behind LireBloc/EcrireBloc, buckets of other capacities.
 #include <gtest/gtest.h>

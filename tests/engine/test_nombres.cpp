@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The numbers written to files: a point whatever the locale, the C
 // library's rounding, right alignment.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The node stack, the path string and the trie walk.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trie walk that passes whole subtrees gives, on every trie and key, what
 // the walk one node at a time gives: the same leaf, bounds and stack, and the
 // same fatal stop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The partition walk keeps what it found at each server from one walk to
 // the next: a record rewritten between two walks must be walked as it now
 // is, exactly as a walk of a block file written anew with the same records;

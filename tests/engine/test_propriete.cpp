@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random keys through clients 1 to 4, driven on the engine alone, with the
 // checks on: the file keeps a partition of the key space, every distinct key
 // is listed once in ascending order, and every client finds every key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key sequences kept from the fuzzing of InsererCle (fuzz/insertion.cpp),
 // minimised, and run here through the same properties with the three checks
 // on:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road of a key as the tests read it: a chart's lanes and steps in one
 // line each, shared by the tests of the model and of the window's tab.
 #pragma once

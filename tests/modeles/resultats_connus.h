@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A known experiment CSV, shared by the tests of its reader and of the
 // window that draws it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A partition's segments as the tests compare them, shared by the tests of
 // the growth's model and of the window's time slider.
 #pragma once

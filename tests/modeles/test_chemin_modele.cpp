@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road's model: the lanes and arrows of the message chart decided from
 // the events of a road, and the image as a tree with the nodes a correction
 // added, changed or removed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decisions of the main window about its runs, without a window: the
 // follow-up buttons after each run, one run at a time, a tab shown during a
 // run loaded afterwards, only "&Exécuter" and the files after a fatal stop.

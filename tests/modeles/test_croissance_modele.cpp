@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The growth's model under the time slider, from hand-made steps.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The letters under the partition: they tile the axis from 0 to 1, each
 // where the keys that begin with it lie.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader of an experiment's CSV: the rows summed per order and key
 // count, the stopped cells grouped by their stop, its malformed forms
 // refused with the file and the line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of the text boxes without any widget: files turned into lines,
 // appending and replacing with the line starts kept right, the moves by
 // word, line and page, the word and the line under a click, and finding.

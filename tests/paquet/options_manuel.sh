@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages and the programs' own help list the same options, and
 # neither shows the window's accelerator marks (« &Exécuter »):
 #   options_manuel.sh BALSORINE-CLI PAGE-CLI.1 [BALSORINE PAGE.1]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed icon is the window's own picture: the SVG, rendered at the
 // size of the window's large picture, matches it pixel for pixel but for
 // the antialiasing.

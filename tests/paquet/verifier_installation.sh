@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks an installed Balsorine, either installed from a build tree into a
 # staging root or unpacked from its Debian package:
 #   verifier_installation.sh --installation BUILD VERSION SOURCES

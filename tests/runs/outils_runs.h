@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the tests of the runs: a fresh engine in a temporary folder
 // with the console services, a run of given options, and the files read
 // back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged files read by the runs that follow an execution. In the block
 // file, every field out of its range and every broken trie is an
 // input/output error on "fichier.pas" that names the record, before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road of one key: the same image corrections as the search of that
 // key, no server or counter changed, one sentence per event. The growth of
 // the file replayed from the recorded steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A study is the execution run at another scale: with buckets of 4 keys its
 // counters at its last row are the execution run's statistics block.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The execution run: the key generator, the files of a run in the three
 // orders, the statistics, the listing and the final partition walk.
 #include <gtest/gtest.h>

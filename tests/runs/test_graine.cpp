@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seed field's text and the console command that replays a run.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range query: its edge cases on small files built key by key, the
 // lower key in a further interval of its server, the faults of a damaged
 // file, and the listed keys against the data file of large runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The servers asked in the block file's in-memory copy answer as the records
 // read into a block would; a record not in the copy is left to LireBloc.
 #include <gtest/gtest.h>

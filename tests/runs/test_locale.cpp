@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files of the runs are the same bytes under a French locale as under
 // "C": the window's toolkit sets the C library's locale from the user's
 // environment before any run.

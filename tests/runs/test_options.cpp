@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of the key count field and of the range-query text.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runs when their files fail between two runs or during one: the block
 // file removed or cut short, the data file gone, the working folder become
 // read-only, a limit on file size, a full disk. Each failure is an ErreurES

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every client trie met during runs in the three orders is walked alike by
 // the walk that passes whole subtrees, by the walk of a client image with
 // the top-level starts the run keeps, and by the walk one node at a time,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The partition of the key space over the servers, without a window: the
 // places of keys and bounds on the axis, and the segments of known servers.
 #include <gtest/gtest.h>

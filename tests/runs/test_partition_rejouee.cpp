@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Execution runs that check the partition after every split: the walks that
 // replay the walk before them leave every file as the plain walks leave it,
 // in the three orders, through the descending run's stop at the interval

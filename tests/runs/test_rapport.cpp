@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clients and servers report "Cl_serv.pas".
 #include <gtest/gtest.h>
 

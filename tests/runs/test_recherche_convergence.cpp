@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search run and the convergence run, on the file that an execution run
 // left.
 #include <gtest/gtest.h>

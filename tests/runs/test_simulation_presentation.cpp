@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small simulation behind the presentation picture: a real state of the
 // engine with nine servers and four clients, the same for the same seed,
 // and the engine given back as at a fresh start.

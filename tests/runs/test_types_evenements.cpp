@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A listener that asks for some kinds of events: over an execution run of
 // random keys it receives exactly the events of those kinds that a listener
 // of every kind receives, in the same order and with the same fields, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lock of the working folder: one holder at a time, released with its
 // holder, and a refusal that names the folder.
 #include <gtest/gtest.h>

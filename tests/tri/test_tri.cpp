@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // External sort of the data file: runs, merge, replacement, refusals and
 // failures.
 #include <gtest/gtest.h>

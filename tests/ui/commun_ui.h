@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tests share: the application, the error boxes and the end
 // of the program caught instead of shown, a main window in a fresh working
 // folder, and event helpers.

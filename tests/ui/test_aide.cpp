@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help file and the help viewer.
 #include <QDir>
 #include <QFile>

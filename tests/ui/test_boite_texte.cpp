@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text boxes: the files' bytes as text, positions, finding, the caret
 // and the selection by keys and mouse, editing, appending, scrolling,
 // painting, printing, and a file of millions of lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tab "Chemin d'une clé" in the window after an execution: a known
 // key's road, stepping, playing, saving, nothing changed but the client's
 // image.

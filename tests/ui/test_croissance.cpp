@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time slider of the "Graphiques" tab: the growth of the file after an
 // execution run, line by line, against the block file that the insertion
 // of the same first lines leaves; its marks, figures, animation and resets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's working folder and its seed field: where it works at start,
 // the folder chosen later (its lock taken there, a held folder refused),
 // and the seed of each execution, shown and replayed by the console.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up, the key-count field, the state table of the
 // run buttons, the tabs that load the runs' files, the sort dialog, errors,
 // help and resizing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Graphiques" tab: the convergence curve of the last convergence run,
 // the partition of the key space after the last execution run, their PNG
 // files, and the text tools, which do nothing there.

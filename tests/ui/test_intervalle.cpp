@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range-query dialog and the "Requête à intervalle" button.
 #include <QButtonGroup>
 #include <QGroupBox>

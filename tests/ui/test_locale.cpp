@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under the French locale of its users: the files its runs
 // write are the bytes the console writes with the same seed (reals with a
 // point, whatever the C library's locale), and the numbers of its own texts

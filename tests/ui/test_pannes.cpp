@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window when the files of a run fail: a folder in the place of a
 // file, the data or block file gone or cut short, a working folder become
 // read-only, a full disk. Each time one error box with the French text that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presentation picture: a real state of the simulator, drawn.
 #include <QImage>
 #include <QPainter>

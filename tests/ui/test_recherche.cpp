@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find-next in the text boxes.
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window of the results of an experiment: its charts (series, points,
 // bands), the stopped cells grouped by their stop, the pictures saved as PNG
 // and SVG, and the way in from the "Graphiques" tab.

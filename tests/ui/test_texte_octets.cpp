@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The characters of the boxes' bytes, with no application: the program's
 // text to bytes and back, the text to find as bytes, how bytes are painted,
 // and the tables of the bytes against the toolkit's Unicode data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a person uses it: input during a run, the refused key
 // count seen whatever the tab, the keyboard, where the dialogs open, the
 // last lines before a fatal stop, and every tab at the smallest size.

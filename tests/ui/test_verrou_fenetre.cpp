@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and the lock of its working folder: a folder that another
 // process holds is refused with an error box and nothing is run or written;
 // once taken, the window keeps the folder until it is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web edition's engine against the console: for a table of runs (each
 // order, with and without every switch, 100, 1000 and 3000 keys, seeds 0
 // and 4294967295, follow-up runs, range queries, the road of a key, fatal

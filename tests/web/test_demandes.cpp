@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The requests of the page's worker, answered natively: the buttons offered
 // after each run and the window's refusals, a fatal stop after which
 // nothing runs, the road's and the growth's answers as the models give

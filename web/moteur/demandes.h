@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine of the web edition, driven by JSON requests: one request in,
 // one answer out, both UTF-8 JSON texts (web/API.md describes every
 // request and answer). The page's worker sends them; nothing else of the

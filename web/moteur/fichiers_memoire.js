@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Appended to the module's loader (--post-js): the working folder's files
 // live in memory, and a trace of tens of megabytes is written a few
 // kilobytes at a time. The memory file system grows a large file by an

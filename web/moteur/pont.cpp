@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one function the WebAssembly module exports: a JSON request in, its
 // JSON answer out (web/API.md). The progress of a run goes to the
 // progression function the page gave the module's factory, when it gave

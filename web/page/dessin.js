@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the page, drawn in SVG from what the engine's models
 // give: the message chart and the two images of "Chemin d'une clé", the
 // partition strip and the curves of "Graphiques" and of the experiment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page: the window's options, run buttons, tabs and dialogs, driving the
 // engine that runs in a Web Worker (travailleur.js). The page decides
 // nothing of the simulator: the key count and the range text are checked by

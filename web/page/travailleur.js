@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's thread: loads the WebAssembly module, passes the page's
 // requests to it one at a time, and sends back its answers, the progress of
 // the key generation, and the exact bytes of the working folder's files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read-only text box that shows a text of any size by drawing only the
 // lines in view: a run's trace can be tens of megabytes, and the page keeps
 // it as the file's bytes (one byte per character, Windows-1252) with the

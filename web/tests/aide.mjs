@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser tests share: a static server for build-web/ on
 // 127.0.0.1, Debian's Chromium driven by playwright-core (never a
 // downloaded browser), the native balsorine-cli to compare with, and the

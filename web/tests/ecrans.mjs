@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screenshots of the page at a desk's and a phone's size, each tab after a
 // run, a convergence and a road: `node tests/ecrans.mjs [DOSSIER]` writes
 // them into DOSSIER (/tmp/ecrans by default) to be looked at.

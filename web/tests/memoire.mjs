@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory that the browser started by the tests takes: the processes
 // that descend from the one whose profile is ours, each counted by its
 // proportional share (Pss) so that shared pages are not counted twice.

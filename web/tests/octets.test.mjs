@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the page offers, and its event log, are those of the native
 // console for the same options, seed and actions: a table of runs (each
 // order, with and without every switch, 100/1000/3000 keys, the two ends of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page as a user drives it: the buttons follow the window's table, bad
 // inputs get the window's French messages, the range dialog, find, the road
 // of a key against the console's `suivre`, the growth slider, the results
