@@ -14,6 +14,7 @@
 #include "cli/actions.h"
 #include "cli/aide_actions.h"
 #include "cli/arguments.h"
+#include "cli/barre_progression.h"
 #include "cli/sortie_csv.h"
 #include "engine/erreurs.h"
 #include "engine/fichier_texte.h"  // Reel
@@ -109,53 +110,6 @@ void ArreterAuxSignaux() {
   sigemptyset(&a.sa_mask);
   for (int s : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) sigaction(s, &a, nullptr);
 }
-
-std::string Duree(double secondes) {
-  const long s = static_cast<long>(secondes + 0.5);
-  char b[32];
-  if (s >= 3600)
-    std::snprintf(b, sizeof b, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(b, sizeof b, "%ld:%02ld", s / 60, s % 60);
-  return b;
-}
-
-// The progress bar on standard error, drawn on a terminal only, at most
-// five times a second.
-class BarreEtude {
- public:
-  BarreEtude(int64_t total, bool active) : total_(total), active_(active), debut_(Horloge::now()) {}
-  void Avancer(int64_t faites) {
-    if (!active_) return;
-    const auto maintenant = Horloge::now();
-    if (faites < total_ && maintenant - dernier_ < std::chrono::milliseconds(200)) return;
-    dernier_ = maintenant;
-    const double ecoule = std::chrono::duration<double>(maintenant - debut_).count();
-    constexpr int64_t largeur = 30;
-    const int64_t plein = total_ ? faites * largeur / total_ : largeur;
-    std::string t = "\r\033[K[";
-    t.append(static_cast<size_t>(plein), '#');
-    t.append(static_cast<size_t>(largeur - plein), '.');
-    t += "] " + std::to_string(faites) + "/" + std::to_string(total_) + " clés, écoulé " + Duree(ecoule);
-    if (faites > 0 && faites < total_)
-      t += ", reste ~" + Duree(ecoule / static_cast<double>(faites) * static_cast<double>(total_ - faites));
-    std::fputs(t.c_str(), stderr);
-    std::fflush(stderr);
-    visible_ = true;
-  }
-  ~BarreEtude() {
-    if (!visible_) return;
-    std::fputs("\n", stderr);
-    std::fflush(stderr);
-  }
-
- private:
-  using Horloge = std::chrono::steady_clock;
-  int64_t total_;
-  bool active_;
-  Horloge::time_point debut_, dernier_{};
-  bool visible_ = false;
-};
 
 std::string Decimal(double v) { return Reel(v, 0); }
 
@@ -300,10 +254,12 @@ int LancerEtudeConsole(const std::vector<std::string>& args) {
   try {
     const std::string entete = EnteteEtude();
     std::fputs(entete.c_str(), flux);
-    BarreEtude barre(static_cast<int64_t>(o.NbCles) * (o.Convergence ? 2 : 1), ::isatty(STDERR_FILENO) != 0);
+    // At most five drawings a second: a study reports every key.
+    BarreProgression barre(static_cast<int64_t>(o.NbCles) * (o.Convergence ? 2 : 1), "clés", ::isatty(STDERR_FILENO) != 0,
+                           std::chrono::milliseconds(200));
     LancerEtude(
         o, [&](const TLigneEtude& l) { std::fputs(LigneEtude(o, l).c_str(), flux); },
-        [&](int64_t faites) { barre.Avancer(faites); });
+        [&](int64_t faites) { barre.Dessiner(faites); });
   } catch (const Interruption& e) {
     return echec("Étude interrompue par le signal " + std::to_string(e.Signal) +
                      (sortie ? " : le fichier « " + *sortie + " » n'est pas changé." : "."),
@@ -317,17 +273,7 @@ int LancerEtudeConsole(const std::vector<std::string>& args) {
   } catch (const std::exception& e) {
     return echec(std::string("Erreur : ") + e.what(), ErreurEntreeSortie);
   }
-  if (sortie) {
-    std::string erreur;
-    if (!fichier.Valider(erreur)) {
-      std::fprintf(stderr, "%s\n", erreur.c_str());
-      return ErreurEntreeSortie;
-    }
-  } else if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "Erreur d'entrée-sortie : échec de l'écriture sur la sortie standard.\n");
-    return ErreurEntreeSortie;
-  }
-  return Fait;
+  return TerminerResultats(fichier, sortie.has_value()) ? Fait : ErreurEntreeSortie;
 }
 
 }  // namespace balsorine::console

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "cli/actions.h"
+#include "cli/barre_progression.h"
 #include "cli/empreinte.h"
 #include "cli/sortie_csv.h"
 #include "engine/erreurs.h"
@@ -121,57 +122,6 @@ struct EnCours {
   std::string recu;
 };
 
-std::string Duree(double secondes) {
-  long s = static_cast<long>(secondes + 0.5);
-  char b[32];
-  if (s >= 3600)
-    std::snprintf(b, sizeof b, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(b, sizeof b, "%ld:%02ld", s / 60, s % 60);
-  return b;
-}
-
-// The progress bar on standard error, drawn only on a terminal.
-class Barre {
- public:
-  Barre(size_t total, bool active) : total_(total), active_(active), debut_(std::chrono::steady_clock::now()) {}
-
-  void Dessiner(size_t faites) {
-    if (!active_) return;
-    const double ecoule = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut_).count();
-    constexpr size_t largeur = 30;
-    const size_t plein = total_ ? faites * largeur / total_ : largeur;
-    std::string t = "\r\033[K[";
-    t.append(plein, '#');
-    t.append(largeur - plein, '.');
-    t += "] " + std::to_string(faites) + "/" + std::to_string(total_) + " cellules, écoulé " + Duree(ecoule);
-    if (faites > 0 && faites < total_)
-      t += ", reste ~" + Duree(ecoule / double(faites) * double(total_ - faites));
-    std::fputs(t.c_str(), stderr);
-    std::fflush(stderr);
-    visible_ = true;
-  }
-  void Effacer() {
-    if (!active_ || !visible_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    visible_ = false;
-  }
-  void Finir(size_t faites) {
-    if (!active_) return;
-    Dessiner(faites);
-    std::fputs("\n", stderr);
-    std::fflush(stderr);
-    visible_ = false;
-  }
-
- private:
-  size_t total_;
-  bool active_;
-  std::chrono::steady_clock::time_point debut_;
-  bool visible_ = false;
-};
-
 // The row of a cell whose process ended without giving one.
 std::string LigneEchec(const Experience& x, const Cellule& c, const std::string& statut) {
   std::string l = std::to_string(c.Reglages.NbClesGenerees) + "," + NomsOrdres[c.Reglages.OrdreInsertion] + "," +
@@ -269,7 +219,7 @@ int LancerExperience(const Experience& x) {
     std::fputs(EnteteCsv(x).c_str(), sortie);
   const bool barreSurTerminal = ::isatty(STDERR_FILENO);
   const bool sortieSurTerminal = sortie == stdout && ::isatty(STDOUT_FILENO);
-  Barre barre(total, barreSurTerminal);
+  BarreProgression barre(static_cast<int64_t>(total), "cellules", barreSurTerminal);
   barre.Dessiner(0);
 
   std::vector<std::optional<std::string>> lignes(total);
@@ -420,19 +370,7 @@ int LancerExperience(const Experience& x) {
     std::fwrite(lignesTranche.data(), 1, lignesTranche.size(), sortie);
   }
 
-  if (x.Sortie) {
-    std::string erreur;
-    if (!fichier.Valider(erreur)) {
-      std::fprintf(stderr, "%s\n", erreur.c_str());
-      return ErreurEntreeSortie;
-    }
-    return Fait;
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "Erreur d'entrée-sortie : échec de l'écriture sur la sortie standard.\n");
-    return ErreurEntreeSortie;
-  }
-  return Fait;
+  return TerminerResultats(fichier, x.Sortie.has_value()) ? Fait : ErreurEntreeSortie;
 }
 
 }  // namespace balsorine::console

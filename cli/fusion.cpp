@@ -337,17 +337,7 @@ int LancerFusion(const std::vector<std::string>& args) {
   }
   std::fputs(EnteteCsv(grille).c_str(), sortie);
   for (const auto& l : lignes) std::fwrite(l->data(), 1, l->size(), sortie);
-  if (cible) {
-    std::string erreur;
-    if (!fichier.Valider(erreur)) {
-      std::fprintf(stderr, "%s\n", erreur.c_str());
-      return ErreurEntreeSortie;
-    }
-  } else if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "Erreur d'entrée-sortie : échec de l'écriture sur la sortie standard.\n");
-    return ErreurEntreeSortie;
-  }
-  return Fait;
+  return TerminerResultats(fichier, cible.has_value()) ? Fait : ErreurEntreeSortie;
 }
 
 }  // namespace balsorine::console

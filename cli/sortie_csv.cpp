@@ -112,4 +112,16 @@ void SortieCsv::Abandonner() {
   temporaire_.clear();
 }
 
+bool TerminerResultats(SortieCsv& fichier, bool versFichier) {
+  if (versFichier) {
+    std::string erreur;
+    if (fichier.Valider(erreur)) return true;
+    std::fprintf(stderr, "%s\n", erreur.c_str());
+    return false;
+  }
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "Erreur d'entrée-sortie : échec de l'écriture sur la sortie standard.\n");
+  return false;
+}
+
 }  // namespace balsorine::console

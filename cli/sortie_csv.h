@@ -37,4 +37,9 @@ class SortieCsv {
   std::FILE* flux_ = nullptr;
 };
 
+// Ends the results of a command: with a target (fichier opened), the file
+// renamed over it; else standard output flushed. On failure, the message on
+// standard error and false.
+bool TerminerResultats(SortieCsv& fichier, bool versFichier);
+
 }  // namespace balsorine::console
