@@ -149,11 +149,19 @@ void Faire(const Commande& c, const Action& a) {
   }
 }
 
-// TERM, INT and HUP stop the command at the next key of its run (or
-// between two actions) rather than at once: its files and its log are then
-// closed on whole lines. A second one ends the process at once, as its
-// default would have (a command blocked on a full pipe never reaches its
-// next key).
+void Erreur(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+namespace {
+
+// The first stopping signal is noted for the run to see at its next key; a
+// second one ends the process at once, as its default would have (a command
+// blocked on a full pipe never reaches its next key).
 void NoterArret(int s) {
   if (!SignalArret) {
     SignalArret = s;
@@ -163,21 +171,15 @@ void NoterArret(int s) {
   ::raise(s);
 }
 
-void ArreterAuxSignaux() {
+}  // namespace
+
+void ArreterALaCleSuivante(std::initializer_list<int> signaux) {
   struct sigaction a {};
   a.sa_handler = NoterArret;
   a.sa_flags = SA_RESTART;
   sigemptyset(&a.sa_mask);
-  for (int s : {SIGHUP, SIGINT, SIGTERM}) sigaction(s, &a, nullptr);
+  for (int s : signaux) sigaction(s, &a, nullptr);
 }
-
-void Erreur(const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-}
-
-}  // namespace
 
 int ExecuterCommande(const Commande& c) {
   // Held until the process ends: two processes writing in one folder would
@@ -187,7 +189,7 @@ int ExecuterCommande(const Commande& c) {
     Erreur(*r);
     return Refuse;
   }
-  ArreterAuxSignaux();
+  ArreterALaCleSuivante({SIGHUP, SIGINT, SIGTERM});
   std::optional<JournalEvenements> journal;
   // The log of a command that fails ends with the line that says why.
   std::string action;  // the action under way, by its name on the command line

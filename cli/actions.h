@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,11 @@ struct Commande {
 // same file under another name), or over the folder itself; nothing for
 // "-" (the standard output) and for no log.
 Refus JournalSurFichierDeTravail(const std::filesystem::path& journal, const std::filesystem::path& dossier);
+
+// The signals given (TERM, INT, HUP...) stop the command at the next
+// key of its run, or between two actions, rather than at once: its files
+// and its log are then closed on whole lines (the run throws Interruption).
+void ArreterALaCleSuivante(std::initializer_list<int> signaux);
 
 // Runs the checked command; returns the exit status, with the message of a
 // failure on standard error. The working folder is locked first and stays

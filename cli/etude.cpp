@@ -90,27 +90,6 @@ Refus LireEntier(std::string_view option, std::string_view t, long long min, lon
   return std::nullopt;
 }
 
-volatile std::sig_atomic_t* const Arret = &SignalArret;
-
-// The stopping signals end the study at the next key: the old --sortie is
-// kept. A second one ends the process at once.
-void NoterArret(int s) {
-  if (!*Arret) {
-    *Arret = s;
-    return;
-  }
-  ::signal(s, SIG_DFL);
-  ::raise(s);
-}
-
-void ArreterAuxSignaux() {
-  struct sigaction a {};
-  a.sa_handler = NoterArret;
-  a.sa_flags = SA_RESTART;
-  sigemptyset(&a.sa_mask);
-  for (int s : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) sigaction(s, &a, nullptr);
-}
-
 std::string Decimal(double v) { return Reel(v, 0); }
 
 }  // namespace
@@ -244,7 +223,8 @@ int LancerEtudeConsole(const std::vector<std::string>& args) {
     }
     flux = fichier.Flux();
   }
-  ArreterAuxSignaux();
+  // The old --sortie is kept when a signal stops the study.
+  ArreterALaCleSuivante({SIGHUP, SIGINT, SIGPIPE, SIGTERM});
   auto echec = [&](const std::string& message, int statut) {
     fichier.Abandonner();
     std::fflush(stdout);
