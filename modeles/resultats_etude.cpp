@@ -256,8 +256,8 @@ void ResultatsEtude::Disposer() {
       {"Messages par clé insérée", "messages", "Lectures et écritures / clé", false, {{MesureEtude::Messages, nullptr}}},
       {"Corrections d'image pour mille clés", "corrections", "Appels à A et B / 1000 clés", true,
        {{MesureEtude::Corrections, nullptr}}},
-      {"Taille des images des clients", "images", "Noeuds de l'image", true,
-       {{MesureEtude::ImageMoyenne, "moyenne"}, {MesureEtude::ImageMax, "max"}}},
+      {"Taille des images des clients", "images", "Noeuds (moyenne ; tirets : la plus grande)", true,
+       {{MesureEtude::ImageMoyenne, nullptr}, {MesureEtude::ImageMax, "max"}}},
   };
   double xMin = 0, xMax = 0;
   for (const GroupeEtude& g : groupes_)
@@ -293,6 +293,7 @@ void ResultatsEtude::Disposer() {
         k.Mesure = m;
         k.Nom = suffixe ? g.Libelle + ", " + suffixe : g.Libelle;
         k.Tirets = m == MesureEtude::ImageMax;
+        k.EnLegende = !k.Tirets;
         k.Bande = m == MesureEtude::Chargement && g.Graines.size() > 1;
         for (size_t j = 0; j < g.Points.size(); ++j) {
           const Resume& v = g.Points[j].De(m);

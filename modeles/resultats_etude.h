@@ -101,6 +101,10 @@ struct CourbeEtude {
   std::string Nom;     // in the legend (UTF-8)
   bool Tirets = false;  // dashed (the largest image)
   bool Bande = false;   // the band from the least to the greatest value
+  // Named in the legend: the largest image's dashed curve is not (the
+  // axis says what the dashes are), so that a curve per capacity stays one
+  // line of the legend.
+  bool EnLegende = true;
   // The points drawn: on a logarithmic axis, only those above zero.
   std::vector<PointCourbe> Points;
 };

@@ -133,7 +133,7 @@ TEST(ResultatsEtude, UneCourbeParCapaciteMoyenneSurLesGraines) {
       {1, {"capacité 4", "capacité 50"}, {{{10, 2.5}, {20, 2.9}}, {{10, 2}, {20, 2}}}},
       {2, {"capacité 4", "capacité 50"}, {{{10, 250}, {20, 350}}, {{10, 0}, {20, 0}}}},
       {3,
-       {"capacité 4, moyenne", "capacité 4, max", "capacité 50, moyenne", "capacité 50, max"},
+       {"capacité 4", "capacité 4, max", "capacité 50", "capacité 50, max"},
        {{{10, 3.25}, {20, 5.75}}, {{10, 3.5}, {20, 6.5}}, {{10, 1}, {20, 1}}, {{10, 1}, {20, 1}}}},
   };
   for (const auto& k : courbes) {
@@ -149,6 +149,7 @@ TEST(ResultatsEtude, UneCourbeParCapaciteMoyenneSurLesGraines) {
         EXPECT_NEAR(vus[j].second, k.points[i][j].second, 1e-9) << i << " " << j;
       }
       EXPECT_EQ(courbe.Tirets, courbe.Nom.ends_with(", max"));
+      EXPECT_EQ(courbe.EnLegende, !courbe.Tirets);
       // The band of the load only, and only with several seeds.
       EXPECT_EQ(courbe.Bande, k.graphique == 0 && courbe.Groupe == 0);
     }
