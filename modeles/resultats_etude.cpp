@@ -59,10 +59,10 @@ double PasRond(double max, int n) {
   return 10 * p;
 }
 
-// From 0 to a round value a little above the greatest, or from a power of
-// ten at or below the least positive value to one at or above the
-// greatest.
-void Graduer(AxeEtude& axe, double min, double max) {
+// From 0 to a round value a little above the greatest (to plafond, when
+// given and the values stay under it), or from a power of ten at or below
+// the least positive value to one at or above the greatest.
+void Graduer(AxeEtude& axe, double min, double max, double plafond = 0) {
   axe.Graduations.clear();
   if (axe.Log) {
     if (!(min > 0)) min = 1, max = 10;
@@ -75,9 +75,10 @@ void Graduer(AxeEtude& axe, double min, double max) {
     return;
   }
   if (!(max > 0)) max = 10;
-  const double pas = PasRond(max * 1.05, 5);
+  const bool plafonne = plafond > 0 && max <= plafond;
+  const double pas = PasRond(plafonne ? plafond : max * 1.05, 5);
   axe.Min = 0;
-  axe.Max = std::ceil(max * 1.05 / pas - 1e-9) * pas;
+  axe.Max = plafonne ? plafond : std::ceil(max * 1.05 / pas - 1e-9) * pas;
   for (int k = 0; k * pas <= axe.Max * (1 + 1e-9); ++k) axe.Graduations.push_back(k * pas);
 }
 
@@ -243,20 +244,22 @@ ResultatsEtude ResultatsEtude::Analyser(csv::Lecteur& lecteur, const std::string
 // than a factor of 20 (a study's rows go from its sample to its key
 // count); so are the corrections and the image sizes, whose values differ
 // by orders of magnitude from one capacity to another. The load and the
-// messages per key stay linear from 0: they are ratios in a narrow range.
+// messages per key stay linear from 0: they are ratios in a narrow range;
+// the load's axis ends at 100 %.
 void ResultatsEtude::Disposer() {
   const struct {
     const char* titre;
     const char* nom;
     const char* axeY;
     bool logPossible;
+    double plafond;  // the linear axis ends there when the values stay under it
     std::vector<std::pair<MesureEtude, const char*>> mesures;  // measure, suffix of the curve's name
   } graphiques[] = {
-      {"Chargement des serveurs", "chargement", "Chargement (%)", false, {{MesureEtude::Chargement, nullptr}}},
-      {"Messages par clé insérée", "messages", "Lectures et écritures / clé", false, {{MesureEtude::Messages, nullptr}}},
-      {"Corrections d'image pour mille clés", "corrections", "Appels à A et B / 1000 clés", true,
+      {"Chargement des serveurs", "chargement", "Chargement (%)", false, 100, {{MesureEtude::Chargement, nullptr}}},
+      {"Messages par clé insérée", "messages", "Lectures et écritures / clé", false, 0, {{MesureEtude::Messages, nullptr}}},
+      {"Corrections d'image pour mille clés", "corrections", "Appels à A et B / 1000 clés", true, 0,
        {{MesureEtude::Corrections, nullptr}}},
-      {"Taille des images des clients", "images", "Noeuds (moyenne ; tirets : la plus grande)", true,
+      {"Taille des images des clients", "images", "Noeuds (moyenne ; tirets : la plus grande)", true, 0,
        {{MesureEtude::ImageMoyenne, nullptr}, {MesureEtude::ImageMax, "max"}}},
   };
   double xMin = 0, xMax = 0;
@@ -284,7 +287,7 @@ void ResultatsEtude::Disposer() {
         }
     c.Y.Log = d.logPossible && yMin > 0 && yMax / yMin > 20;
     Graduer(c.X, xMin, xMax);
-    Graduer(c.Y, yMin, yMax);
+    Graduer(c.Y, yMin, yMax, d.plafond);
     for (size_t i = 0; i < groupes_.size(); ++i) {
       const GroupeEtude& g = groupes_[i];
       for (const auto& [m, suffixe] : d.mesures) {

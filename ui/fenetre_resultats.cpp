@@ -190,11 +190,16 @@ QAbstractAxis* PoserAxe(QChart* c, const AxeEtude& a, Qt::Orientation sens) {
   // The 2 to 9 of each decade, fainter.
   log->setMinorTickCount(8);
   log->setMinorGridLineColor(QColor(242, 244, 248));
-  log->setLabelFormat(a.Min >= 1 ? QStringLiteral("%.0f") : QStringLiteral("%g"));
+  // As many decimals as the first mark needs ("%g" gives empty labels once
+  // the chart writes its numbers in the interface's language).
+  const int decimales = a.Min >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(a.Min) - 1e-9));
+  log->setLabelFormat(QStringLiteral("%.%1f").arg(decimales));
   c->removeAxis(valeurs);
   delete valeurs;
   c->addAxis(log, sens == Qt::Horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-  log->setRange(a.Min, a.Max);
+  // A hair wider: the axis puts its first mark at the first power of ten
+  // it finds at or above its start, which rounding may put just under 0.1.
+  log->setRange(a.Min * (1 - 1e-9), a.Max * (1 + 1e-9));
   return log;
 }
 

@@ -213,6 +213,24 @@ TEST(ResultatsEtude, AxesLogarithmiquesQuandLesValeursSEtendent) {
       }
 }
 
+// Corrections below one a thousand (large buckets): the logarithmic axis
+// starts at the power of ten under the least value. A load near 100 %: its
+// axis ends at 100.
+TEST(ResultatsEtude, AxeLogarithmiqueSousUnEtChargementJusquA100) {
+  const std::string csv = EnteteEtude +
+      "insertion,10000,aleatoires,1,4,2000,2000,1,99.50,20.00,2000,2000,2000,1.00,1.00,0,0,0,0,1,0,1,0,1.00,1,0.02,,,,,\n"
+      "insertion,4,aleatoires,1,4,2000,1990,700,71.07,71.43,2000,2700,2500,1.35,1.25,700,0,0,0,100,0,100,9,800.00,812,0.02,,,,,\n";
+  const ResultatsEtude r = ResultatsEtude::Analyser(csv, "g.csv");
+  EXPECT_EQ(r.Graphiques()[0].Y.Graduations, std::vector<double>({0, 20, 40, 60, 80, 100}));
+  const GraphiqueEtude& c = r.Graphiques()[2];
+  EXPECT_TRUE(c.Y.Log);
+  ASSERT_EQ(c.Y.Graduations.size(), 4u);
+  EXPECT_DOUBLE_EQ(c.Y.Min, 0.1);
+  EXPECT_DOUBLE_EQ(c.Y.Graduations[1], 1);
+  EXPECT_DOUBLE_EQ(c.Y.Graduations[2], 10);
+  EXPECT_DOUBLE_EQ(c.Y.Max, 100);
+}
+
 // Orders and client counts that vary name the curves; a study of one key
 // count draws its point on linear axes.
 TEST(ResultatsEtude, LibellesSelonCeQuiVarie) {

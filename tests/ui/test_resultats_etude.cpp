@@ -164,8 +164,8 @@ TEST_F(FenetreEtudeTest, EtudeDeLaConsoleAxesLogarithmiquesEtImages) {
     EXPECT_EQ(qobject_cast<QLogValueAxis*>(y) != nullptr, f->Etude().Graphiques()[i].Y.Log);
     const auto [x0, x1] = Etendue(x);
     const auto [y0, y1] = Etendue(y);
-    EXPECT_EQ(x0, 10);
-    EXPECT_EQ(x1, 10000);
+    EXPECT_NEAR(x0, 10, 1e-6);
+    EXPECT_NEAR(x1, 10000, 1e-4);
     for (QLineSeries* l : Lignes(g)) {
       EXPECT_EQ(l->count(), 60);
       EXPECT_TRUE(l->attachedAxes().contains(x) && l->attachedAxes().contains(y));
