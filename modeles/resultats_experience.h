@@ -81,7 +81,9 @@ struct Arret {
 inline constexpr const char* NomsOrdresCsv[3] = {"aleatoires", "croissant", "decroissant"};
 inline constexpr const char* LibellesOrdres[3] = {"aléatoires", "croissant", "décroissant"};
 
-class LecteurResultats;
+namespace csv {
+class Lecteur;
+}
 
 class ResultatsExperience {
  public:
@@ -106,7 +108,7 @@ class ResultatsExperience {
   const std::vector<Arret>& Arrets() const { return arrets_; }
 
  private:
-  static ResultatsExperience Analyser(LecteurResultats& lecteur, const std::string& nom);
+  static ResultatsExperience Analyser(csv::Lecteur& lecteur, const std::string& nom);
   bool avecConvergence_ = false;
   int nbCellules_ = 0, nbArretees_ = 0, nbValeursCles_ = 0, nbOrdres_ = 0, nbGraines_ = 0;
   bool coupe_ = false;

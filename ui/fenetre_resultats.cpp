@@ -16,6 +16,11 @@
 #include <QImage>
 #include <QPolygonF>
 #include <QLocale>
+#include <QLogValueAxis>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
 #include <QScreen>
 #include <QShortcut>
 #include <QMenu>
@@ -23,6 +28,7 @@
 #include <QToolButton>
 #include <QScrollArea>
 #include <QSvgGenerator>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QValueAxis>
@@ -85,6 +91,23 @@ QImage Losange(const QColor& couleur) {
   return image;
 }
 
+// Under the mouse, the text of the point of the curve nearest in x (in
+// ratio on a logarithmic axis).
+void Expliquer(QLineSeries* c, std::vector<std::pair<double, QString>> textes, bool log) {
+  QObject::connect(c, &QXYSeries::hovered, c, [textes = std::move(textes), log](const QPointF& point, bool dessus) {
+    if (!dessus || textes.empty()) {
+      QToolTip::hideText();
+      return;
+    }
+    const auto ecart = [&](double x) {
+      return log && x > 0 && point.x() > 0 ? std::abs(std::log(x / point.x())) : std::abs(x - point.x());
+    };
+    const auto plusProche = std::min_element(textes.begin(), textes.end(),
+                                             [&](const auto& a, const auto& b) { return ecart(a.first) < ecart(b.first); });
+    QToolTip::showText(QCursor::pos(), plusProche->second);
+  });
+}
+
 // A curve of means for one order and one measure, its points explained
 // under the mouse.
 QLineSeries* Courbe(const SerieOrdre& s, Mesure m, const QString& nom, const QPen& trait) {
@@ -99,17 +122,85 @@ QLineSeries* Courbe(const SerieOrdre& s, Mesure m, const QString& nom, const QPe
       c->append(p.Cles, p.De(m).Moyenne);
       textes.emplace_back(p.Cles, TextePoint(p, m, nom));
     }
-  QObject::connect(c, &QXYSeries::hovered, c, [textes](const QPointF& point, bool dessus) {
-    if (!dessus || textes.empty()) {
-      QToolTip::hideText();
-      return;
-    }
-    const auto plusProche = std::min_element(textes.begin(), textes.end(), [&](const auto& a, const auto& b) {
-      return std::abs(a.first - point.x()) < std::abs(b.first - point.x());
-    });
-    QToolTip::showText(QCursor::pos(), plusProche->second);
-  });
+  Expliquer(c, std::move(textes), false);
   return c;
+}
+
+// The band from the least to the greatest value over the seeds, under its
+// curve, in a paler colour, not in the legend.
+void AjouterBande(QChart* c, QLineSeries* haut, QLineSeries* bas, const QString& nom, const QColor& couleur,
+                  QAbstractAxis* x, QAbstractAxis* y) {
+  auto* zone = new QAreaSeries(haut, bas);
+  zone->setName(QStringLiteral("%1, min–max").arg(nom));
+  QColor fond = couleur;
+  fond.setAlpha(50);
+  zone->setBrush(fond);
+  zone->setPen(QPen(couleur.lighter(140), 1));
+  c->addSeries(zone);
+  zone->attachAxis(x);
+  zone->attachAxis(y);
+  for (QLegendMarker* mk : c->legend()->markers(zone)) mk->setVisible(false);
+}
+
+// One colour per curve of studies (per capacity), in the model's order.
+const QColor CouleursGroupes[] = {QColor(37, 96, 216),  QColor(200, 64, 48),  QColor(34, 139, 84), QColor(142, 90, 200),
+                                  QColor(230, 126, 34), QColor(30, 170, 170), QColor(120, 130, 60), QColor(220, 90, 160)};
+QColor CouleurGroupe(size_t i) { return CouleursGroupes[i % std::size(CouleursGroupes)]; }
+
+// A mean as the files write it: a whole number as such, else 2 decimals.
+QString Nombre(double v) { return v == std::floor(v) && std::abs(v) < 1e15 ? QString::number(v, 'f', 0) : TexteReel(v); }
+
+// What a point of a study's curve stands for.
+QString TextePointEtude(const GroupeEtude& g, const CourbeEtude& k, const PointCourbe& p) {
+  QString t = QStringLiteral("%1 clés insérées, %2\nmoyenne %3 sur %4")
+                  .arg(QString::number(static_cast<qlonglong>(p.X)), Texte(k.Nom), TexteReel(p.Y), Pluriel(p.N, "graine"));
+  if (p.N > 1) t += QStringLiteral(" (de %1 à %2)").arg(TexteReel(p.Min), TexteReel(p.Max));
+  if (k.Mesure == MesureEtude::Messages) {
+    const PointEtude& e = g.Points[p.Point];
+    t += QStringLiteral("\nlectures %1, écritures %2")
+             .arg(TexteReel(e.De(MesureEtude::Lectures).Moyenne), TexteReel(e.De(MesureEtude::Ecritures).Moyenne));
+  }
+  return t;
+}
+
+// The axis of a chart of studies as the model lays it out: the chart's
+// value axis given its range and marks, or, for a logarithmic one, a
+// logarithmic axis of the same look in its place.
+QAbstractAxis* PoserAxe(QChart* c, const AxeEtude& a, Qt::Orientation sens) {
+  auto* valeurs = static_cast<QValueAxis*>(c->axes(sens).front());
+  valeurs->setTitleText(Texte(a.Titre));
+  if (!a.Log) {
+    const double pas = a.Graduations.size() > 1 ? a.Graduations[1] - a.Graduations[0] : a.Max - a.Min;
+    valeurs->setRange(a.Min, a.Max);
+    valeurs->setTickType(QValueAxis::TicksDynamic);
+    valeurs->setTickAnchor(a.Min);
+    valeurs->setTickInterval(pas);
+    valeurs->setLabelFormat(pas >= 1 ? QStringLiteral("%.0f") : pas >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f"));
+    return valeurs;
+  }
+  auto* log = new QLogValueAxis;
+  log->setBase(10);
+  log->setTitleText(valeurs->titleText());
+  log->setTitleFont(valeurs->titleFont());
+  log->setTitleBrush(valeurs->titleBrush());
+  log->setLabelsFont(valeurs->labelsFont());
+  log->setLabelsBrush(valeurs->labelsBrush());
+  log->setGridLineColor(valeurs->gridLineColor());
+  log->setLinePenColor(valeurs->linePenColor());
+  // The 2 to 9 of each decade, fainter.
+  log->setMinorTickCount(8);
+  log->setMinorGridLineColor(QColor(242, 244, 248));
+  // As many decimals as the first mark needs ("%g" gives empty labels once
+  // the chart writes its numbers in the interface's language).
+  const int decimales = a.Min >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(a.Min) - 1e-9));
+  log->setLabelFormat(QStringLiteral("%.%1f").arg(decimales));
+  c->removeAxis(valeurs);
+  delete valeurs;
+  c->addAxis(log, sens == Qt::Horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+  // A hair wider: the axis puts its first mark at the first power of ten
+  // it finds at or above its start, which rounding may put just under 0.1.
+  log->setRange(a.Min * (1 - 1e-9), a.Max * (1 + 1e-9));
+  return log;
 }
 
 }  // namespace
@@ -205,23 +296,43 @@ bool EnregistrerSvg(QWidget* w, const QString& chemin, const QString& titre) {
 // ---------------------------------------------------------------------------
 // The window.
 
-FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString& chemin, QWidget* parent)
-    : QWidget(parent, Qt::Window), resultats_(std::move(resultats)), chemin_(chemin) {
+void FenetreResultats::Preparer(const QString& titre) {
   setObjectName(QStringLiteral("FenetreResultats"));
-  const QFileInfo fichier(chemin);
-  setWindowTitle(QStringLiteral("Résultats d'expérience – %1").arg(fichier.fileName()));
+  setWindowTitle(QStringLiteral("%1 – %2").arg(titre, QFileInfo(chemin_).fileName()));
   // Closed as a document window is: Escape or Ctrl+W.
   for (const QKeySequence& touche : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
     auto* raccourci = new QShortcut(touche, this);
     raccourci->setContext(Qt::WindowShortcut);
     connect(raccourci, &QShortcut::activated, this, &QWidget::close);
   }
-  const ResultatsExperience& r = resultats_;
-
   resume_ = new QLabel;
   resume_->setObjectName(QStringLiteral("Resume"));
   resume_->setWordWrap(true);
   resume_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  grille_ = new QGridLayout;
+  grille_->setSpacing(8);
+  auto* contenu = new QWidget;
+  contenu->setLayout(grille_);
+}
+
+void FenetreResultats::Finir() {
+  auto* defilement = new QScrollArea;
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  defilement->setWidget(grille_->parentWidget());
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(8, 8, 8, 8);
+  l->addWidget(resume_);
+  l->addWidget(defilement, 1);
+  resize(1000, 860);
+  AccepterDepotsResultats(this);
+}
+
+FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString& chemin, QWidget* parent)
+    : QWidget(parent, Qt::Window), sorte_(SorteResultats::Experience), resultats_(std::move(resultats)), chemin_(chemin) {
+  Preparer(QStringLiteral("Résultats d'expérience"));
+  const QFileInfo fichier(chemin);
+  const ResultatsExperience& r = resultats_;
   // The rows come in the grid's order, every key count with every order and
   // seed: fewer rows than that product is a file cut short.
   const int grille = r.NbValeursCles() * r.NbOrdres() * r.NbGraines();
@@ -243,11 +354,6 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
                             Pluriel(r.NbOrdres(), "ordre"), Pluriel(r.NbGraines(), "graine"),
                             Pluriel(r.NbCellules() - r.NbArretees(), "aboutie"), Pluriel(r.NbArretees(), "arrêtée")));
 
-  grille_ = new QGridLayout;
-  grille_->setSpacing(8);
-  auto* contenu = new QWidget;
-  contenu->setLayout(grille_);
-
   const auto parOrdre = [&](GraphiqueResultats* g, Mesure m, bool bande) {
     QChart* c = g->chart();
     QValueAxis* x = static_cast<QValueAxis*>(c->axes(Qt::Horizontal).front());
@@ -263,16 +369,7 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
             haut->append(p.Cles, p.De(m).Max);
           }
         if (haut->count() == 0) continue;
-        auto* zone = new QAreaSeries(haut, bas);
-        zone->setName(QStringLiteral("%1, min–max").arg(QString::fromUtf8(LibellesOrdres[s.Ordre])));
-        QColor fond = couleur;
-        fond.setAlpha(50);
-        zone->setBrush(fond);
-        zone->setPen(QPen(couleur.lighter(140), 1));
-        c->addSeries(zone);
-        zone->attachAxis(x);
-        zone->attachAxis(y);
-        for (QLegendMarker* mk : c->legend()->markers(zone)) mk->setVisible(false);
+        AjouterBande(c, haut, bas, QString::fromUtf8(LibellesOrdres[s.Ordre]), couleur, x, y);
       }
       QLineSeries* courbe = Courbe(s, m, QString::fromUtf8(LibellesOrdres[s.Ordre]), QPen(couleur, 2));
       if (courbe->count() == 0) {
@@ -387,16 +484,120 @@ FenetreResultats::FenetreResultats(ResultatsExperience resultats, const QString&
     grille_->addWidget(cadreArrets, n / 2, 0, 1, 2);
   else
     grille_->addWidget(cadreArrets, n / 2, 1);
+  Finir();
+}
 
-  auto* defilement = new QScrollArea;
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setWidget(contenu);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(8, 8, 8, 8);
-  l->addWidget(resume_);
-  l->addWidget(defilement, 1);
-  resize(1000, 860);
+FenetreResultats::FenetreResultats(ResultatsEtude etude, const QString& chemin, QWidget* parent)
+    : QWidget(parent, Qt::Window), sorte_(SorteResultats::Etude), etude_(std::move(etude)), chemin_(chemin) {
+  Preparer(QStringLiteral("Résultats d'étude"));
+  DessinerEtude();
+  Finir();
+}
+
+void FenetreResultats::DessinerEtude() {
+  const ResultatsEtude& r = etude_;
+  const QString fichier = QFileInfo(chemin_).fileName();
+  // Which axes are logarithmic, said once for all the charts.
+  QStringList logs;
+  bool cleLog = false;
+  for (const GraphiqueEtude& g : r.Graphiques()) {
+    cleLog = cleLog || g.X.Log;
+    if (g.Y.Log) logs << QStringLiteral("« %1 »").arg(Texte(g.Titre));
+  }
+  QString echelles;
+  if (cleLog && !logs.isEmpty())
+    echelles = QStringLiteral(" Échelle logarithmique pour les clés insérées, et pour l'axe vertical de %1.").arg(logs.join(" et de "));
+  else if (cleLog)
+    echelles = QStringLiteral(" Échelle logarithmique pour les clés insérées.");
+  if (r.NbLignes() == 0) {
+    resume_->setText(QStringLiteral("« %1 » : l'en-tête seul, aucune ligne d'étude.").arg(fichier));
+  } else {
+    resume_->setText(QStringLiteral("« %1 »%2 : %3 (%4, %5), %6.\nUne courbe par %7 ; chaque point est la moyenne sur "
+                                    "les graines, le chargement montre aussi l'écart du plus petit au plus grand.%8")
+                         .arg(fichier, r.Coupe() ? QStringLiteral(" est incomplet (sa dernière ligne est coupée)") : QString(),
+                              Pluriel(r.NbEtudes(), "étude"), Pluriel(r.NbCapacites(), "capacité"),
+                              Pluriel(r.NbGraines(), "graine"), Pluriel(r.NbLignes(), "ligne"),
+                              r.Groupes().size() > static_cast<size_t>(r.NbCapacites())
+                                  ? QStringLiteral("capacité, ordre et nombre de clients")
+                                  : QStringLiteral("capacité"),
+                              echelles));
+  }
+
+  for (const GraphiqueEtude& d : r.Graphiques()) {
+    GraphiqueResultats* g = Ajouter(Texte(d.Titre), Texte(d.Y.Titre), Texte(d.Nom));
+    QChart* c = g->chart();
+    QAbstractAxis* x = PoserAxe(c, d.X, Qt::Horizontal);
+    QAbstractAxis* y = PoserAxe(c, d.Y, Qt::Vertical);
+    for (const CourbeEtude& k : d.Courbes) {
+      const GroupeEtude& groupe = r.Groupes()[k.Groupe];
+      const QColor couleur = CouleurGroupe(k.Groupe);
+      if (k.Bande) {
+        auto* bas = new QLineSeries(c);
+        auto* haut = new QLineSeries(c);
+        for (const PointCourbe& p : k.Points) {
+          bas->append(p.X, p.Min);
+          haut->append(p.X, p.Max);
+        }
+        AjouterBande(c, haut, bas, Texte(k.Nom), couleur, x, y);
+      }
+      auto* courbe = new QLineSeries;
+      courbe->setName(Texte(k.Nom));
+      courbe->setPen(QPen(couleur, 2, k.Tirets ? Qt::DashLine : Qt::SolidLine));
+      // A study has a row every sample: its points shown only when few.
+      courbe->setPointsVisible(k.Points.size() <= 40);
+      courbe->setMarkerSize(5);
+      std::vector<std::pair<double, QString>> textes;
+      for (const PointCourbe& p : k.Points) {
+        courbe->append(p.X, p.Y);
+        textes.emplace_back(p.X, TextePointEtude(groupe, k, p));
+      }
+      Expliquer(courbe, std::move(textes), d.X.Log);
+      c->addSeries(courbe);
+      courbe->attachAxis(x);
+      courbe->attachAxis(y);
+      if (!k.EnLegende)
+        for (QLegendMarker* mk : c->legend()->markers(courbe)) mk->setVisible(false);
+    }
+    if (c->series().isEmpty()) c->legend()->hide();
+  }
+
+  // A new client's convergence, per curve.
+  std::vector<const GroupeEtude*> convergences;
+  for (const GroupeEtude& g : r.Groupes())
+    if (g.Convergence.Cles.N > 0) convergences.push_back(&g);
+  if (convergences.empty()) return;
+  auto* cadre = new QWidget;
+  auto* l = new QVBoxLayout(cadre);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* titre = new QLabel(QStringLiteral("Convergence d'un nouveau client (moyennes sur les graines)"));
+  titre->setFont(Police(12, true));
+  titre->setWordWrap(true);
+  convergence_ = new QTreeWidget;
+  convergence_->setObjectName(QStringLiteral("Convergence"));
+  convergence_->setRootIsDecorated(false);
+  convergence_->setHeaderLabels({QStringLiteral("Étude"), QStringLiteral("Graines"), QStringLiteral("Serveurs"),
+                                 QStringLiteral("Clés adressées"), QStringLiteral("Dernière correction à la clé"),
+                                 QStringLiteral("Corrections"), QStringLiteral("Noeuds de l'image")});
+  convergence_->headerItem()->setToolTip(
+      4, QStringLiteral("Le rang de la clé à laquelle l'image du nouveau client a été corrigée pour la dernière fois "
+                        "(0 : jamais) ; à partir de là, son image ne change plus."));
+  for (const GroupeEtude* g : convergences) {
+    const ConvergenceEtude& v = g->Convergence;
+    auto* ligne = new QTreeWidgetItem(convergence_, {Texte(g->Libelle), QString::number(v.Cles.N), Nombre(v.Serveurs.Moyenne),
+                                                     Nombre(v.Cles.Moyenne), Nombre(v.DerniereCorrection.Moyenne),
+                                                     Nombre(v.Corrections.Moyenne), Nombre(v.Noeuds.Moyenne)});
+    for (int k = 1; k < 7; ++k) ligne->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  for (int k = 0; k < 7; ++k) convergence_->resizeColumnToContents(k);
+  convergence_->header()->setStretchLastSection(false);
+  convergence_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  // As high as its rows.
+  convergence_->setFixedHeight(convergence_->header()->sizeHint().height() +
+                               static_cast<int>(convergences.size()) * convergence_->sizeHintForRow(0) +
+                               2 * convergence_->frameWidth() + 4);
+  l->addWidget(titre);
+  l->addWidget(convergence_, 1);
+  grille_->addWidget(cadre, static_cast<int>(graphiques_.size() + 1) / 2, 0, 1, 2);
 }
 
 GraphiqueResultats* FenetreResultats::Ajouter(const QString& titre, const QString& axeY, const QString& nom) {
@@ -440,14 +641,16 @@ void FenetreResultats::RemplirArrets() {
 
 FenetreResultats* OuvrirResultats(QWidget* parent, const QString& chemin) {
   try {
-    ResultatsExperience r = ResultatsExperience::Lire(chemin.toStdString());
+    const std::filesystem::path fichier = chemin.toStdString();
+    const SorteResultats sorte = SorteDuFichier(fichier);
     // Each new window over the main window, a step below and to the right
     // of the ones already open.
     int ouvertes = 0;
     if (parent)
       for (const FenetreResultats* autre : parent->findChildren<FenetreResultats*>(Qt::FindDirectChildrenOnly))
         ouvertes += autre->isVisible();
-    auto* f = new FenetreResultats(std::move(r), chemin, parent);
+    auto* f = sorte == SorteResultats::Etude ? new FenetreResultats(ResultatsEtude::Lire(fichier), chemin, parent)
+                                             : new FenetreResultats(ResultatsExperience::Lire(fichier), chemin, parent);
     f->setAttribute(Qt::WA_DeleteOnClose);
     // Made smaller rather than moved when the screen has not the room
     // for it at its place in the cascade.
@@ -473,9 +676,9 @@ FenetreResultats* OuvrirResultats(QWidget* parent, const QString& chemin) {
 }
 
 void DemanderResultats(QWidget* parent) {
-  const QString chemin = QFileDialog::getOpenFileName(parent, QStringLiteral("Ouvrir des résultats d'expérience"),
-                                                      QString(),
-                                                      QStringLiteral("Résultats d'expérience (*.csv);;Tous les fichiers (*)"));
+  const QString chemin = QFileDialog::getOpenFileName(
+      parent, QStringLiteral("Ouvrir des résultats d'expérience"), QString(),
+      QStringLiteral("Résultats d'expérience ou d'étude (*.csv);;Tous les fichiers (*)"));
   if (!chemin.isEmpty()) OuvrirResultats(parent, chemin);
 }
 
@@ -504,16 +707,59 @@ class Coin : public QObject {
   QWidget* sous_;
 };
 
+// Opens the local files dropped on a window as results.
+class Depots : public QObject {
+ public:
+  explicit Depots(QWidget* w) : QObject(w), fenetre_(w) {
+    setObjectName(QStringLiteral("DepotsResultats"));
+    w->setAcceptDrops(true);
+    w->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+      auto* d = static_cast<QDragMoveEvent*>(e);
+      if (Fichiers(d->mimeData()).isEmpty()) return false;
+      d->acceptProposedAction();
+      return true;
+    }
+    if (e->type() != QEvent::Drop) return false;
+    auto* d = static_cast<QDropEvent*>(e);
+    const QStringList fichiers = Fichiers(d->mimeData());
+    if (fichiers.isEmpty()) return false;
+    d->acceptProposedAction();
+    // A results window's new ones go over the window it stands over.
+    QWidget* hote = qobject_cast<FenetreResultats*>(fenetre_) ? fenetre_->parentWidget() : fenetre_;
+    for (const QString& f : fichiers) OuvrirResultats(hote, f);
+    return true;
+  }
+
+ private:
+  static QStringList Fichiers(const QMimeData* m) {
+    QStringList r;
+    if (m && m->hasUrls())
+      for (const QUrl& u : m->urls())
+        if (u.isLocalFile()) r << u.toLocalFile();
+    return r;
+  }
+  QWidget* fenetre_;
+};
+
 }  // namespace
+
+void AccepterDepotsResultats(QWidget* w) {
+  if (!w->findChild<QObject*>(QStringLiteral("DepotsResultats"), Qt::FindDirectChildrenOnly)) new Depots(w);
+}
 
 QToolButton* AjouterBoutonResultats(QWidget* onglet, QWidget* sous) {
   auto* bouton = new QToolButton(onglet);
   bouton->setText(QStringLiteral("Ouvrir des résultats d'expérience…"));
   bouton->setObjectName(QStringLiteral("BoutonResultats"));
-  bouton->setToolTip(QStringLiteral("Dessiner le fichier CSV d'une série d'expériences (balsorine-cli experience)"));
+  bouton->setToolTip(QStringLiteral("Dessiner le fichier CSV d'une série d'expériences (balsorine-cli experience) ou d'études (balsorine-cli etude)"));
   bouton->setFont(Police(11));
   QObject::connect(bouton, &QToolButton::clicked, onglet, [onglet] { DemanderResultats(onglet->window()); });
   new Coin(bouton, sous);
+  // The window the tab stands in, once the window is built.
+  QTimer::singleShot(0, onglet, [onglet] { AccepterDepotsResultats(onglet->window()); });
   return bouton;
 }
 

@@ -23,6 +23,7 @@
 #include "modeles/controleur_runs.h"
 #include "modeles/croissance_modele.h"
 #include "modeles/lettres_partition.h"
+#include "modeles/resultats_etude.h"
 #include "modeles/resultats_experience.h"
 #include "runs/chemin.h"
 #include "runs/convergence.h"
@@ -495,11 +496,73 @@ ordered_json Resumer(const balsorine::Resume& m) {
   return {{"n", m.N}, {"moyenne", m.Moyenne}, {"min", m.Min}, {"max", m.Max}};
 }
 
-ordered_json Resultats(const ordered_json& d) {
+// A study's CSV: its curves per capacity and its charts, laid out by the
+// model (axes, marks, the points drawn), for the page to scale to pixels.
+ordered_json Etude(const ResultatsEtude& r) {
+  static constexpr const char* NomsMesures[NbMesuresEtude] = {"chargement", "messages",     "lectures", "ecritures",
+                                                              "corrections", "imageMoyenne", "imageMax", "serveurs"};
+  ordered_json groupes = ordered_json::array();
+  for (const GroupeEtude& g : r.Groupes()) {
+    ordered_json points = ordered_json::array();
+    for (const PointEtude& p : g.Points) {
+      ordered_json mesures = ordered_json::object();
+      for (int m = 0; m < NbMesuresEtude; ++m) mesures[NomsMesures[m]] = Resumer(p.Mesures[static_cast<size_t>(m)]);
+      points.push_back({{"cles", p.Cles}, {"mesures", mesures}});
+    }
+    const ConvergenceEtude& c = g.Convergence;
+    ordered_json convergence =
+        c.Cles.N == 0 ? ordered_json() : ordered_json{{"serveurs", Resumer(c.Serveurs)}, {"cles", Resumer(c.Cles)},
+                                                      {"derniereCorrection", Resumer(c.DerniereCorrection)},
+                                                      {"corrections", Resumer(c.Corrections)}, {"noeuds", Resumer(c.Noeuds)}};
+    groupes.push_back({{"capacite", g.Capacite},
+                       {"ordre", g.Ordre},
+                       {"clients", g.Clients},
+                       {"graines", g.Graines},
+                       {"libelle", g.Libelle},
+                       {"points", points},
+                       {"convergence", convergence}});
+  }
+  const auto axe = [](const AxeEtude& a) {
+    return ordered_json{{"titre", a.Titre}, {"log", a.Log}, {"min", a.Min}, {"max", a.Max}, {"graduations", a.Graduations}};
+  };
+  ordered_json graphiques = ordered_json::array();
+  for (const GraphiqueEtude& g : r.Graphiques()) {
+    ordered_json courbes = ordered_json::array();
+    for (const CourbeEtude& k : g.Courbes) {
+      ordered_json points = ordered_json::array();
+      for (const PointCourbe& p : k.Points) points.push_back({p.X, p.Y, p.Min, p.Max, p.N, p.Point});
+      courbes.push_back({{"groupe", k.Groupe},
+                         {"mesure", NomsMesures[static_cast<size_t>(k.Mesure)]},
+                         {"nom", k.Nom},
+                         {"tirets", k.Tirets},
+                         {"bande", k.Bande},
+                         {"enLegende", k.EnLegende},
+                         {"points", points}});
+    }
+    graphiques.push_back({{"titre", g.Titre}, {"nom", g.Nom}, {"x", axe(g.X)}, {"y", axe(g.Y)}, {"courbes", courbes}});
+  }
+  return {{"ok", true},
+          {"sorte", "etude"},
+          {"nbLignes", r.NbLignes()},
+          {"nbEtudes", r.NbEtudes()},
+          {"nbCapacites", r.NbCapacites()},
+          {"nbGraines", r.NbGraines()},
+          {"coupe", r.Coupe()},
+          {"groupes", groupes},
+          {"graphiques", graphiques}};
+}
+
+// "etude": a study's CSV only; "resultats": an experiment's or a study's,
+// told by its header.
+ordered_json Resultats(const ordered_json& d, bool etudeSeule) {
+  const std::string nomDonne = Texte(d, "nom");
+  const std::string nom = nomDonne.empty() ? "résultats.csv" : nomDonne;
+  const std::string contenu = Texte(d, "contenu");
   ResultatsExperience r;
   try {
-    const std::string nom = Texte(d, "nom");
-    r = ResultatsExperience::Analyser(Texte(d, "contenu"), nom.empty() ? "résultats.csv" : nom);
+    if (etudeSeule || SorteDuContenu(contenu, nom) == SorteResultats::Etude)
+      return Etude(ResultatsEtude::Analyser(contenu, nom));
+    r = ResultatsExperience::Analyser(contenu, nom);
   } catch (const ErreurResultats& e) {
     throw Erreur(e.what());
   }
@@ -523,6 +586,7 @@ ordered_json Resultats(const ordered_json& d) {
     arrets.push_back({{"statut", a.Statut}, {"cellules", cellules}});
   }
   return {{"ok", true},
+          {"sorte", "experience"},
           {"avecConvergence", r.AvecConvergence()},
           {"nbCellules", r.NbCellules()},
           {"nbArretees", r.NbArretees()},
@@ -549,7 +613,8 @@ ordered_json Traiter(const ordered_json& d) {
   if (action == "partition") return Partition();
   if (action == "lettres") return {{"ok", true}, {"lettres", Lettres()}};
   if (action == "courbe") return {{"ok", true}, {"points", Courbe()}, {"clesLues", Etat.Compteurs.NbClesInserees}};
-  if (action == "resultats") return Resultats(d);
+  if (action == "resultats") return Resultats(d, false);
+  if (action == "etude") return Resultats(d, true);
   throw Erreur("Demande inconnue : « " + action + " ».");
 }
 

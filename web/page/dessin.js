@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the page, drawn in SVG from what the engine's models
 // give: the message chart and the two images of "Chemin d'une clé", the
-// partition strip and the curves of "Graphiques" and of the experiment
-// results. Nothing here decides where a lane, a node or a segment goes:
+// partition strip and the curves of "Graphiques" and of the experiment and
+// study results. Nothing here decides where a lane, a node or a segment goes:
 // the models place them, these functions only scale them to pixels.
 //
 // Each picture can be saved as SVG (its own text) or PNG (the SVG drawn
@@ -17,6 +17,8 @@ const CouleursServeurs = ['#4285d6', '#e67e22', '#2ea05a', '#c83c46', '#8e5ac8',
   '#78823c', '#5a6e8c'];
 const Remplissage = ['#dee4ee', '#b2caf3', '#7aa2e8', '#467ad6', '#1c4aaa'];
 export const CouleursOrdres = ['#2560d8', '#e67e22', '#2ea05a'];
+// One colour per curve of studies (per capacity), as the window's.
+export const CouleursGroupes = ['#2560d8', '#c84030', '#228b54', '#8e5ac8', '#e67e22', '#1eaaaa', '#78823c', '#dc5aa0'];
 const Police = 'DejaVu Sans, Verdana, sans-serif';
 
 export function couleurServeur(n) { return n < 0 ? '#fafafa' : CouleursServeurs[n % CouleursServeurs.length]; }
@@ -245,6 +247,79 @@ export function dessinerCourbes({ titre, axeX, axeY, series, phrase, largeur = 5
     }
   }
   if (phrase) texte(svg, g0 + 8, h0 + 16, phrase, { 'font-size': 11, fill: '#465064' });
+  return svg;
+}
+
+// A line chart on axes laid out by a model (the charts of studies): each
+// axis {titre, log, min, max, graduations}, linear or logarithmic (base
+// 10); the marks are the model's, the 2 to 9 of each decade drawn fainter
+// on a logarithmic axis. Series as for dessinerCourbes, plus enLegende
+// (false: drawn, not named in the legend).
+
+function nombreAxe(v) {
+  if (Number.isInteger(v)) return String(v);
+  const decimales = Math.min(6, Math.max(1, -Math.floor(Math.log10(Math.abs(v)))));
+  return v.toFixed(decimales).replace('.', ',');
+}
+
+function echelle(axe, debut, fin) {
+  if (axe.log) {
+    const a = Math.log10(axe.min), b = Math.log10(axe.max);
+    return (v) => debut + ((Math.log10(v) - a) / (b - a)) * (fin - debut);
+  }
+  return (v) => debut + ((v - axe.min) / (axe.max - axe.min)) * (fin - debut);
+}
+
+// The 2 to 9 of each decade inside the axis.
+function intermediaires(axe) {
+  const r = [];
+  if (!axe.log) return r;
+  for (let p = axe.min; p < axe.max; p *= 10)
+    for (let k = 2; k <= 9; k++) if (p * k < axe.max) r.push(p * k);
+  return r;
+}
+
+export function dessinerCourbesAxes({ titre, x, y, series, largeur = 600, hauteur = 320 }) {
+  const legende = series.some((s) => s.nom && s.enLegende !== false);
+  const svg = svgDe(largeur, hauteur, titre);
+  const g0 = 62, d0 = largeur - (legende ? 150 : 16), h0 = 30, b0 = hauteur - 44;
+  texte(svg, largeur / 2, 18, titre, { 'text-anchor': 'middle', 'font-weight': 'bold', 'font-size': 12.5 });
+  const X = echelle(x, g0, d0), Y = echelle(y, b0, h0);
+  el('rect', { x: g0, y: h0, width: d0 - g0, height: b0 - h0, fill: '#ffffff', stroke: '#96a0b4' }, svg);
+  for (const v of intermediaires(x)) el('line', { x1: X(v), y1: h0, x2: X(v), y2: b0, stroke: '#f2f4f8', class: 'intermediaire' }, svg);
+  for (const v of intermediaires(y)) el('line', { x1: g0, y1: Y(v), x2: d0, y2: Y(v), stroke: '#f2f4f8', class: 'intermediaire' }, svg);
+  for (const v of y.graduations) {
+    el('line', { x1: g0, y1: Y(v), x2: d0, y2: Y(v), stroke: '#e4e8f0' }, svg);
+    texte(svg, g0 - 5, Y(v) + 3.5, nombreAxe(v), { 'text-anchor': 'end', 'font-size': 10, fill: '#505a6e', class: 'graduation-y' });
+  }
+  for (const v of x.graduations) {
+    el('line', { x1: X(v), y1: h0, x2: X(v), y2: b0, stroke: '#e4e8f0' }, svg);
+    texte(svg, X(v), b0 + 14, nombreAxe(v), { 'text-anchor': 'middle', 'font-size': 10, fill: '#505a6e', class: 'graduation-x' });
+  }
+  texte(svg, (g0 + d0) / 2, hauteur - 10, x.titre, { 'text-anchor': 'middle', 'font-size': 11 });
+  texte(svg, 14, (h0 + b0) / 2, y.titre, { 'text-anchor': 'middle', 'font-size': 11, transform: `rotate(-90 14 ${(h0 + b0) / 2})` });
+  let ligneLegende = 0;
+  for (const s of series) {
+    if (s.bande && s.bande.length) {
+      const haut = s.bande.map(([px, , max]) => `${X(px)},${Y(max)}`);
+      const bas = s.bande.slice().reverse().map(([px, min]) => `${X(px)},${Y(min)}`);
+      el('polygon', { points: [...haut, ...bas].join(' '), fill: s.couleur, 'fill-opacity': 0.2, stroke: s.couleur, 'stroke-opacity': 0.5, class: 'bande' }, svg);
+    }
+    if (!s.points.length) continue;
+    el('polyline', { points: s.points.map(([px, py]) => `${X(px)},${Y(py)}`).join(' '), fill: 'none', stroke: s.couleur,
+      'stroke-width': 2, 'stroke-dasharray': s.tirets ? '6 4' : 'none', class: 'courbe', 'data-nom': s.nom }, svg);
+    // A point for each row: a mark when they are few, else an invisible
+    // target for its text under the mouse (up to a thousand).
+    const peu = s.points.length < 40;
+    if (s.points.length <= 1000) for (const [px, py] of s.points)
+      el('circle', { cx: X(px), cy: Y(py), r: peu ? 2.5 : 3, fill: s.couleur, 'fill-opacity': peu ? 1 : 0 }, svg).append(
+        Object.assign(el('title'), { textContent: s.infobulle ? s.infobulle(px, py) : `${px} ; ${py}` }));
+    if (legende && s.nom && s.enLegende !== false) {
+      const ly = h0 + 10 + ligneLegende++ * 18;
+      el('line', { x1: d0 + 10, y1: ly, x2: d0 + 30, y2: ly, stroke: s.couleur, 'stroke-width': 2, 'stroke-dasharray': s.tirets ? '6 4' : 'none' }, svg);
+      texte(svg, d0 + 35, ly + 4, s.nom, { 'font-size': 10.5, class: 'legende' });
+    }
+  }
   return svg;
 }
 

@@ -7,8 +7,8 @@
 
 import { SourceDistante, SourceLignes, SourceOctets, VueTexte } from './vue_texte.js';
 import {
-  CouleursOrdres, blobPng, dessinerArbre, dessinerCourbes, dessinerDiagramme, dessinerPartition, dessinerPhrase,
-  texteSvg, xRemarquable, yEtape,
+  CouleursOrdres, CouleursGroupes, blobPng, dessinerArbre, dessinerCourbes, dessinerCourbesAxes, dessinerDiagramme,
+  dessinerPartition, dessinerPhrase, texteSvg, xRemarquable, yEtape,
 } from './dessin.js';
 
 const $ = (id) => document.getElementById(id);
@@ -914,7 +914,8 @@ $('LectureChemin').addEventListener('click', () => {
 });
 
 // ---------------------------------------------------------------------------
-// « Résultats d'expérience »: a CSV of balsorine-cli experience / fusionner.
+// « Résultats d'expérience »: a CSV of balsorine-cli experience / fusionner,
+// or of studies (balsorine-cli etude), told apart by the engine.
 
 const mesures = [
   { cle: 'chargement', titre: 'Chargement des serveurs', axe: 'Chargement (%)', bande: true },
@@ -955,6 +956,19 @@ function seriesDe(r, m) {
   return series;
 }
 
+// A chart's frame in the results' grid: its title, its SVG and PNG
+// buttons (the files named nomFichier.svg/.png), the place of its picture.
+function cadreResultat(grille, id, titre, nomFichier) {
+  const cadre = document.createElement('div');
+  cadre.className = 'image-titree';
+  cadre.innerHTML = `<div class="barre-image"><span class="titre-image"></span>
+    <button type="button" class="svg" data-image="${id}">SVG</button><button type="button" class="png" data-image="${id}">PNG</button></div>
+    <div id="${id}" class="dessin defile"></div>`;
+  cadre.querySelector('.titre-image').textContent = titre;
+  grille.append(cadre);
+  nomsImages[id] = nomFichier;
+}
+
 function grouperGraines(graines) {
   const g = [...graines].sort((a, b) => a - b);
   const parts = [];
@@ -985,6 +999,8 @@ async function ouvrirResultats(fichier) {
     return;
   }
   const nom = fichier.name;
+  $('Convergence').hidden = true;
+  if (r.sorte === 'etude') { montrerEtude(r, nom); return; }
   $('Resume').textContent = r.nbCellules === 0 ? `« ${nom} » : aucune cellule.`
     : `« ${nom} » : ${pluriel(r.nbCellules, 'cellule')} (${pluriel(r.nbValeursCles, 'nombre')} de clés × ${pluriel(r.nbOrdres, 'ordre')} × ${pluriel(r.nbGraines, 'graine')}) ; ${pluriel(r.nbCellules - r.nbArretees, 'aboutie')}, ${pluriel(r.nbArretees, 'arrêtée')}.\n` +
       'Chaque point est la moyenne sur les graines dont l\'étape a abouti ; le chargement montre aussi l\'écart du plus petit au plus grand.';
@@ -994,14 +1010,7 @@ async function ouvrirResultats(fichier) {
   for (const m of mesures) {
     if (m.convergence && !r.avecConvergence) continue;
     const id = `Resultats-${m.cle}`;
-    const cadre = document.createElement('div');
-    cadre.className = 'image-titree';
-    cadre.innerHTML = `<div class="barre-image"><span class="titre-image"></span>
-      <button type="button" class="svg" data-image="${id}">SVG</button><button type="button" class="png" data-image="${id}">PNG</button></div>
-      <div id="${id}" class="dessin defile"></div>`;
-    cadre.querySelector('.titre-image').textContent = m.titre;
-    grille.append(cadre);
-    nomsImages[id] = `${base}_${m.cle === 'multicastsParMille' ? 'multicasts' : m.cle === 'convTransformations' ? 'convergence' : m.cle}`;
+    cadreResultat(grille, id, m.titre, `${base}_${m.cle === 'multicastsParMille' ? 'multicasts' : m.cle === 'convTransformations' ? 'convergence' : m.cle}`);
     const series = seriesDe(r, m);
     // The band of the load: drawn under its curve, not in the legend.
     poser(id, dessinerCourbes({ titre: m.titre, axeX: 'Nombre de clés', axeY: m.axe, series, largeur: 600, hauteur: 320 }));
@@ -1040,6 +1049,64 @@ async function ouvrirResultats(fichier) {
     }
   }
   arrets.hidden = r.arrets.length === 0;
+}
+
+// A whole number as such, else 2 decimals with a comma.
+function nombreEntierOuFr(x) { return Number.isInteger(x) ? String(x) : nombreFr(x); }
+
+// What a point of a study's curve stands for, as the window says it.
+function infobulleEtude(groupe, courbe, [x, y, min, max, n, indice]) {
+  let t = `${x} clés insérées, ${courbe.nom}\nmoyenne ${nombreFr(y)} sur ${pluriel(n, 'graine')}`;
+  if (n > 1) t += ` (de ${nombreFr(min)} à ${nombreFr(max)})`;
+  if (courbe.mesure === 'messages') {
+    const m = groupe.points[indice].mesures;
+    t += `\nlectures ${nombreFr(m.lectures.moyenne)}, écritures ${nombreFr(m.ecritures.moyenne)}`;
+  }
+  return t;
+}
+
+// The charts of studies, as the engine's model lays them out: axes, marks,
+// curves and points are its own; the page only scales them.
+function montrerEtude(r, nom) {
+  const cleLog = r.graphiques.some((g) => g.x.log);
+  const logs = r.graphiques.filter((g) => g.y.log).map((g) => `« ${g.titre} »`);
+  const echelles = cleLog && logs.length ? ` Échelle logarithmique pour les clés insérées, et pour l'axe vertical de ${logs.join(' et de ')}.`
+    : cleLog ? ' Échelle logarithmique pour les clés insérées.' : '';
+  const parCapacite = r.groupes.length > r.nbCapacites ? 'capacité, ordre et nombre de clients' : 'capacité';
+  $('Resume').textContent = r.nbLignes === 0 ? `« ${nom} » : l'en-tête seul, aucune ligne d'étude.`
+    : `« ${nom} »${r.coupe ? ' est incomplet (sa dernière ligne est coupée)' : ''} : ${pluriel(r.nbEtudes, 'étude')} (${pluriel(r.nbCapacites, 'capacité')}, ${pluriel(r.nbGraines, 'graine')}), ${pluriel(r.nbLignes, 'ligne')}.\n` +
+      `Une courbe par ${parCapacite} ; chaque point est la moyenne sur les graines, le chargement montre aussi l'écart du plus petit au plus grand.${echelles}`;
+  const grille = $('GraphiquesResultats');
+  grille.replaceChildren();
+  const base = nom.replace(/\.[^.]*$/, '');
+  for (const g of r.graphiques) {
+    const id = `Etude-${g.nom}`;
+    cadreResultat(grille, id, g.titre, `${base}_${g.nom}`);
+    const series = g.courbes.map((c) => ({
+      nom: c.nom, couleur: CouleursGroupes[c.groupe % CouleursGroupes.length], tirets: c.tirets, enLegende: c.enLegende,
+      points: c.points.map(([x, y]) => [x, y]),
+      bande: c.bande ? c.points.map(([x, , min, max]) => [x, min, max]) : null,
+      infobulle: ((parX) => (x) => infobulleEtude(r.groupes[c.groupe], c, parX.get(x)))(new Map(c.points.map((p) => [p[0], p]))),
+    }));
+    poser(id, dessinerCourbesAxes({ titre: g.titre, x: g.x, y: g.y, series, largeur: 600, hauteur: 320 }));
+  }
+  $('TitreArrets').textContent = '';
+  $('Arrets').hidden = true;
+  const convergences = r.groupes.filter((g) => g.convergence);
+  const corps = $('Convergence').tBodies[0];
+  corps.replaceChildren();
+  if (convergences.length) $('TitreArrets').textContent = 'Convergence d\'un nouveau client (moyennes sur les graines)';
+  for (const g of convergences) {
+    const v = g.convergence;
+    const tr = corps.insertRow();
+    tr.insertCell().textContent = g.libelle;
+    for (const x of [v.cles.n, v.serveurs.moyenne, v.cles.moyenne, v.derniereCorrection.moyenne, v.corrections.moyenne, v.noeuds.moyenne]) {
+      const td = tr.insertCell();
+      td.className = 'nombre';
+      td.textContent = nombreEntierOuFr(x);
+    }
+  }
+  $('Convergence').hidden = convergences.length === 0;
 }
 
 $('ChoixResultats').addEventListener('change', async (e) => {
