@@ -2,7 +2,6 @@
 #include "modeles/croissance_modele.h"
 
 #include <algorithm>
-#include <map>
 
 #include "engine/limites.h"
 #include "runs/croissance.h"
@@ -15,13 +14,19 @@ void ModeleCroissance::Charger(std::vector<TEtapeCroissance> etapes, const std::
   nbLignes_ = static_cast<int>(cles.size());
   for (const TEtapeCroissance& e : etapes_)
     if (marques_.empty() || marques_.back() != e.Ligne) marques_.push_back(e.Ligne);
-  std::map<std::string, int> premiere;
-  for (size_t i = 0; i < cles.size(); ++i) premiere.emplace(cles[i], static_cast<int>(i) + 1);
-  cles_.reserve(premiere.size());
-  premiereLigne_.reserve(premiere.size());
-  for (const auto& [cle, ligne] : premiere) {
+  // The lines sorted by key, then by line: the first of each run of equal
+  // keys is where that key is first inserted.
+  std::vector<int> ordre(cles.size());
+  for (size_t i = 0; i < ordre.size(); ++i) ordre[i] = static_cast<int>(i);
+  std::sort(ordre.begin(), ordre.end(), [&cles](int a, int b) {
+    const int c = cles[static_cast<size_t>(a)].compare(cles[static_cast<size_t>(b)]);
+    return c != 0 ? c < 0 : a < b;
+  });
+  for (int i : ordre) {
+    const std::string& cle = cles[static_cast<size_t>(i)];
+    if (!cles_.empty() && cles_.back() == cle) continue;
     cles_.push_back(cle);
-    premiereLigne_.push_back(ligne);
+    premiereLigne_.push_back(i + 1);
   }
 }
 

@@ -284,20 +284,16 @@ void OngletChemin::ActiverApresExecution() {
   Invalider();
   clients_ = NbClientsExecution;
   for (int c = 1; c <= clients_; ++c) Clients->addItem(QString::number(c), c);
-  try {
-    std::vector<std::string> cles = ClesDuFichierDonnees();
-    std::sort(cles.begin(), cles.end());
-    cles.erase(std::unique(cles.begin(), cles.end()), cles.end());
-    QStringList liste;
-    liste.reserve(static_cast<qsizetype>(cles.size()));
-    for (const std::string& k : cles) liste.append(Texte(k));
-    ClesFichier->setStringList(liste);
-  } catch (const std::exception&) {
-    // The keys can still be typed.
-  }
-  Cle->setCurrentIndex(Cle->count() > 0 ? 0 : -1);
   Diagramme->Vider(QStringLiteral("Choisissez un client et une clé, puis « Suivre »."));
   Activer(true);
+}
+
+void OngletChemin::FixerCles(const std::vector<std::string>& cles) {
+  QStringList liste;
+  liste.reserve(static_cast<qsizetype>(cles.size()));
+  for (const std::string& k : cles) liste.append(Texte(k));
+  ClesFichier->setStringList(liste);
+  Cle->setCurrentIndex(Cle->count() > 0 ? 0 : -1);
 }
 
 void OngletChemin::ActiverApresConvergence() {

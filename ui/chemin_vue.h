@@ -28,6 +28,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/types.h"
 #include "ui/chemin_arbre.h"
@@ -54,6 +56,10 @@ class OngletChemin : public QWidget {
   void ActiverApresExecution();
   void ActiverApresConvergence();
   void Invalider();
+  // The keys of the data file for the chooser, ascending, each once (the
+  // window reads them once for this and the time slider); none when the
+  // file could not be read: they can still be typed.
+  void FixerCles(const std::vector<std::string>& cles);
 
   // Follows the key typed for the client chosen. Errors (a key that is not
   // made of letters, a block file that cannot be read) go to the

@@ -321,12 +321,17 @@ void TForm1::MontrerPartition(bool runAbouti) {
     PaintBox1->Vider(QStringLiteral("La dernière exécution n'a pas abouti : pas de partition à montrer."));
     return;
   }
-  try {
-    PaintBox1->Montrer(LirePartition());
-    Croissance1->Recaler();
-  } catch (const std::exception& e) {
-    PaintBox1->Vider(QStringLiteral("La partition n'a pas pu être lue : %1").arg(Texte(e.what())));
-  }
+  // The block file is read when the picture is first painted or asked for:
+  // the servers stay as the run left them until the next execution, which
+  // gives the picture anew.
+  Croissance1->Recaler();
+  PaintBox1->Differer([vue = PaintBox1] {
+    try {
+      vue->Montrer(LirePartition());
+    } catch (const std::exception& e) {
+      vue->Vider(QStringLiteral("La partition n'a pas pu être lue : %1").arg(Texte(e.what())));
+    }
+  });
 }
 
 void TForm1::MontrerConvergence(bool runAbouti) {
@@ -354,7 +359,9 @@ void TForm1::DebutProgression(int n) {
   BarreProgression->setRange(0, n);
   BarreProgression->setValue(0);
   pasProgression_ = 0;
-  chronoProgression_.invalidate();
+  // The first frame comes a frame after the start, not at the first key:
+  // a short generation is shown once, at its end.
+  chronoProgression_.start();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   sablierProgression_ = true;
 }
@@ -505,6 +512,9 @@ void TForm1::MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> eta
   } catch (const std::exception& e) {
     Croissance1->Vider(QStringLiteral("Croissance du fichier illisible : %1").arg(Texte(e.what())));
   }
+  // The keys of the data file are read once, for the slider and for the
+  // key chooser of « Chemin d'une clé », which lists them sorted.
+  Chemin1->FixerCles(Croissance1->Modele().ClesDistinctes());
 }
 
 void TForm1::BitBtn3Click() {

@@ -253,13 +253,14 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void MontrerBoutons();
   void ViderLignes(bool repeindre);
   // The pictures of "Graphiques" after a run: the partition read from the
-  // block file, the curve from the convergence lines of "d_notes.pas"; a
-  // sentence instead when the run did not complete or the file cannot be
-  // read.
+  // block file (when the picture is first painted or asked for), the curve
+  // from the convergence lines of "d_notes.pas"; a sentence instead when
+  // the run did not complete or the file cannot be read.
   void MontrerPartition(bool runAbouti);
   void MontrerConvergence(bool runAbouti);
   // The time slider after an execution run: its growth steps and the keys
-  // of its data file; a sentence when the run did not complete.
+  // of its data file, read once, which the key chooser of « Chemin d'une
+  // clé » lists too; a sentence when the run did not complete.
   void MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> etapes);
   // Before a run: the lock of the working folder, taken at the first run and
   // kept for the window's life. False, after an error box naming the folder,

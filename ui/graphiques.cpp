@@ -216,6 +216,7 @@ VuePartition::VuePartition(QWidget* parent) : QWidget(parent) {
 }
 
 void VuePartition::Montrer(std::vector<SegmentPartition> segments, const QString& titre) {
+  charger_ = nullptr;
   segments_ = std::move(segments);
   titre_ = titre.isEmpty() ? TitrePartition() : titre;
   serveurs_ = cles_ = sansCles_ = 0;
@@ -232,11 +233,26 @@ void VuePartition::Montrer(std::vector<SegmentPartition> segments, const QString
 }
 
 void VuePartition::Vider(const QString& phrase) {
+  charger_ = nullptr;
   segments_.clear();
   titre_ = TitrePartition();
   serveurs_ = cles_ = sansCles_ = 0;
   phrase_ = phrase;
   update();
+}
+
+void VuePartition::Differer(std::function<void()> charger) {
+  charger_ = std::move(charger);
+  update();
+}
+
+void VuePartition::Resoudre() const {
+  if (!charger_) return;
+  // Taken out first: the charger replaces the picture through Montrer or
+  // Vider, which drop it.
+  const std::function<void()> charger = std::move(charger_);
+  charger_ = nullptr;
+  charger();
 }
 
 QSize VuePartition::sizeHint() const { return QSize(680, 130); }
@@ -248,6 +264,7 @@ QRectF VuePartition::ZoneDessin() const {
 }
 
 void VuePartition::paintEvent(QPaintEvent*) {
+  Resoudre();
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
   QLinearGradient fond(0, 0, 0, height());
@@ -305,6 +322,7 @@ void VuePartition::paintEvent(QPaintEvent*) {
 
 bool VuePartition::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
+    Resoudre();
     auto* aide = static_cast<QHelpEvent*>(e);
     const QRectF bande = BandePartition(ZoneDessin());
     const int i = bande.contains(aide->pos()) ? SegmentSous(ZoneDessin(), segments_, aide->pos().x()) : -1;
@@ -338,6 +356,6 @@ void VuePartition::EnregistrerSous(const QString& format) {
   if (!chemin.isEmpty()) Enregistrer(chemin);
 }
 
-bool VuePartition::Enregistrer(const QString& chemin) { return EnregistrerPngOuSvg(this, chemin, titre_); }
+bool VuePartition::Enregistrer(const QString& chemin) { return EnregistrerPngOuSvg(this, chemin, Titre()); }
 
 }  // namespace balsorine

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "engine/etat.h"
@@ -81,10 +82,24 @@ class VuePartition : public QWidget {
   // when none is given: the partition of the block file).
   void Montrer(std::vector<SegmentPartition> segments, const QString& titre = QString());
   void Vider(const QString& phrase);
+  // The picture to come: charger, which calls Montrer or Vider, is called
+  // once, when the picture is first painted, saved or asked for; reading
+  // the block file after every run is not worth it while the tab is hidden.
+  // Montrer and Vider drop it.
+  void Differer(std::function<void()> charger);
 
-  const std::vector<SegmentPartition>& Segments() const { return segments_; }
-  const QString& Phrase() const { return phrase_; }
-  const QString& Titre() const { return titre_; }
+  const std::vector<SegmentPartition>& Segments() const {
+    Resoudre();
+    return segments_;
+  }
+  const QString& Phrase() const {
+    Resoudre();
+    return phrase_;
+  }
+  const QString& Titre() const {
+    Resoudre();
+    return titre_;
+  }
   QMenu* MenuImage() const { return menu_; }
   // Where DessinerPartition draws in the widget.
   QRectF ZoneDessin() const;
@@ -100,6 +115,10 @@ class VuePartition : public QWidget {
   bool event(QEvent* e) override;
 
  private:
+  // Runs the pending charger, if any.
+  void Resoudre() const;
+
+  mutable std::function<void()> charger_;
   std::vector<SegmentPartition> segments_;
   int serveurs_ = 0, cles_ = 0, sansCles_ = 0;
   QString phrase_;

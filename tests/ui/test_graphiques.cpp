@@ -115,6 +115,46 @@ TEST(Graphiques, DessinDeLaPartition) {
       }
 }
 
+// A deferred picture is read once, when it is painted or asked for; a
+// picture given meanwhile replaces it unread.
+TEST(Graphiques, PartitionDiffereeLueUneFois) {
+  const std::vector<SegmentPartition> segments = SegmentsDe(TroisServeurs());
+  int lectures = 0;
+  VuePartition vue;
+  vue.resize(600, 140);
+  const auto differer = [&] {
+    vue.Differer([&] {
+      ++lectures;
+      vue.Montrer(segments, QStringLiteral("lue"));
+    });
+  };
+  differer();
+  EXPECT_EQ(lectures, 0);
+  EXPECT_EQ(vue.Titre(), "lue");
+  EXPECT_EQ(vue.Segments().size(), segments.size());
+  EXPECT_TRUE(vue.Phrase().isEmpty());
+  EXPECT_EQ(lectures, 1);
+
+  differer();
+  vue.grab();  // painted
+  EXPECT_EQ(lectures, 2);
+  EXPECT_EQ(vue.Segments().size(), segments.size());
+  EXPECT_EQ(lectures, 2);
+
+  for (const bool montrer : {true, false}) {
+    differer();
+    if (montrer)
+      vue.Montrer({}, QStringLiteral("donnée"));
+    else
+      vue.Vider(QStringLiteral("vidée"));
+    vue.grab();
+    EXPECT_EQ(vue.Titre(), montrer ? "donnée" : "Partition de l'espace des clés");
+    EXPECT_EQ(vue.Phrase(), montrer ? "" : "vidée");
+    EXPECT_TRUE(vue.Segments().empty());
+    EXPECT_EQ(lectures, 2);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // In the window.
 
