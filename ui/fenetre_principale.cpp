@@ -357,7 +357,7 @@ void TForm1::ViderLignes(bool repeindre) {
 void TForm1::DebutProgression(int n) {
   Panneaux[1]->setText(QString::number(n));
   BarreProgression->setRange(0, n);
-  BarreProgression->setValue(0);
+  FixerBarre(0);
   pasProgression_ = 0;
   // The first frame comes a frame after the start, not at the first key:
   // a short generation is shown once, at its end.
@@ -369,23 +369,42 @@ void TForm1::DebutProgression(int n) {
 void TForm1::AvancerProgression() {
   ++pasProgression_;
   // A step is shown, and the window's events taken (input dropped), at
-  // most 60 times a second, and always at the last step: painting the bar
-  // for each of thousands of keys cost more than inserting them. The bar
-  // is repainted only when its filled part grows by a pixel.
+  // most 60 times a second: painting the bar for each of thousands of keys
+  // cost more than inserting them. The bar is repainted only when its
+  // filled part grows by a pixel. The last step is painted by
+  // FinProgression, before its pause.
   const int n = BarreProgression->maximum();
+  if (pasProgression_ >= n) {
+    FixerBarre(n);
+    return;
+  }
   constexpr qint64 Trame = 1'000'000'000 / 60;
-  if (pasProgression_ < n && chronoProgression_.isValid() && chronoProgression_.nsecsElapsed() < Trame) return;
+  if (chronoProgression_.isValid() && chronoProgression_.nsecsElapsed() < Trame) return;
   chronoProgression_.start();
   const auto pixel = [n, largeur = BarreProgression->contentsRect().width()](int pas) {
     return n > 0 ? static_cast<qint64>(pas) * largeur / n : 0;
   };
-  if (pixel(pasProgression_) != pixel(BarreProgression->value())) BarreProgression->setValue(pasProgression_);
+  if (pixel(pasProgression_) != pixel(BarreProgression->value())) FixerBarre(pasProgression_);
   QCoreApplication::processEvents();
 }
 
+void TForm1::FixerBarre(int valeur) {
+  // The bar repaints itself at once when what it shows changes, and with it
+  // every part of the window waiting to be painted: the bar is painted
+  // with the window instead, when its events are taken.
+  BarreProgression->setUpdatesEnabled(false);
+  BarreProgression->setValue(valeur);
+  BarreProgression->setUpdatesEnabled(true);
+}
+
 void TForm1::FinProgression() {
-  if (DelaiFinProgression > 0) QThread::msleep(static_cast<unsigned long>(DelaiFinProgression));
-  BarreProgression->setValue(0);
+  if (DelaiFinProgression > 0) {
+    // The bar as the generation left it, and the window, seen during the
+    // pause; without a pause the window is painted once the run returns.
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(DelaiFinProgression));
+  }
+  FixerBarre(0);
   if (sablierProgression_) {
     sablierProgression_ = false;
     QApplication::restoreOverrideCursor();

@@ -252,6 +252,8 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // The follow-up buttons as the controller has them.
   void MontrerBoutons();
   void ViderLignes(bool repeindre);
+  // The progress bar's value, painted with the rest of the window.
+  void FixerBarre(int valeur);
   // The pictures of "Graphiques" after a run: the partition read from the
   // block file (when the picture is first painted or asked for), the curve
   // from the convergence lines of "d_notes.pas"; a sentence instead when
