@@ -125,10 +125,35 @@ VueConvergence::VueConvergence(QWidget* parent) : QChartView(parent) {
   setMinimumHeight(160);
   connect(graphique, &QChart::plotAreaChanged, this, [this] { PlacerPhrase(); });
   menu_ = MenuPngSvg(this, [this](const QString& format) { EnregistrerSous(format); });
-  Vider(QStringLiteral("Pas encore de convergence : cliquez sur « Convergence » après une exécution."));
+  ViderMaintenant(QStringLiteral("Pas encore de convergence : cliquez sur « Convergence » après une exécution."));
+}
+
+void VueConvergence::Differer(std::function<void()> travail) {
+  enAttente_ = std::move(travail);
+  if (isVisible()) Resoudre();
+}
+
+void VueConvergence::Resoudre() const {
+  if (!enAttente_) return;
+  const std::function<void()> travail = std::move(enAttente_);
+  enAttente_ = nullptr;
+  travail();
+}
+
+void VueConvergence::showEvent(QShowEvent* e) {
+  Resoudre();
+  QChartView::showEvent(e);
 }
 
 void VueConvergence::Montrer(const std::vector<PointConvergence>& points, int clesLues) {
+  Differer([this, points, clesLues] { MontrerMaintenant(points, clesLues); });
+}
+
+void VueConvergence::Vider(const QString& phrase) {
+  Differer([this, phrase] { ViderMaintenant(phrase); });
+}
+
+void VueConvergence::MontrerMaintenant(const std::vector<PointConvergence>& points, int clesLues) {
   QList<QPointF> xy;
   int noeuds = 2;
   for (const PointConvergence& p : points) {
@@ -165,7 +190,7 @@ void VueConvergence::Montrer(const std::vector<PointConvergence>& points, int cl
   PlacerPhrase();
 }
 
-void VueConvergence::Vider(const QString& phrase) {
+void VueConvergence::ViderMaintenant(const QString& phrase) {
   courbe_->clear();
   palier_->clear();
   axeX_->setRange(0, 100);
@@ -177,7 +202,10 @@ void VueConvergence::Vider(const QString& phrase) {
   PlacerPhrase();
 }
 
-QString VueConvergence::Phrase() const { return phrase_->text(); }
+QString VueConvergence::Phrase() const {
+  Resoudre();
+  return phrase_->text();
+}
 
 void VueConvergence::PlacerPhrase() {
   const QRectF zone = chart()->plotArea();
@@ -196,6 +224,7 @@ void VueConvergence::EnregistrerSous(const QString& format) {
 }
 
 bool VueConvergence::Enregistrer(const QString& chemin) {
+  Resoudre();
   return EnregistrerPngOuSvg(this, chemin, chart()->title());
 }
 

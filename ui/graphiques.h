@@ -47,8 +47,14 @@ class VueConvergence : public QChartView {
   void Montrer(const std::vector<PointConvergence>& points, int clesLues);
   // No curve; the sentence says why.
   void Vider(const QString& phrase);
+  // While the view is hidden, Montrer and Vider are carried out when it is
+  // shown, saved, or its curve or sentence asked for: the chart lays out
+  // its axes at once, which costs more than the runs it follows.
 
-  QLineSeries* Courbe() const { return courbe_; }
+  QLineSeries* Courbe() const {
+    Resoudre();
+    return courbe_;
+  }
   QString Phrase() const;
   QMenu* MenuImage() const { return menu_; }
 
@@ -61,10 +67,17 @@ class VueConvergence : public QChartView {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void PlacerPhrase();
+  void MontrerMaintenant(const std::vector<PointConvergence>& points, int clesLues);
+  void ViderMaintenant(const QString& phrase);
+  // Carries out the pending Montrer or Vider, if any.
+  void Resoudre() const;
+  void Differer(std::function<void()> travail);
 
+  mutable std::function<void()> enAttente_;
   QLineSeries* courbe_;
   QLineSeries* palier_;  // the image as it stays up to the end of the file
   QValueAxis* axeX_;

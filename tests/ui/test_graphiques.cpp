@@ -249,6 +249,24 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   EXPECT_TRUE(ui.Chart1->Phrase().isEmpty());
 }
 
+// While the tab is hidden the chart is brought up to date when it is shown
+// (or its curve asked for), then at once while it is in view.
+TEST_F(GraphiquesTest, CourbeMiseAJourQuandElleSeMontre) {
+  ExecuterGraine(1000, 1);
+  Converger();
+  EXPECT_EQ(ui.Chart1->chart()->title(), "Convergence du client 5");
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
+  Traiter();
+  EXPECT_TRUE(ui.Chart1->chart()->title().contains("transformations")) << ui.Chart1->chart()->title().toStdString();
+  const auto* axeX = static_cast<QValueAxis*>(ui.Chart1->chart()->axes(Qt::Horizontal).front());
+  EXPECT_GE(axeX->max(), 1000);
+  ui.Chart1->Vider(QStringLiteral("vidée"));
+  EXPECT_EQ(ui.Chart1->chart()->title(), "Convergence du client 5");
+  EXPECT_EQ(ui.Chart1->Courbe()->count(), 0);
+  EXPECT_EQ(axeX->max(), 100);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+}
+
 TEST_F(GraphiquesTest, ConvergenceSansTransformation) {
   ExecuterGraine(4, 0);
   Converger();
