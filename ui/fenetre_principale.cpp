@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/noms_fichiers.h"
@@ -312,7 +313,11 @@ std::string TForm1::LireFichier(const char* nom) { return LireOctetsFichier(Chem
 void TForm1::Charger(BoiteTexte* boite, const char* nom) { boite->ChargerOctets(LireFichier(nom)); }
 
 void TForm1::AjouterLigne(const std::string& texte) {
-  lignes_.append(Texte(texte));
+  // Kept as the box's bytes: the lines of a short run are shown once, and
+  // those of a search not at all (its result file replaces them).
+  if (lignesEnAttente_) lignes_.push_back('\n');
+  VersCp1252(texte, lignes_);
+  lignesEnAttente_ = true;
   if (!controleur_.EnCours() || chronoLignes_.elapsed() >= DelaiLignes) ViderLignes(controleur_.EnCours());
 }
 
@@ -343,9 +348,10 @@ void TForm1::MontrerConvergence(bool runAbouti) {
 }
 
 void TForm1::ViderLignes(bool repeindre) {
-  if (lignes_.isEmpty()) return;
-  RichEdit1->AjouterLignes(lignes_.join(QLatin1Char('\n')));
+  if (!lignesEnAttente_) return;
+  RichEdit1->AjouterOctets(lignes_);
   lignes_.clear();
+  lignesEnAttente_ = false;
   chronoLignes_.restart();
   // Let the box and the window repaint; no input is taken during a run.
   if (repeindre) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -561,6 +567,7 @@ void TForm1::BitBtn6Click() {
       // The result file holds what the run reported: the lines not yet
       // shown are not worth showing before it.
       lignes_.clear();
+      lignesEnAttente_ = false;
     }
     RichEdit1->ChargerOctets(std::move(resultat));
       },

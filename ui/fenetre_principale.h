@@ -284,7 +284,9 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // brought up to them.
   int pasProgression_ = 0;
   QElapsedTimer chronoProgression_;
-  QStringList lignes_;
+  // The lines not yet shown, as Windows-1252 bytes, '\n' between them.
+  std::string lignes_;
+  bool lignesEnAttente_ = false;
   QElapsedTimer chronoLignes_;
 };
 
