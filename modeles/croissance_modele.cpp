@@ -2,6 +2,8 @@
 #include "modeles/croissance_modele.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "engine/limites.h"
 #include "runs/croissance.h"
@@ -16,17 +18,16 @@ void ModeleCroissance::Charger(std::vector<TEtapeCroissance> etapes, const std::
     if (marques_.empty() || marques_.back() != e.Ligne) marques_.push_back(e.Ligne);
   // The lines sorted by key, then by line: the first of each run of equal
   // keys is where that key is first inserted.
-  std::vector<int> ordre(cles.size());
-  for (size_t i = 0; i < ordre.size(); ++i) ordre[i] = static_cast<int>(i);
-  std::sort(ordre.begin(), ordre.end(), [&cles](int a, int b) {
-    const int c = cles[static_cast<size_t>(a)].compare(cles[static_cast<size_t>(b)]);
-    return c != 0 ? c < 0 : a < b;
-  });
-  for (int i : ordre) {
-    const std::string& cle = cles[static_cast<size_t>(i)];
+  std::vector<std::pair<std::string_view, int>> ordre;
+  ordre.reserve(cles.size());
+  for (size_t i = 0; i < cles.size(); ++i) ordre.emplace_back(cles[i], static_cast<int>(i) + 1);
+  std::sort(ordre.begin(), ordre.end());
+  cles_.reserve(ordre.size());
+  premiereLigne_.reserve(ordre.size());
+  for (const auto& [cle, ligne] : ordre) {
     if (!cles_.empty() && cles_.back() == cle) continue;
-    cles_.push_back(cle);
-    premiereLigne_.push_back(i + 1);
+    cles_.emplace_back(cle);
+    premiereLigne_.push_back(ligne);
   }
 }
 
