@@ -36,6 +36,7 @@
 #include "ui/aide.h"
 #include "modeles/controleur_runs.h"
 
+class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -165,6 +166,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QPushButton* BitBtn8;  // "Requête à intervalle"
   QToolButton* SpeedButton2;  // help
   QPushButton* BitBtn1;  // "Quitter"
+  QToolButton* SuiteBarre;  // "»": the buttons that the bar has no room for
   QLabel* Panel1;  // the blue title banner
   QTabWidget* PageControl1;  // the tabs
   // The pages: "Présentation", "Exécution", "Données", "Clients / Serveurs",
@@ -216,6 +218,8 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
 
 
   void CreerBarreOutils();
+  // The buttons of the tool bar, left to right.
+  QList<QAbstractButton*> BoutonsBarre() const;
   void CreerBandeau();
   void CreerOnglets();
   BoiteTexte* CreerBoite(QWidget* onglet, const char* nom, int contexte);

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QtTest/QTest>
 
 #include <string>
+#include <vector>
 
 #include "commun_ui.h"
 #include "runs/services.h"
@@ -470,6 +473,53 @@ TEST_F(FenetreTest, OngletsEntiersALaPlusPetiteTaille) {
   EXPECT_GE(ui.Chart1->height(), 150);
   EXPECT_GE(ui.PaintBox1->height(), ui.PaintBox1->minimumSizeHint().height());
   EXPECT_GE(ui.StaticText2->parentWidget()->height(), ui.StaticText2->geometry().bottom());
+}
+
+// On a screen narrower than the window the tool bar keeps the buttons that
+// fit; the others are offered, enabled as they are, in the menu of « ».
+TEST_F(FenetreTest, BarreOutilsEtroiteOffreLesBoutonsCoupes) {
+  const std::vector<QAbstractButton*> boutons = {ui.BitBtn2, ui.BitBtn6, ui.BitBtn3, ui.BitBtn7,
+                                                 ui.BitBtn8, ui.SpeedButton2, ui.BitBtn1};
+  auto* suite = ui.ControlBar1->findChild<QToolButton*>("SuiteBarreOutils");
+  ASSERT_NE(suite, nullptr);
+  for (const int largeur : {751, 640, 560}) {
+    SCOPED_TRACE(largeur);
+    f->setMinimumSize(480, 300);
+    f->resize(largeur, 480);
+    Traiter();
+    const QRect barre = ui.ControlBar1->rect();
+    ASSERT_EQ(barre.width(), largeur);
+    EXPECT_EQ(suite->isVisible(), largeur < 751);
+    if (suite->isVisible()) {
+      EXPECT_TRUE(barre.contains(suite->geometry()));
+    }
+    emit suite->menu()->aboutToShow();
+    const QList<QAction*> offerts = suite->menu()->actions();
+    int caches = 0;
+    for (QAbstractButton* b : boutons) {
+      SCOPED_TRACE(b->objectName().toStdString());
+      if (b->isVisible()) {
+        EXPECT_TRUE(barre.contains(b->geometry()));
+        if (suite->isVisible()) {
+          EXPECT_LT(b->geometry().right(), suite->x());
+        }
+        continue;
+      }
+      const QString texte = b->text().isEmpty() ? b->toolTip() : b->text();
+      ASSERT_LT(caches, offerts.size());
+      EXPECT_EQ(offerts[caches]->text(), texte);
+      EXPECT_EQ(offerts[caches]->isEnabled(), b->isEnabled());
+      ++caches;
+    }
+    EXPECT_EQ(caches, offerts.size());
+    // At 640 pixels the run buttons stay; help and « Quitter » are offered.
+    if (largeur == 640) {
+      ASSERT_EQ(caches, 2);
+      offerts[0]->trigger();
+      EXPECT_EQ(f->AideProgramme().PageAffichee(), 0);
+    }
+  }
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
 
 TEST_F(FenetreTest, AideDesOngletsQuiDessinent) {
