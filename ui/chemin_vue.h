@@ -23,6 +23,7 @@
 // tab is usable only once an execution run has completed.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -40,11 +41,23 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStringListModel;
 class QToolButton;
 class QTreeWidget;
 
 namespace balsorine {
+
+// The keys of the data file for the chooser, as a list model: each becomes
+// a text only when the list or the completion shows it.
+class ModeleClesFichier : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void Fixer(std::vector<std::string> cles);
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  std::vector<std::string> cles_;
+};
 
 class OngletChemin : public QWidget {
  public:
@@ -75,7 +88,7 @@ class OngletChemin : public QWidget {
 
   QComboBox* Clients;
   QComboBox* Cle;
-  QStringListModel* ClesFichier;  // the list of Cle: the keys of the data file
+  ModeleClesFichier* ClesFichier;  // the list of Cle: the keys of the data file
   QPushButton* BoutonSuivre;
   QToolButton *Premiere, *Precedent, *Suivant;
   QPushButton* Lecture;
