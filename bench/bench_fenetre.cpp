@@ -9,9 +9,11 @@
 // 3000 keys a client image passes its 2000 nodes and the engine stops. The
 // folders are on a memory file system ($XDG_RUNTIME_DIR, else /dev/shm)
 // when there is one. The window's pause at the end of the generation is
-// left out (it is a fixed second).
+// left out (it is a fixed second), and with it the paint of the window that
+// shows it; with --pause MS the window makes a pause of MS ms, painted
+// before it as with the second, and the MS ms are taken off its times.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_fenetre [--series S] [--paires P] [--runs] [--run K]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_fenetre [--series S] [--paires P] [--runs] [--run K] [--pause MS]
 //
 // A series gives the median of its pairs' ratios; the figures are the
 // median of the series with their lowest and highest. With --runs, the
@@ -55,6 +57,8 @@ T* Controle(TForm1& f, const char* nom) {
 
 constexpr uint32_t Graine = 4242;
 constexpr int ClesExecution = 3000;
+// The window's pause at the end of the generation, in ms (--pause).
+int Pause = 0;
 constexpr int ClesRecherche = 2500;
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
@@ -162,6 +166,9 @@ Temps Fenetre(TRunMesure r) {
     f.BitBtn2Click();
     QCoreApplication::processEvents();
   }
+  // Only the timed execution makes the pause.
+  const double pause = r == TRunMesure::Execution ? Pause : 0;
+  f.DelaiFinProgression = static_cast<int>(pause);
   QElapsedTimer t;
   t.start();
   if (r == TRunMesure::Execution)
@@ -171,9 +178,9 @@ Temps Fenetre(TRunMesure r) {
   else
     f.BitBtn7Click();
   Temps m;
-  m.handler = Ms(t);
+  m.handler = Ms(t) - pause;
   QCoreApplication::processEvents();
-  m.complet = Ms(t);
+  m.complet = Ms(t) - pause;
   ReinitialiserEtat();
   return m;
 }
@@ -294,6 +301,8 @@ int main(int argc, char** argv) {
       series = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--paires") == 0 && i + 1 < argc) {
       paires = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--pause") == 0 && i + 1 < argc) {
+      Pause = std::max(0, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--runs") == 0) {
       chargements = false;
     } else if (std::strcmp(argv[i], "--run") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 &&
@@ -301,11 +310,12 @@ int main(int argc, char** argv) {
       seul = std::atoi(argv[++i]);
       chargements = false;
     } else {
-      std::fprintf(stderr, "usage : bench_fenetre [--series S] [--paires P] [--runs] [--run 1..3]\n");
+      std::fprintf(stderr, "usage : bench_fenetre [--series S] [--paires P] [--runs] [--run 1..3] [--pause MS]\n");
       return 1;
     }
   }
   std::printf("Dossiers sous %s\n", Base().toLocal8Bit().constData());
+  if (Pause > 0) std::printf("Pause de %d ms à la fin de la génération, ôtée des temps de la fenêtre\n", Pause);
   std::FILE* nul = std::fopen("/dev/null", "w");
   const TRunMesure runs[] = {TRunMesure::Execution, TRunMesure::Recherche, TRunMesure::Convergence};
   for (int k = 1; k <= 3; ++k)

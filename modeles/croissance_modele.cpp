@@ -2,7 +2,8 @@
 #include "modeles/croissance_modele.h"
 
 #include <algorithm>
-#include <map>
+#include <string_view>
+#include <utility>
 
 #include "engine/limites.h"
 #include "runs/croissance.h"
@@ -15,12 +16,17 @@ void ModeleCroissance::Charger(std::vector<TEtapeCroissance> etapes, const std::
   nbLignes_ = static_cast<int>(cles.size());
   for (const TEtapeCroissance& e : etapes_)
     if (marques_.empty() || marques_.back() != e.Ligne) marques_.push_back(e.Ligne);
-  std::map<std::string, int> premiere;
-  for (size_t i = 0; i < cles.size(); ++i) premiere.emplace(cles[i], static_cast<int>(i) + 1);
-  cles_.reserve(premiere.size());
-  premiereLigne_.reserve(premiere.size());
-  for (const auto& [cle, ligne] : premiere) {
-    cles_.push_back(cle);
+  // The lines sorted by key, then by line: the first of each run of equal
+  // keys is where that key is first inserted.
+  std::vector<std::pair<std::string_view, int>> ordre;
+  ordre.reserve(cles.size());
+  for (size_t i = 0; i < cles.size(); ++i) ordre.emplace_back(cles[i], static_cast<int>(i) + 1);
+  std::sort(ordre.begin(), ordre.end());
+  cles_.reserve(ordre.size());
+  premiereLigne_.reserve(ordre.size());
+  for (const auto& [cle, ligne] : ordre) {
+    if (!cles_.empty() && cles_.back() == cle) continue;
+    cles_.emplace_back(cle);
     premiereLigne_.push_back(ligne);
   }
 }

@@ -33,6 +33,8 @@ class ModeleCroissance {
   bool Vide() const { return nbLignes_ == 0; }
   int NbLignes() const { return nbLignes_; }
   const std::vector<TEtapeCroissance>& Etapes() const { return etapes_; }
+  // The keys of the lines, ascending, each once.
+  const std::vector<std::string>& ClesDistinctes() const { return cles_; }
 
   // The lines where a split or a new server happened, ascending, each once.
   const std::vector<int>& Marques() const { return marques_; }

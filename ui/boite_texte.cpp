@@ -72,8 +72,9 @@ void BoiteTexte::Vider() {
   ApresChargement();
 }
 
-void BoiteTexte::AjouterLignes(const QString& lignes) {
-  const std::string octets = EnOctets(lignes);
+void BoiteTexte::AjouterLignes(const QString& lignes) { AjouterOctets(EnOctets(lignes)); }
+
+void BoiteTexte::AjouterOctets(std::string_view octets) {
   const bool caretAuBout = curseur_ == Longueur() && ancre_ == curseur_;
   QScrollBar* v = verticalScrollBar();
   const bool vueAuBout = v->value() >= v->maximum();

@@ -45,6 +45,8 @@ class BoiteTexte : public QAbstractScrollArea {
   // box they are the first lines. A caret at the end and a view at the
   // bottom follow the new lines.
   void AjouterLignes(const QString& lignes);
+  // The same lines as Windows-1252 bytes.
+  void AjouterOctets(std::string_view octets);
   // Empties the box.
   void Vider();
   // Replaces the content with a text whose lines are separated by '\n'.

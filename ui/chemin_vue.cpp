@@ -15,7 +15,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStringListModel>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -91,7 +90,7 @@ OngletChemin::OngletChemin(QWidget* parent) : QWidget(parent) {
   Cle->setEditable(true);
   // The keys of the data file, thousands of them, are given to the list in
   // one call: item by item they cost more than the run that wrote them.
-  ClesFichier = new QStringListModel(Cle);
+  ClesFichier = new ModeleClesFichier(Cle);
   Cle->setModel(ClesFichier);
   Cle->setInsertPolicy(QComboBox::NoInsert);
   Cle->setMinimumWidth(110);
@@ -269,7 +268,8 @@ void OngletChemin::Invalider() {
   etape_ = 0;
   cleSuivie_.clear();
   Clients->clear();
-  Cle->clear();
+  ClesFichier->Fixer({});
+  Cle->clearEditText();
   Diagramme->Vider(QStringLiteral("Le chemin d'une clé se suit sur le fichier que laisse une exécution : "
                                   "lancez d'abord « Exécuter »."));
   ImageAvant->Vider(QString());
@@ -284,20 +284,29 @@ void OngletChemin::ActiverApresExecution() {
   Invalider();
   clients_ = NbClientsExecution;
   for (int c = 1; c <= clients_; ++c) Clients->addItem(QString::number(c), c);
-  try {
-    std::vector<std::string> cles = ClesDuFichierDonnees();
-    std::sort(cles.begin(), cles.end());
-    cles.erase(std::unique(cles.begin(), cles.end()), cles.end());
-    QStringList liste;
-    liste.reserve(static_cast<qsizetype>(cles.size()));
-    for (const std::string& k : cles) liste.append(Texte(k));
-    ClesFichier->setStringList(liste);
-  } catch (const std::exception&) {
-    // The keys can still be typed.
-  }
-  Cle->setCurrentIndex(Cle->count() > 0 ? 0 : -1);
   Diagramme->Vider(QStringLiteral("Choisissez un client et une clé, puis « Suivre »."));
   Activer(true);
+}
+
+void ModeleClesFichier::Fixer(std::vector<std::string> cles) {
+  beginResetModel();
+  cles_ = std::move(cles);
+  endResetModel();
+}
+
+int ModeleClesFichier::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(cles_.size());
+}
+
+QVariant ModeleClesFichier::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    return {};
+  return Texte(cles_[static_cast<size_t>(index.row())]);
+}
+
+void OngletChemin::FixerCles(const std::vector<std::string>& cles) {
+  ClesFichier->Fixer(cles);
+  Cle->setCurrentIndex(Cle->count() > 0 ? 0 : -1);
 }
 
 void OngletChemin::ActiverApresConvergence() {

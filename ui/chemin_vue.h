@@ -23,11 +23,14 @@
 // tab is usable only once an execution run has completed.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/types.h"
 #include "ui/chemin_arbre.h"
@@ -38,11 +41,23 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStringListModel;
 class QToolButton;
 class QTreeWidget;
 
 namespace balsorine {
+
+// The keys of the data file for the chooser, as a list model: each becomes
+// a text only when the list or the completion shows it.
+class ModeleClesFichier : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void Fixer(std::vector<std::string> cles);
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  std::vector<std::string> cles_;
+};
 
 class OngletChemin : public QWidget {
  public:
@@ -54,6 +69,10 @@ class OngletChemin : public QWidget {
   void ActiverApresExecution();
   void ActiverApresConvergence();
   void Invalider();
+  // The keys of the data file for the chooser, ascending, each once (the
+  // window reads them once for this and the time slider); none when the
+  // file could not be read: they can still be typed.
+  void FixerCles(const std::vector<std::string>& cles);
 
   // Follows the key typed for the client chosen. Errors (a key that is not
   // made of letters, a block file that cannot be read) go to the
@@ -69,7 +88,7 @@ class OngletChemin : public QWidget {
 
   QComboBox* Clients;
   QComboBox* Cle;
-  QStringListModel* ClesFichier;  // the list of Cle: the keys of the data file
+  ModeleClesFichier* ClesFichier;  // the list of Cle: the keys of the data file
   QPushButton* BoutonSuivre;
   QToolButton *Premiere, *Precedent, *Suivant;
   QPushButton* Lecture;

@@ -174,7 +174,11 @@ void CommandeCroissance::Avancer() {
 }
 
 void CommandeCroissance::MettreBouton() {
+  // The style's icon is drawn anew at each call: only when it changes.
   const bool lecture = EnLecture();
+  if (boutonMis_ && lecture == boutonEnLecture_) return;
+  boutonMis_ = true;
+  boutonEnLecture_ = lecture;
   lecture_->setIcon(style()->standardIcon(lecture ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
   lecture_->setToolTip(lecture ? QStringLiteral("Arrêter la croissance") : QStringLiteral("Lire la croissance du fichier"));
 }

@@ -78,6 +78,8 @@ class CommandeCroissance : public QWidget {
   CurseurCroissance* curseur_;
   QLabel* figures_;
   QTimer minuterie_;
+  // The state the play button shows.
+  bool boutonMis_ = false, boutonEnLecture_ = false;
 };
 
 }  // namespace balsorine

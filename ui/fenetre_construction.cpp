@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/fenetre_principale.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,6 +27,8 @@
 
 #include <QtMath>
 
+#include <algorithm>
+
 #include "engine/etat.h"
 #include "ui/boite_texte.h"
 #include "ui/chemin_vue.h"
@@ -45,6 +48,8 @@ namespace {
 // Client area of the window (outer size 759 x 476 with a 4-pixel frame and a
 // 23-pixel caption), and the place of the tab control in it.
 constexpr int LargeurClient = 751;
+// The least width, on a screen narrower than the window.
+constexpr int LargeurMinimale = 480;
 constexpr int HauteurClient = 449;
 constexpr int HauteurBarreOutils = 40;
 constexpr int HauteurBandeau = 41;
@@ -169,6 +174,34 @@ void TForm1::CreerBarreOutils() {
 
   BitBtn1 = bouton("BitBtn1", QStringLiteral("Quitter"), 674, 71, Pictogramme::Quitter, QString(), true, nullptr);
   connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+
+  // On a screen narrower than the window the buttons that do not fit are
+  // hidden and offered in the menu of this last button (see Disposer).
+  SuiteBarre = new QToolButton(ControlBar1);
+  SuiteBarre->setObjectName(QStringLiteral("SuiteBarreOutils"));
+  SuiteBarre->setText(QStringLiteral("»"));
+  SuiteBarre->setToolTip(QStringLiteral("Les boutons qui n'ont pas la place"));
+  SuiteBarre->setAutoRaise(true);
+  SuiteBarre->setFocusPolicy(Qt::NoFocus);
+  SuiteBarre->setPopupMode(QToolButton::InstantPopup);
+  SuiteBarre->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+  auto* suite = new QMenu(SuiteBarre);
+  SuiteBarre->setMenu(suite);
+  connect(suite, &QMenu::aboutToShow, this, [this, suite] {
+    suite->clear();
+    for (QAbstractButton* b : BoutonsBarre()) {
+      if (b->isVisibleTo(ControlBar1)) continue;
+      QAction* a = suite->addAction(b->icon(), b->text().isEmpty() ? b->toolTip() : b->text());
+      a->setEnabled(b->isEnabled());
+      a->setToolTip(b->toolTip());
+      connect(a, &QAction::triggered, b, &QAbstractButton::click);
+    }
+  });
+  SuiteBarre->hide();
+}
+
+QList<QAbstractButton*> TForm1::BoutonsBarre() const {
+  return {BitBtn2, BitBtn6, BitBtn3, BitBtn7, BitBtn8, SpeedButton2, BitBtn1};
 }
 
 void TForm1::CreerBandeau() {
@@ -532,11 +565,16 @@ void TForm1::FormCreate() {
   BarreProgression->setRange(0, 100);
   BarreProgression->setValue(0);
 
-  setMinimumSize(LargeurClient, 300);
-  resize(LargeurClient, HauteurClient);
-  if (const QScreen* ecran = QGuiApplication::primaryScreen()) {
-    const QRect r = ecran->availableGeometry();
-    move(r.center() - QPoint(LargeurClient / 2, HauteurClient / 2));
+  // A screen narrower than the window (640 pixels, say) gets a window as
+  // wide as itself, placed on it.
+  const QScreen* ecran = QGuiApplication::primaryScreen();
+  const QRect zone = ecran ? ecran->availableGeometry() : QRect();
+  const int largeur = ecran ? std::clamp(zone.width(), LargeurMinimale, LargeurClient) : LargeurClient;
+  setMinimumSize(largeur, 300);
+  resize(largeur, HauteurClient);
+  if (ecran) {
+    const QPoint coin = zone.center() - QPoint(largeur / 2, HauteurClient / 2);
+    move(std::max(coin.x(), zone.left()), std::max(coin.y(), zone.top()));
   }
 }
 
@@ -545,6 +583,12 @@ void TForm1::FormCreate() {
 void TForm1::Disposer() {
   const int w = centralWidget()->width(), h = centralWidget()->height();
   ControlBar1->setGeometry(0, 0, w, HauteurBarreOutils);
+  // The buttons keep their places while they all fit; else those that pass
+  // the button « » at the right end go in its menu.
+  const bool tous = BitBtn1->geometry().right() + 6 <= w;
+  SuiteBarre->setGeometry(w - 22, (HauteurBarreOutils - 32) / 2, 20, 32);
+  SuiteBarre->setVisible(!tous);
+  for (QAbstractButton* b : BoutonsBarre()) b->setVisible(tous || b->geometry().right() < SuiteBarre->x() - 2);
   Panel1->setGeometry(0, HauteurBarreOutils, w, HauteurBandeau);
   PageControl1->setGeometry(PlaceOnglets.left(), PlaceOnglets.top(),
                             std::max(200, w - PlaceOnglets.left() - MargeDroiteOnglets),

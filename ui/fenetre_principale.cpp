@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/codage.h"
 #include "engine/erreurs.h"
 #include "engine/etat.h"
 #include "engine/noms_fichiers.h"
@@ -312,7 +313,11 @@ std::string TForm1::LireFichier(const char* nom) { return LireOctetsFichier(Chem
 void TForm1::Charger(BoiteTexte* boite, const char* nom) { boite->ChargerOctets(LireFichier(nom)); }
 
 void TForm1::AjouterLigne(const std::string& texte) {
-  lignes_.append(Texte(texte));
+  // Kept as the box's bytes: the lines of a short run are shown once, and
+  // those of a search not at all (its result file replaces them).
+  if (lignesEnAttente_) lignes_.push_back('\n');
+  VersCp1252(texte, lignes_);
+  lignesEnAttente_ = true;
   if (!controleur_.EnCours() || chronoLignes_.elapsed() >= DelaiLignes) ViderLignes(controleur_.EnCours());
 }
 
@@ -321,12 +326,17 @@ void TForm1::MontrerPartition(bool runAbouti) {
     PaintBox1->Vider(QStringLiteral("La dernière exécution n'a pas abouti : pas de partition à montrer."));
     return;
   }
-  try {
-    PaintBox1->Montrer(LirePartition());
-    Croissance1->Recaler();
-  } catch (const std::exception& e) {
-    PaintBox1->Vider(QStringLiteral("La partition n'a pas pu être lue : %1").arg(Texte(e.what())));
-  }
+  // The block file is read when the picture is first painted or asked for:
+  // the servers stay as the run left them until the next execution, which
+  // gives the picture anew.
+  Croissance1->Recaler();
+  PaintBox1->Differer([vue = PaintBox1] {
+    try {
+      vue->Montrer(LirePartition());
+    } catch (const std::exception& e) {
+      vue->Vider(QStringLiteral("La partition n'a pas pu être lue : %1").arg(Texte(e.what())));
+    }
+  });
 }
 
 void TForm1::MontrerConvergence(bool runAbouti) {
@@ -338,9 +348,10 @@ void TForm1::MontrerConvergence(bool runAbouti) {
 }
 
 void TForm1::ViderLignes(bool repeindre) {
-  if (lignes_.isEmpty()) return;
-  RichEdit1->AjouterLignes(lignes_.join(QLatin1Char('\n')));
+  if (!lignesEnAttente_) return;
+  RichEdit1->AjouterOctets(lignes_);
   lignes_.clear();
+  lignesEnAttente_ = false;
   chronoLignes_.restart();
   // Let the box and the window repaint; no input is taken during a run.
   if (repeindre) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -352,9 +363,11 @@ void TForm1::ViderLignes(bool repeindre) {
 void TForm1::DebutProgression(int n) {
   Panneaux[1]->setText(QString::number(n));
   BarreProgression->setRange(0, n);
-  BarreProgression->setValue(0);
+  FixerBarre(0);
   pasProgression_ = 0;
-  chronoProgression_.invalidate();
+  // The first frame comes a frame after the start, not at the first key:
+  // a short generation is shown once, at its end.
+  chronoProgression_.start();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   sablierProgression_ = true;
 }
@@ -362,23 +375,42 @@ void TForm1::DebutProgression(int n) {
 void TForm1::AvancerProgression() {
   ++pasProgression_;
   // A step is shown, and the window's events taken (input dropped), at
-  // most 60 times a second, and always at the last step: painting the bar
-  // for each of thousands of keys cost more than inserting them. The bar
-  // is repainted only when its filled part grows by a pixel.
+  // most 60 times a second: painting the bar for each of thousands of keys
+  // cost more than inserting them. The bar is repainted only when its
+  // filled part grows by a pixel. The last step is painted by
+  // FinProgression, before its pause.
   const int n = BarreProgression->maximum();
+  if (pasProgression_ >= n) {
+    FixerBarre(n);
+    return;
+  }
   constexpr qint64 Trame = 1'000'000'000 / 60;
-  if (pasProgression_ < n && chronoProgression_.isValid() && chronoProgression_.nsecsElapsed() < Trame) return;
+  if (chronoProgression_.isValid() && chronoProgression_.nsecsElapsed() < Trame) return;
   chronoProgression_.start();
   const auto pixel = [n, largeur = BarreProgression->contentsRect().width()](int pas) {
     return n > 0 ? static_cast<qint64>(pas) * largeur / n : 0;
   };
-  if (pixel(pasProgression_) != pixel(BarreProgression->value())) BarreProgression->setValue(pasProgression_);
+  if (pixel(pasProgression_) != pixel(BarreProgression->value())) FixerBarre(pasProgression_);
   QCoreApplication::processEvents();
 }
 
+void TForm1::FixerBarre(int valeur) {
+  // The bar repaints itself at once when what it shows changes, and with it
+  // every part of the window waiting to be painted: the bar is painted
+  // with the window instead, when its events are taken.
+  BarreProgression->setUpdatesEnabled(false);
+  BarreProgression->setValue(valeur);
+  BarreProgression->setUpdatesEnabled(true);
+}
+
 void TForm1::FinProgression() {
-  if (DelaiFinProgression > 0) QThread::msleep(static_cast<unsigned long>(DelaiFinProgression));
-  BarreProgression->setValue(0);
+  if (DelaiFinProgression > 0) {
+    // The bar as the generation left it, and the window, seen during the
+    // pause; without a pause the window is painted once the run returns.
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(DelaiFinProgression));
+  }
+  FixerBarre(0);
   if (sablierProgression_) {
     sablierProgression_ = false;
     QApplication::restoreOverrideCursor();
@@ -505,6 +537,9 @@ void TForm1::MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> eta
   } catch (const std::exception& e) {
     Croissance1->Vider(QStringLiteral("Croissance du fichier illisible : %1").arg(Texte(e.what())));
   }
+  // The keys of the data file are read once, for the slider and for the
+  // key chooser of « Chemin d'une clé », which lists them sorted.
+  Chemin1->FixerCles(Croissance1->Modele().ClesDistinctes());
 }
 
 void TForm1::BitBtn3Click() {
@@ -532,6 +567,7 @@ void TForm1::BitBtn6Click() {
       // The result file holds what the run reported: the lines not yet
       // shown are not worth showing before it.
       lignes_.clear();
+      lignesEnAttente_ = false;
     }
     RichEdit1->ChargerOctets(std::move(resultat));
       },

@@ -36,6 +36,7 @@
 #include "ui/aide.h"
 #include "modeles/controleur_runs.h"
 
+class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -165,6 +166,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   QPushButton* BitBtn8;  // "Requête à intervalle"
   QToolButton* SpeedButton2;  // help
   QPushButton* BitBtn1;  // "Quitter"
+  QToolButton* SuiteBarre;  // "»": the buttons that the bar has no room for
   QLabel* Panel1;  // the blue title banner
   QTabWidget* PageControl1;  // the tabs
   // The pages: "Présentation", "Exécution", "Données", "Clients / Serveurs",
@@ -216,6 +218,8 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
 
 
   void CreerBarreOutils();
+  // The buttons of the tool bar, left to right.
+  QList<QAbstractButton*> BoutonsBarre() const;
   void CreerBandeau();
   void CreerOnglets();
   BoiteTexte* CreerBoite(QWidget* onglet, const char* nom, int contexte);
@@ -252,14 +256,17 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // The follow-up buttons as the controller has them.
   void MontrerBoutons();
   void ViderLignes(bool repeindre);
+  // The progress bar's value, painted with the rest of the window.
+  void FixerBarre(int valeur);
   // The pictures of "Graphiques" after a run: the partition read from the
-  // block file, the curve from the convergence lines of "d_notes.pas"; a
-  // sentence instead when the run did not complete or the file cannot be
-  // read.
+  // block file (when the picture is first painted or asked for), the curve
+  // from the convergence lines of "d_notes.pas"; a sentence instead when
+  // the run did not complete or the file cannot be read.
   void MontrerPartition(bool runAbouti);
   void MontrerConvergence(bool runAbouti);
   // The time slider after an execution run: its growth steps and the keys
-  // of its data file; a sentence when the run did not complete.
+  // of its data file, read once, which the key chooser of « Chemin d'une
+  // clé » lists too; a sentence when the run did not complete.
   void MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> etapes);
   // Before a run: the lock of the working folder, taken at the first run and
   // kept for the window's life. False, after an error box naming the folder,
@@ -281,7 +288,9 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // brought up to them.
   int pasProgression_ = 0;
   QElapsedTimer chronoProgression_;
-  QStringList lignes_;
+  // The lines not yet shown, as Windows-1252 bytes, '\n' between them.
+  std::string lignes_;
+  bool lignesEnAttente_ = false;
   QElapsedTimer chronoLignes_;
 };
 

@@ -125,10 +125,35 @@ VueConvergence::VueConvergence(QWidget* parent) : QChartView(parent) {
   setMinimumHeight(160);
   connect(graphique, &QChart::plotAreaChanged, this, [this] { PlacerPhrase(); });
   menu_ = MenuPngSvg(this, [this](const QString& format) { EnregistrerSous(format); });
-  Vider(QStringLiteral("Pas encore de convergence : cliquez sur « Convergence » après une exécution."));
+  ViderMaintenant(QStringLiteral("Pas encore de convergence : cliquez sur « Convergence » après une exécution."));
+}
+
+void VueConvergence::Differer(std::function<void()> travail) {
+  enAttente_ = std::move(travail);
+  if (isVisible()) Resoudre();
+}
+
+void VueConvergence::Resoudre() const {
+  if (!enAttente_) return;
+  const std::function<void()> travail = std::move(enAttente_);
+  enAttente_ = nullptr;
+  travail();
+}
+
+void VueConvergence::showEvent(QShowEvent* e) {
+  Resoudre();
+  QChartView::showEvent(e);
 }
 
 void VueConvergence::Montrer(const std::vector<PointConvergence>& points, int clesLues) {
+  Differer([this, points, clesLues] { MontrerMaintenant(points, clesLues); });
+}
+
+void VueConvergence::Vider(const QString& phrase) {
+  Differer([this, phrase] { ViderMaintenant(phrase); });
+}
+
+void VueConvergence::MontrerMaintenant(const std::vector<PointConvergence>& points, int clesLues) {
   QList<QPointF> xy;
   int noeuds = 2;
   for (const PointConvergence& p : points) {
@@ -165,7 +190,7 @@ void VueConvergence::Montrer(const std::vector<PointConvergence>& points, int cl
   PlacerPhrase();
 }
 
-void VueConvergence::Vider(const QString& phrase) {
+void VueConvergence::ViderMaintenant(const QString& phrase) {
   courbe_->clear();
   palier_->clear();
   axeX_->setRange(0, 100);
@@ -177,7 +202,10 @@ void VueConvergence::Vider(const QString& phrase) {
   PlacerPhrase();
 }
 
-QString VueConvergence::Phrase() const { return phrase_->text(); }
+QString VueConvergence::Phrase() const {
+  Resoudre();
+  return phrase_->text();
+}
 
 void VueConvergence::PlacerPhrase() {
   const QRectF zone = chart()->plotArea();
@@ -196,6 +224,7 @@ void VueConvergence::EnregistrerSous(const QString& format) {
 }
 
 bool VueConvergence::Enregistrer(const QString& chemin) {
+  Resoudre();
   return EnregistrerPngOuSvg(this, chemin, chart()->title());
 }
 
@@ -216,6 +245,7 @@ VuePartition::VuePartition(QWidget* parent) : QWidget(parent) {
 }
 
 void VuePartition::Montrer(std::vector<SegmentPartition> segments, const QString& titre) {
+  charger_ = nullptr;
   segments_ = std::move(segments);
   titre_ = titre.isEmpty() ? TitrePartition() : titre;
   serveurs_ = cles_ = sansCles_ = 0;
@@ -232,11 +262,26 @@ void VuePartition::Montrer(std::vector<SegmentPartition> segments, const QString
 }
 
 void VuePartition::Vider(const QString& phrase) {
+  charger_ = nullptr;
   segments_.clear();
   titre_ = TitrePartition();
   serveurs_ = cles_ = sansCles_ = 0;
   phrase_ = phrase;
   update();
+}
+
+void VuePartition::Differer(std::function<void()> charger) {
+  charger_ = std::move(charger);
+  update();
+}
+
+void VuePartition::Resoudre() const {
+  if (!charger_) return;
+  // Taken out first: the charger replaces the picture through Montrer or
+  // Vider, which drop it.
+  const std::function<void()> charger = std::move(charger_);
+  charger_ = nullptr;
+  charger();
 }
 
 QSize VuePartition::sizeHint() const { return QSize(680, 130); }
@@ -248,6 +293,7 @@ QRectF VuePartition::ZoneDessin() const {
 }
 
 void VuePartition::paintEvent(QPaintEvent*) {
+  Resoudre();
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
   QLinearGradient fond(0, 0, 0, height());
@@ -305,6 +351,7 @@ void VuePartition::paintEvent(QPaintEvent*) {
 
 bool VuePartition::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
+    Resoudre();
     auto* aide = static_cast<QHelpEvent*>(e);
     const QRectF bande = BandePartition(ZoneDessin());
     const int i = bande.contains(aide->pos()) ? SegmentSous(ZoneDessin(), segments_, aide->pos().x()) : -1;
@@ -338,6 +385,6 @@ void VuePartition::EnregistrerSous(const QString& format) {
   if (!chemin.isEmpty()) Enregistrer(chemin);
 }
 
-bool VuePartition::Enregistrer(const QString& chemin) { return EnregistrerPngOuSvg(this, chemin, titre_); }
+bool VuePartition::Enregistrer(const QString& chemin) { return EnregistrerPngOuSvg(this, chemin, Titre()); }
 
 }  // namespace balsorine

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "engine/etat.h"
@@ -46,8 +47,14 @@ class VueConvergence : public QChartView {
   void Montrer(const std::vector<PointConvergence>& points, int clesLues);
   // No curve; the sentence says why.
   void Vider(const QString& phrase);
+  // While the view is hidden, Montrer and Vider are carried out when it is
+  // shown, saved, or its curve or sentence asked for: the chart lays out
+  // its axes at once, which costs more than the runs it follows.
 
-  QLineSeries* Courbe() const { return courbe_; }
+  QLineSeries* Courbe() const {
+    Resoudre();
+    return courbe_;
+  }
   QString Phrase() const;
   QMenu* MenuImage() const { return menu_; }
 
@@ -60,10 +67,17 @@ class VueConvergence : public QChartView {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void PlacerPhrase();
+  void MontrerMaintenant(const std::vector<PointConvergence>& points, int clesLues);
+  void ViderMaintenant(const QString& phrase);
+  // Carries out the pending Montrer or Vider, if any.
+  void Resoudre() const;
+  void Differer(std::function<void()> travail);
 
+  mutable std::function<void()> enAttente_;
   QLineSeries* courbe_;
   QLineSeries* palier_;  // the image as it stays up to the end of the file
   QValueAxis* axeX_;
@@ -81,10 +95,24 @@ class VuePartition : public QWidget {
   // when none is given: the partition of the block file).
   void Montrer(std::vector<SegmentPartition> segments, const QString& titre = QString());
   void Vider(const QString& phrase);
+  // The picture to come: charger, which calls Montrer or Vider, is called
+  // once, when the picture is first painted, saved or asked for; reading
+  // the block file after every run is not worth it while the tab is hidden.
+  // Montrer and Vider drop it.
+  void Differer(std::function<void()> charger);
 
-  const std::vector<SegmentPartition>& Segments() const { return segments_; }
-  const QString& Phrase() const { return phrase_; }
-  const QString& Titre() const { return titre_; }
+  const std::vector<SegmentPartition>& Segments() const {
+    Resoudre();
+    return segments_;
+  }
+  const QString& Phrase() const {
+    Resoudre();
+    return phrase_;
+  }
+  const QString& Titre() const {
+    Resoudre();
+    return titre_;
+  }
   QMenu* MenuImage() const { return menu_; }
   // Where DessinerPartition draws in the widget.
   QRectF ZoneDessin() const;
@@ -100,6 +128,10 @@ class VuePartition : public QWidget {
   bool event(QEvent* e) override;
 
  private:
+  // Runs the pending charger, if any.
+  void Resoudre() const;
+
+  mutable std::function<void()> charger_;
   std::vector<SegmentPartition> segments_;
   int serveurs_ = 0, cles_ = 0, sansCles_ = 0;
   QString phrase_;

@@ -58,7 +58,10 @@ TEST(ModeleCroissance, FiguresEtSegmentsDEtapesConnues) {
                              {2, 1, "p|", "t|", V{"qqq", "tab"}},
                              {1, 2, "t|", BorneHaute, V{}}}));
   EXPECT_EQ(Comparables(m.Segments(12)).back(), (Vu{4, 1, "t|", BorneHaute, V{"uuu", "zed"}}));
+  // The key chooser's list: ascending, "abc" once.
+  EXPECT_EQ(m.ClesDistinctes(), (V{"abc", "ddd", "eee", "mmm", "nnn", "nop", "pzz", "qqq", "tab", "uuu", "zed"}));
   m.Vider();
   EXPECT_TRUE(m.Vide());
   EXPECT_TRUE(m.Marques().empty());
+  EXPECT_TRUE(m.ClesDistinctes().empty());
 }

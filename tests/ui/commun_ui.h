@@ -170,7 +170,8 @@ struct ControlesFenetre {
 };
 
 // The main window in a fresh working folder, shown (offscreen), with the
-// pause at the end of the key generation removed and a fixed seed.
+// pause at the end of the key generation cut to a millisecond (the window
+// is still painted, and its events taken, before it) and a fixed seed.
 class FenetreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -179,7 +180,7 @@ class FenetreTest : public ::testing::Test {
     // fresh state.
     FixerGraine(20240611u);
     ui = ControlesFenetre(*f);
-    f->DelaiFinProgression = 0;
+    f->DelaiFinProgression = 1;
     f->AideProgramme().ChangerFichier(QStringLiteral(BALSORINE_AIDE_SOURCE));
     f->show();
     f->activateWindow();

@@ -115,6 +115,46 @@ TEST(Graphiques, DessinDeLaPartition) {
       }
 }
 
+// A deferred picture is read once, when it is painted or asked for; a
+// picture given meanwhile replaces it unread.
+TEST(Graphiques, PartitionDiffereeLueUneFois) {
+  const std::vector<SegmentPartition> segments = SegmentsDe(TroisServeurs());
+  int lectures = 0;
+  VuePartition vue;
+  vue.resize(600, 140);
+  const auto differer = [&] {
+    vue.Differer([&] {
+      ++lectures;
+      vue.Montrer(segments, QStringLiteral("lue"));
+    });
+  };
+  differer();
+  EXPECT_EQ(lectures, 0);
+  EXPECT_EQ(vue.Titre(), "lue");
+  EXPECT_EQ(vue.Segments().size(), segments.size());
+  EXPECT_TRUE(vue.Phrase().isEmpty());
+  EXPECT_EQ(lectures, 1);
+
+  differer();
+  vue.grab();  // painted
+  EXPECT_EQ(lectures, 2);
+  EXPECT_EQ(vue.Segments().size(), segments.size());
+  EXPECT_EQ(lectures, 2);
+
+  for (const bool montrer : {true, false}) {
+    differer();
+    if (montrer)
+      vue.Montrer({}, QStringLiteral("donnée"));
+    else
+      vue.Vider(QStringLiteral("vidée"));
+    vue.grab();
+    EXPECT_EQ(vue.Titre(), montrer ? "donnée" : "Partition de l'espace des clés");
+    EXPECT_EQ(vue.Phrase(), montrer ? "" : "vidée");
+    EXPECT_TRUE(vue.Segments().empty());
+    EXPECT_EQ(lectures, 2);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // In the window.
 
@@ -207,6 +247,24 @@ TEST_F(GraphiquesTest, CourbeUnPointParLigneDeConvergence) {
   Converger();
   EXPECT_FALSE(Points().isEmpty());
   EXPECT_TRUE(ui.Chart1->Phrase().isEmpty());
+}
+
+// While the tab is hidden the chart is brought up to date when it is shown
+// (or its curve asked for), then at once while it is in view.
+TEST_F(GraphiquesTest, CourbeMiseAJourQuandElleSeMontre) {
+  ExecuterGraine(1000, 1);
+  Converger();
+  EXPECT_EQ(ui.Chart1->chart()->title(), "Convergence du client 5");
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
+  Traiter();
+  EXPECT_TRUE(ui.Chart1->chart()->title().contains("transformations")) << ui.Chart1->chart()->title().toStdString();
+  const auto* axeX = static_cast<QValueAxis*>(ui.Chart1->chart()->axes(Qt::Horizontal).front());
+  EXPECT_GE(axeX->max(), 1000);
+  ui.Chart1->Vider(QStringLiteral("vidée"));
+  EXPECT_EQ(ui.Chart1->chart()->title(), "Convergence du client 5");
+  EXPECT_EQ(ui.Chart1->Courbe()->count(), 0);
+  EXPECT_EQ(axeX->max(), 100);
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
 
 TEST_F(GraphiquesTest, ConvergenceSansTransformation) {

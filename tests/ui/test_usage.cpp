@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,7 +18,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QtTest/QTest>
+
+#include <string>
+#include <vector>
 
 #include "commun_ui.h"
 #include "runs/services.h"
@@ -145,10 +151,15 @@ TEST_F(FenetreTest, EntreesPendantUnRunAbandonnees) {
 
 // The progress of a generation: every step is counted, the bar shows the
 // last one when the run ends, and it is painted only when its filled part
-// grows by a pixel, at most 60 times a second (and at the last step).
+// grows by a pixel, at most 60 times a second (the first time a frame after
+// the start); the last step and the window are painted before the pause,
+// and without a pause once the run has returned.
 class ServicesProgression : public ServicesFenetre {
  public:
-  explicit ServicesProgression(TForm1& f, QProgressBar* barre) : f_(f), barre_(barre) { InstallerServices(this); }
+  ServicesProgression(TForm1& f, QProgressBar* barre, const int& peinturesBarre, const int& peinturesBoite)
+      : f_(f), barre_(barre), peinturesBarre_(peinturesBarre), peinturesBoite_(peinturesBoite) {
+    InstallerServices(this);
+  }
   ~ServicesProgression() override { InstallerServices(&f_); }
   void DebutProgression(int n) override {
     f_.DebutProgression(n);
@@ -156,13 +167,18 @@ class ServicesProgression : public ServicesFenetre {
   }
   void AvancerProgression() override {
     ++Pas;
+    // A slow generation, to see its frames.
+    if (Lenteur > 0) QThread::usleep(static_cast<unsigned long>(Lenteur));
     f_.AvancerProgression();
   }
   void FinProgression() override {
     Duree = chrono.elapsed();
     ValeurFinale = barre_->value();
     Maximum = barre_->maximum();
+    PeinturesGeneration = peinturesBarre_;
+    const int boite = peinturesBoite_;
     f_.FinProgression();
+    BoitePeinteFin = peinturesBoite_ > boite;
   }
   void DebutTri(int n) override { f_.DebutTri(n); }
   void AvancerTri() override { f_.AvancerTri(); }
@@ -170,35 +186,49 @@ class ServicesProgression : public ServicesFenetre {
   void ActiverApresExecution() override { f_.ActiverApresExecution(); }
   void ActiverApresConvergence() override { f_.ActiverApresConvergence(); }
   int Pas = 0, ValeurFinale = -1, Maximum = -1;
+  int PeinturesGeneration = -1;
+  bool BoitePeinteFin = false;
+  int Lenteur = 0;  // µs per step
   qint64 Duree = 0;
 
  private:
   TForm1& f_;
   QProgressBar* barre_;
+  const int& peinturesBarre_;
+  const int& peinturesBoite_;
   QElapsedTimer chrono;
 };
 
 TEST_F(FenetreTest, ProgressionPeinteAuPixelEtSoixanteFoisParSeconde) {
   ui.PageControl1->setCurrentWidget(ui.TabSheet2);
   Traiter();
-  for (int n : {30, 3000}) {
-    CompteurPeintures peintures(ui.BarreProgression);
-    int peinturesPendant = -1;
-    ServicesProgression services(*f, ui.BarreProgression);
-    Surveillance s([&] {
-      if (f->RunEnCours() && services.ValeurFinale < 0) peinturesPendant = peintures.N;
-      return false;
-    });
-    Executer(n);
-    EXPECT_EQ(services.Pas, n);
-    EXPECT_EQ(services.Maximum, n);
-    EXPECT_EQ(services.ValeurFinale, n) << "the last step is shown before the pause";
+  struct Cas {
+    int cles, pause, lenteur;
+  };
+  for (const Cas& c : {Cas{30, 0, 0}, Cas{30, 5, 0}, Cas{3000, 0, 0}, Cas{3000, 5, 0}, Cas{3000, 0, 40}}) {
+    SCOPED_TRACE(std::to_string(c.cles) + " clés, pause de " + std::to_string(c.pause) + " ms, " +
+                 std::to_string(c.lenteur) + " µs par pas");
+    f->DelaiFinProgression = c.pause;
+    CompteurPeintures barre(ui.BarreProgression), boite(ui.RichEdit1->viewport());
+    ServicesProgression services(*f, ui.BarreProgression, barre.N, boite.N);
+    services.Lenteur = c.lenteur;
+    Executer(c.cles);
+    EXPECT_EQ(services.Pas, c.cles);
+    EXPECT_EQ(services.Maximum, c.cles);
+    EXPECT_EQ(services.ValeurFinale, c.cles) << "the last step is shown before the pause";
     EXPECT_EQ(ui.BarreProgression->value(), 0);
     // A paint for each pixel of the bar at most, and for each sixtieth of
-    // a second of the generation (and its first and last steps).
+    // a second of the generation after its first.
     const int pixels = ui.BarreProgression->contentsRect().width();
-    EXPECT_GT(peinturesPendant, 0) << n;
-    EXPECT_LE(peinturesPendant, std::min<qint64>(pixels, services.Duree * 60 / 1000 + 2) + 1) << n;
+    EXPECT_LE(services.PeinturesGeneration, std::min<qint64>(pixels, services.Duree * 60 / 1000)) << services.Duree;
+    if (c.lenteur > 0) {
+      EXPECT_GT(services.PeinturesGeneration, 2) << services.Duree;
+    }
+    // The window, its emptied box here, is painted for the pause, else
+    // once the run has returned.
+    EXPECT_EQ(services.BoitePeinteFin, c.pause > 0);
+    EXPECT_GT(boite.N, 0);
+    EXPECT_GT(barre.N, services.PeinturesGeneration);
     EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
   }
 }
@@ -443,6 +473,53 @@ TEST_F(FenetreTest, OngletsEntiersALaPlusPetiteTaille) {
   EXPECT_GE(ui.Chart1->height(), 150);
   EXPECT_GE(ui.PaintBox1->height(), ui.PaintBox1->minimumSizeHint().height());
   EXPECT_GE(ui.StaticText2->parentWidget()->height(), ui.StaticText2->geometry().bottom());
+}
+
+// On a screen narrower than the window the tool bar keeps the buttons that
+// fit; the others are offered, enabled as they are, in the menu of « ».
+TEST_F(FenetreTest, BarreOutilsEtroiteOffreLesBoutonsCoupes) {
+  const std::vector<QAbstractButton*> boutons = {ui.BitBtn2, ui.BitBtn6, ui.BitBtn3, ui.BitBtn7,
+                                                 ui.BitBtn8, ui.SpeedButton2, ui.BitBtn1};
+  auto* suite = ui.ControlBar1->findChild<QToolButton*>("SuiteBarreOutils");
+  ASSERT_NE(suite, nullptr);
+  for (const int largeur : {751, 640, 560}) {
+    SCOPED_TRACE(largeur);
+    f->setMinimumSize(480, 300);
+    f->resize(largeur, 480);
+    Traiter();
+    const QRect barre = ui.ControlBar1->rect();
+    ASSERT_EQ(barre.width(), largeur);
+    EXPECT_EQ(suite->isVisible(), largeur < 751);
+    if (suite->isVisible()) {
+      EXPECT_TRUE(barre.contains(suite->geometry()));
+    }
+    emit suite->menu()->aboutToShow();
+    const QList<QAction*> offerts = suite->menu()->actions();
+    int caches = 0;
+    for (QAbstractButton* b : boutons) {
+      SCOPED_TRACE(b->objectName().toStdString());
+      if (b->isVisible()) {
+        EXPECT_TRUE(barre.contains(b->geometry()));
+        if (suite->isVisible()) {
+          EXPECT_LT(b->geometry().right(), suite->x());
+        }
+        continue;
+      }
+      const QString texte = b->text().isEmpty() ? b->toolTip() : b->text();
+      ASSERT_LT(caches, offerts.size());
+      EXPECT_EQ(offerts[caches]->text(), texte);
+      EXPECT_EQ(offerts[caches]->isEnabled(), b->isEnabled());
+      ++caches;
+    }
+    EXPECT_EQ(caches, offerts.size());
+    // At 640 pixels the run buttons stay; help and « Quitter » are offered.
+    if (largeur == 640) {
+      ASSERT_EQ(caches, 2);
+      offerts[0]->trigger();
+      EXPECT_EQ(f->AideProgramme().PageAffichee(), 0);
+    }
+  }
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
 }
 
 TEST_F(FenetreTest, AideDesOngletsQuiDessinent) {
