@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The experiment mode of balsorine-cli: a grid of independent simulations
-// (key count x order x seed), each cell in a child process of its own with
-// its own working folder, one CSV row per cell, written in grid order so that
-// the bytes do not depend on how many cells run at once.
+// (key count x order x seed), run by --jobs worker processes, each cell in
+// turn from a fresh state of the engine in a working folder of its own; one
+// CSV row per cell, written in grid order so that the bytes do not depend on
+// how many cells run at once.
 //
 // A slice (--tranche K/N) runs the cells whose position p in grid order
 // (from 0) has p mod N = K - 1. Its file is the grid's CSV with two changes
@@ -92,8 +93,8 @@ Refus LireDescriptionGrille(std::string_view texte, OptionsGrille& grille);
 // writable memory file system ($XDG_RUNTIME_DIR, /dev/shm), else /tmp.
 std::filesystem::path DossierDesTemporaires();
 
-// Runs the grid (or its slice), each cell in a child process; returns the
-// exit status. (The grid itself: grille_experience.cpp.)
+// Runs the grid (or its slice) in worker processes; returns the exit
+// status. (The grid itself: grille_experience.cpp.)
 int LancerExperience(const Experience& x);
 
 }  // namespace balsorine::console

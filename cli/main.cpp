@@ -99,9 +99,10 @@ constexpr const char* AideExperience = R"(Utilisation :
   balsorine-cli experience [OPTIONS]
 
 Une grille de simulations indépendantes (nombre de clés x ordre x graine) ;
-chaque cellule tourne dans un processus à elle, dans un dossier de travail à
-elle, et donne une ligne CSV. Les lignes sont écrites dans l'ordre de la
-grille : le fichier est le même quel que soit --jobs.
+--jobs processus de travail font les cellules, chacune à son tour depuis un
+état neuf du moteur, dans un dossier de travail à elle ; chaque cellule donne
+une ligne CSV. Les lignes sont écrites dans l'ordre de la grille : le fichier
+est le même quel que soit --jobs.
 
 Options :
   --cles LISTE      nombres de clés, séparés par des virgules (100 par défaut)
