@@ -129,14 +129,6 @@ struct Ouvrier {
   std::string recu;
 };
 
-// The row of a cell whose process ended without giving one.
-std::string LigneEchec(const Experience& x, const Cellule& c, const std::string& statut) {
-  std::string l = std::to_string(c.Reglages.NbClesGenerees) + "," + NomsOrdres[c.Reglages.OrdreInsertion] + "," +
-                  std::to_string(c.Graine);
-  for (size_t i = 3; i + 1 < NbColonnes(x); ++i) l += ',';
-  return l + "," + ChampCsv(statut) + "\n";
-}
-
 std::string TexteFinProcessus(int st) {
   if (WIFSIGNALED(st)) return "processus de la cellule arrêté par le signal " + std::to_string(WTERMSIG(st));
   return "processus de la cellule terminé sans résultat (code " + std::to_string(WIFEXITED(st) ? WEXITSTATUS(st) : -1) + ")";
@@ -188,9 +180,10 @@ int LancerExperience(const Experience& x) {
 
   const Signaux signaux;
 
-  // Where the cells work.
+  // Where the cells work (a study takes no folder).
   fs::path base;
-  if (x.Garder) {
+  if (x.Etude) {
+  } else if (x.Garder) {
     try {
       PreparerDossier(*x.Garder);
     } catch (const ErreurDossier& e) {
@@ -208,7 +201,7 @@ int LancerExperience(const Experience& x) {
     }
     base = modele;
   }
-  const bool temporaire = !x.Garder;
+  const bool temporaire = !x.Garder && !x.Etude;
   auto nettoyer = [&] {
     if (temporaire) {
       std::error_code ec;
@@ -252,8 +245,10 @@ int LancerExperience(const Experience& x) {
 
   // A cell that gave its row has removed its temporary folder itself; one
   // whose process died, or never started, may have left it.
-  auto terminer = [&](size_t i, const std::string& ligne, bool dossierRetire) {
-    lignes[i] = x.EnTranche ? std::to_string(positions[i]) + "," + ligne : ligne;
+  // A slice's rows start with their cell's position.
+  const auto prefixe = [&](size_t i) { return x.EnTranche ? std::to_string(positions[i]) + "," : std::string(); };
+  auto terminer = [&](size_t i, std::string lignesCellule, bool dossierRetire) {
+    lignes[i] = std::move(lignesCellule);
     ++faites;
     if (temporaire && !dossierRetire) {
       std::error_code ec;
@@ -266,7 +261,7 @@ int LancerExperience(const Experience& x) {
     for (;;) {
       uint64_t i = 0;
       if (!LireTout(fd, &i, sizeof i) || i >= total) ::_exit(0);
-      const std::string l = LigneCellule(x, grille[positions[i]], dossierCellule(i));
+      const std::string l = LignesCellule(x, grille[positions[i]], dossierCellule(i), prefixe(i));
       // The cell removes its own folder, in parallel with the others,
       // before it gives its row: the parent only reads the rows.
       if (temporaire) {
@@ -314,7 +309,8 @@ int LancerExperience(const Experience& x) {
       int paire[2];
       if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0) {
         if (!ouvriers.empty()) break;
-        terminer(i, LigneEchec(x, grille[positions[i]], "impossible de lancer la cellule (" + TexteCause(errno) + ")"), false);
+        terminer(i, prefixe(i) + LigneEchec(x, grille[positions[i]], "impossible de lancer la cellule (" + TexteCause(errno) + ")"),
+                 false);
         ++suivante;
         continue;
       }
@@ -325,7 +321,8 @@ int LancerExperience(const Experience& x) {
         ::close(paire[0]);
         ::close(paire[1]);
         if (!ouvriers.empty()) break;
-        terminer(i, LigneEchec(x, grille[positions[i]], "impossible de lancer la cellule (" + TexteCause(e) + ")"), false);
+        terminer(i, prefixe(i) + LigneEchec(x, grille[positions[i]], "impossible de lancer la cellule (" + TexteCause(e) + ")"),
+                 false);
         ++suivante;
         continue;
       }
@@ -376,7 +373,8 @@ int LancerExperience(const Experience& x) {
       // between two.
       ::close(o.fd);
       const int st = Attendre(o.pid);
-      if (o.indice) terminer(*o.indice, LigneEchec(x, grille[positions[*o.indice]], TexteFinProcessus(st)), false);
+      if (o.indice)
+        terminer(*o.indice, prefixe(*o.indice) + LigneEchec(x, grille[positions[*o.indice]], TexteFinProcessus(st)), false);
       ouvriers.erase(ouvriers.begin() + static_cast<std::ptrdiff_t>(k));
     }
 
