@@ -95,7 +95,6 @@ tranches d'une expérience (balsorine-cli fusionner --aide) ; étude à grande
 échelle (balsorine-cli etude --aide).
 )";
 
-
 int Refuser(const std::string& message) {
   // A refused argument may hold a CR or another control character.
   std::fprintf(stderr, "%s\n", TexteVisible(message).c_str());
