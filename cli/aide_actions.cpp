@@ -160,8 +160,8 @@ de clés x ordres x clients x graines.
 Colonnes : celles de balsorine-cli etude (docs/etude_csv.md), puis cles (le
 nombre de clés de l'étude) et statut (ok ; une étude arrêtée en route garde
 ses lignes, suivies d'une ligne de phase vide dont le statut dit l'arrêt).
-Une étude de 10 000 000 de clés prend jusqu'à 2 Go : choisissez --jobs selon
-la mémoire de la machine.
+Chaque étude tourne dans un processus à elle ; une étude de 10 000 000 de clés
+prend jusqu'à 2 Go : choisissez --jobs selon la mémoire de la machine.
 
 Exemple :
   balsorine-cli experience --cles 100,300 --ordre aleatoires,croissant,decroissant --graines 1-5 --sortie r.csv

@@ -117,7 +117,8 @@ class Signaux {
 };
 
 // A worker: a child process that runs the cells it is given, one after the
-// other, each from a fresh state of the engine, over a socket of its own:
+// other (a study alone), each from a fresh state of the engine, over a
+// socket of its own:
 // the parent sends a cell's index (8 bytes), the worker answers with the
 // length of the cell's row (8 bytes) and the row. One fork per worker, not
 // per cell: the parent's time goes to reading the rows, and a worker's
@@ -272,6 +273,9 @@ int LancerExperience(const Experience& x) {
       std::string message(reinterpret_cast<const char*>(&n), sizeof n);
       message += l;
       if (!EcrireTout(fd, message)) ::_exit(1);
+      // A study may take gigabytes: its memory goes back to the system
+      // with its process, and the next study starts in a new one.
+      if (x.Etude) ::_exit(0);
     }
   };
   // Sends a cell to a worker; false when its socket is closed (the worker
@@ -366,6 +370,7 @@ int LancerExperience(const Experience& x) {
           terminer(*o.indice, o.recu.substr(sizeof longueur), true);
           o.indice.reset();
           o.recu.clear();
+          if (x.Etude) retirer(k);  // a worker of one study
         }
         continue;
       }
@@ -395,6 +400,11 @@ int LancerExperience(const Experience& x) {
       // A reader gone (| head): the signal is blocked here, the write says so.
       if (std::fflush(sortie) != 0 && errno == EPIPE) signalRecu = SIGPIPE;
     }
+    // The workers that have ended, no longer waited for at the end.
+    std::erase_if(finis, [](pid_t p) {
+      int st = 0;
+      return ::waitpid(p, &st, WNOHANG) == p;
+    });
     barre.Dessiner(faites);
   }
 
