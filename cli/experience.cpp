@@ -117,12 +117,12 @@ class Signaux {
 };
 
 // A worker: a child process that runs the cells it is given, one after the
-// other (a study alone), each from a fresh state of the engine, over a
-// socket of its own:
-// the parent sends a cell's index (8 bytes), the worker answers with the
-// length of the cell's row (8 bytes) and the row. One fork per worker, not
-// per cell: the parent's time goes to reading the rows, and a worker's
-// memory stays mapped from one cell to the next.
+// other, each from a fresh state of the engine (a study alone, then it
+// ends). Over a socket of its own, the parent sends a cell's index (8
+// bytes), and the worker answers with the length of the cell's rows (8
+// bytes) and the rows. One fork per worker, not per cell: the parent's time
+// goes to reading the rows, and a worker's memory stays mapped from one
+// cell to the next.
 struct Ouvrier {
   pid_t pid;
   int fd;
