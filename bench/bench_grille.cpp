@@ -12,8 +12,16 @@
 // series gives the medians of its rounds, and the figures are the median of
 // the series with their lowest and highest. With --avant, another build
 // runs the same rounds too. Every CSV is checked to be the first one's bytes.
+//
+// The machine may be shared: the load average (1 min) is noted before each
+// series and given with the figures, and so is the processor time of each
+// grid (user + system, the cells' included) over that of --jobs 1: above 1,
+// the cells at once cost more than one after the other (memory, the
+// kernel's locks), which a wall-clock speed-up alone does not tell from a
+// loaded machine.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,8 +60,12 @@ std::string Lire(const fs::path& p) {
   return o.str();
 }
 
-// The grid with jobs cells at once, its CSV in csv; its time, start to exit.
-double Grille(const std::string& cli, int jobs, const fs::path& csv) {
+struct Temps {
+  double mur = 0, processeur = 0;  // seconds: start to exit, user + system
+};
+
+// The grid with jobs cells at once, its CSV in csv; its times.
+Temps Grille(const std::string& cli, int jobs, const fs::path& csv) {
   std::vector<std::string> args = {cli,      "experience", "--cles",   "100,500,1000,3000",      "--ordre",
                                    "aleatoires,croissant,decroissant", "--graines", "1-20", "--jobs",
                                    std::to_string(jobs), "--sortie", csv.string()};
@@ -65,10 +77,12 @@ double Grille(const std::string& cli, int jobs, const fs::path& csv) {
   if (posix_spawn(&pid, cli.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
     Echec("lancement de " + cli + " impossible");
   int statut = 0;
-  if (waitpid(pid, &statut, 0) != pid) Echec("attente de " + cli + " impossible");
+  struct rusage r {};
+  if (wait4(pid, &statut, 0, &r) != pid) Echec("attente de " + cli + " impossible");
   const auto t1 = Horloge::now();
   if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0) Echec(cli + " a fini autrement qu'attendu");
-  return std::chrono::duration<double>(t1 - t0).count();
+  auto secondes = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return {std::chrono::duration<double>(t1 - t0).count(), secondes(r.ru_utime) + secondes(r.ru_stime)};
 }
 
 double Mediane(std::vector<double> v) {
@@ -89,8 +103,13 @@ Resume Resumer(const std::vector<double>& series) {
 // The measures of one build: per series, the median time of each count
 // (index 0: --jobs 1) and the median speed-up of each other count.
 struct Mesures {
-  std::vector<std::vector<double>> temps, acceleration;
+  std::vector<std::vector<double>> temps, acceleration, processeur;
 };
+
+double Charge() {
+  double c[1] = {0};
+  return getloadavg(c, 1) == 1 ? c[0] : -1;
+}
 
 }  // namespace
 
@@ -135,27 +154,38 @@ int main(int argc, char** argv) {
   for (Mesures& m : mesures) {
     m.temps.assign(comptes.size(), {});
     m.acceleration.assign(comptes.size(), {});
+    m.processeur.assign(comptes.size(), {});
   }
+  std::vector<double> charges;
   long tour = 0;
   for (int s = 0; s < series; ++s) {
     // Per build and count, the times of the series' rounds.
+    charges.push_back(Charge());
     std::vector<std::vector<std::vector<double>>> t(builds.size(), std::vector<std::vector<double>>(comptes.size()));
+    std::vector<std::vector<std::vector<double>>> cpu = t;
     for (int k = 0; k < tours; ++k, ++tour) {
       // The order of the runs turns, builds and counts together.
       const size_t n = builds.size() * comptes.size();
       for (size_t r = 0; r < n; ++r) {
         const size_t e = (r + static_cast<size_t>(tour)) % n;
         const size_t b = e / comptes.size(), c = e % comptes.size();
-        t[b][c].push_back(Grille(builds[b], comptes[c], csv));
+        const Temps g = Grille(builds[b], comptes[c], csv);
+        t[b][c].push_back(g.mur);
+        cpu[b][c].push_back(g.processeur);
         if (Lire(csv) != attendu) Echec("le CSV de " + builds[b] + " --jobs " + std::to_string(comptes[c]) + " diffère");
       }
     }
     for (size_t b = 0; b < builds.size(); ++b)
       for (size_t c = 0; c < comptes.size(); ++c) {
         mesures[b].temps[c].push_back(Mediane(t[b][c]));
-        std::vector<double> a;
-        for (int k = 0; k < tours; ++k) a.push_back(t[b][0][static_cast<size_t>(k)] / t[b][c][static_cast<size_t>(k)]);
+        std::vector<double> a, p;
+        for (int k = 0; k < tours; ++k) {
+          const auto tk = static_cast<size_t>(k);
+          a.push_back(t[b][0][tk] / t[b][c][tk]);
+          p.push_back(cpu[b][c][tk] / cpu[b][0][tk]);
+        }
         mesures[b].acceleration[c].push_back(Mediane(a));
+        mesures[b].processeur[c].push_back(Mediane(p));
       }
   }
   for (size_t b = builds.size(); b-- > 0;) {
@@ -165,11 +195,15 @@ int main(int argc, char** argv) {
       std::printf("  --jobs %-2d %7.3f s", comptes[c], tm.mediane);
       if (c > 0) {
         const Resume a = Resumer(mesures[b].acceleration[c]);
-        std::printf("   %5.2f x --jobs 1 (séries de %.2f à %.2f)", a.mediane, a.bas, a.haut);
+        std::printf("   %5.2f x --jobs 1 (séries de %.2f à %.2f) ; processeur %.2f x", a.mediane, a.bas, a.haut,
+                    Mediane(mesures[b].processeur[c]));
       }
       std::printf("\n");
     }
   }
+  const Resume charge = Resumer(charges);
+  std::printf("\nCharge de la machine (moyenne sur 1 min, au début de chaque série) : médiane %.1f, de %.1f à %.1f.\n",
+              charge.mediane, charge.bas, charge.haut);
   fs::remove_all(base);
   return 0;
 }

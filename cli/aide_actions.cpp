@@ -90,6 +90,85 @@ Exemple :
 )"},
 };
 
+constexpr const char* TexteAideExperience = R"(Utilisation :
+  balsorine-cli experience [OPTIONS]
+  balsorine-cli experience --etude [OPTIONS D'ÉTUDE]
+
+Une grille de simulations indépendantes (nombre de clés x ordre x graine) ;
+--jobs processus de travail font les cellules, chacune à son tour depuis un
+état neuf du moteur, dans un dossier de travail à elle ; chaque cellule donne
+une ligne CSV. Les lignes sont écrites dans l'ordre de la grille : le fichier
+est le même quel que soit --jobs.
+
+Options :
+  --cles LISTE      nombres de clés, séparés par des virgules (100 par défaut)
+  --ordre LISTE     parmi aleatoires, croissant, decroissant (aleatoires)
+  --graines LISTE   graines et plages, par exemple 1-20 ou 3,7,10-12 (1)
+  --etapes LISTE    parmi executer, verifier, convergence ; executer est
+                    toujours faite en premier (executer par défaut)
+  --arbres --partition --doubles
+                    les vérifications, pour toutes les cellules
+  --jobs N          processus en parallèle (par défaut le nombre de cœurs)
+  --sortie FICHIER  le CSV (par défaut, ou avec -, la sortie standard)
+  --garder DOSSIER  garde les fichiers de chaque cellule dans
+                    DOSSIER/cles<N>_<ordre>_graine<S> (sinon des dossiers
+                    temporaires, supprimés, sous $TMPDIR s'il est donné, sinon
+                    en mémoire : $XDG_RUNTIME_DIR ou /dev/shm, sinon /tmp)
+  --tranche K/N     seulement les cellules de position p (à partir de 0 dans
+                    l'ordre de la grille) telles que p mod N = K - 1 ; le
+                    fichier porte la grille et les positions, et
+                    balsorine-cli fusionner T1.csv T2.csv ... --sortie TOUT.csv
+                    rend le CSV de la grille entière
+  -h, --aide, --help
+                    cette aide, où que l'option soit sur la ligne (rien
+                    n'est lancé)
+Une option qui attend une valeur la refuse vide (--jobs= par exemple).
+
+Colonnes : cles, ordre, graine, serveurs, chargement, multicast, impasses,
+nils, algo_a, algo_b, transformations, noeuds_transferes,
+noeuds_client1..4 (les compteurs de l'exécution) ; avec verifier :
+acces_moyen_client1..4 ; avec convergence : conv_transformations,
+conv_derniere_cle (numéro de ligne de la dernière ligne de convergence, 0 s'il
+n'y en a pas), conv_noeuds (taille finale de l'image du client 5) ; statut :
+ok, ou le texte de l'arrêt fatal ou de l'erreur d'entrée-sortie qui a arrêté
+la cellule (les colonnes des étapes non achevées restent vides).
+
+Une valeur répétée dans une liste est refusée. Le fichier --sortie n'est
+remplacé qu'à la fin de la grille. Une barre de progression s'affiche sur la
+sortie d'erreur quand c'est un terminal. Statut de sortie : 0 grille faite
+(quels que soient les statuts des cellules) ; 1 entrée refusée ; 2 erreur
+d'entrée-sortie sur --sortie ou --garder ; 128 + le numéro du signal après
+SIGHUP, SIGINT, SIGPIPE ou SIGTERM (les dossiers temporaires sont supprimés).
+
+Grille d'études (--etude) : chaque cellule est une étude (balsorine-cli etude
+--aide) et donne les lignes de son étude ; la grille est capacités x nombres
+de clés x ordres x clients x graines.
+  --etude           les cellules sont des études
+  --capacites LISTE capacités des cases, 4 à 10000 (4)
+  --cles LISTE      nombres de clés, 1 à 10000000 (10000)
+  --ordre LISTE     comme plus haut (aleatoires)
+  --clients LISTE   clients qui insèrent, 1 à 1000 (4)
+  --graines LISTE   comme plus haut (1)
+  --echantillon P   une ligne toutes les P clés pour toutes les études, 1 au
+                    plus petit nombre de clés (sinon, pour chaque étude, son
+                    nombre de clés / 100 arrondi au-dessus)
+  --convergence     pour toutes les études, la ligne de convergence d'un
+                    nouveau client
+  --jobs, --sortie, --tranche
+                    comme plus haut ; --etapes, --arbres, --partition,
+                    --doubles et --garder ne s'emploient pas avec --etude
+Colonnes : celles de balsorine-cli etude (docs/etude_csv.md), puis cles (le
+nombre de clés de l'étude) et statut (ok ; une étude arrêtée en route garde
+ses lignes, suivies d'une ligne de phase vide dont le statut dit l'arrêt).
+Chaque étude tourne dans un processus à elle ; une étude de 10 000 000 de clés
+prend jusqu'à 2 Go : choisissez --jobs selon la mémoire de la machine.
+
+Exemple :
+  balsorine-cli experience --cles 100,300 --ordre aleatoires,croissant,decroissant --graines 1-5 --sortie r.csv
+Une grille d'études :
+  balsorine-cli experience --etude --capacites 4,50,500 --cles 100000 --graines 1-5 --sortie etudes.csv
+)";
+
 constexpr const char* ListeMots = "executer, verifier, convergence, intervalle, rapport, suivre, experience ou fusionner";
 
 // Edit distance with swaps of two neighbours (optimal string alignment).
@@ -106,6 +185,8 @@ size_t Distance(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+const char* AideExperience() { return TexteAideExperience; }
 
 const char* AideAction(std::string_view mot) {
   for (const AideMot& a : Aides)

@@ -18,6 +18,9 @@ inline constexpr const char* MotsAides[] = {"executer", "verifier",   "convergen
 // an action (experience and fusionner have a help of their own, elsewhere).
 const char* AideAction(std::string_view mot);
 
+// The help of "balsorine-cli experience", its grids of studies included.
+const char* AideExperience();
+
 // The refusal of a word that is no action: it names the word and lists the
 // actions.
 std::string RefusSujetAide(std::string_view mot);

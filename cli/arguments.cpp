@@ -180,6 +180,18 @@ Refus LireListeGraines(std::string_view texte, std::vector<uint32_t>& graines) {
   return std::nullopt;
 }
 
+Refus LireListeNombres(std::string_view option, std::string_view texte, int min, int max, std::vector<int>& v) {
+  v.clear();
+  for (std::string_view p : Parties(texte)) {
+    uint64_t n = 0;
+    if (!LireNaturel(p, static_cast<uint64_t>(max), n) || n < static_cast<uint64_t>(min))
+      return std::string(option) + " : donnez des entiers de " + std::to_string(min) + " à " + std::to_string(max) +
+             " séparés par des virgules (reçu " + Guillemets(p) + ").";
+    v.push_back(static_cast<int>(n));
+  }
+  return std::nullopt;
+}
+
 Refus LireEtapes(std::string_view texte, bool& verifier, bool& convergence) {
   verifier = convergence = false;
   for (std::string_view p : Parties(texte)) {
@@ -218,6 +230,9 @@ constexpr OptionAValeur OptionsExperience[] = {
     {"--sortie", "un nom de fichier"},
     {"--garder", "un nom de dossier"},
     {"--tranche", "une tranche K/N"},
+    {"--capacites", "une liste de capacités"},
+    {"--clients", "une liste de nombres de clients"},
+    {"--echantillon", "un nombre de clés"},
 };
 
 bool EstAide(std::string_view a) { return a == "-h" || a == "--aide" || a == "--help"; }

@@ -46,6 +46,8 @@ Refus LireListeCles(std::string_view texte, std::vector<int>& cles);
 Refus LireListeOrdres(std::string_view texte, std::vector<int>& ordres);
 // Seeds and ranges "a-b" (a <= b), e.g. "1-20" or "3,7,10-12".
 Refus LireListeGraines(std::string_view texte, std::vector<uint32_t>& graines);
+// Whole numbers of min..max, decimal digits only; the refusal names option.
+Refus LireListeNombres(std::string_view option, std::string_view texte, int min, int max, std::vector<int>& v);
 // Among executer, verifier, convergence (executer is always made first).
 Refus LireEtapes(std::string_view texte, bool& verifier, bool& convergence);
 // A count of parallel processes, 1..MaxJobs.

@@ -53,6 +53,8 @@ Avec --capacite 4 et au plus 3000 clés, les compteurs de la dernière ligne
 sont ceux du bloc de statistiques de « d_notes.pas » de l'exécution de même
 graine et de même ordre. Colonnes : docs/etude_csv.md. Une barre de
 progression s'affiche sur la sortie d'erreur quand c'est un terminal.
+Beaucoup d'études à la fois, en parallèle ou en tranches à fusionner :
+balsorine-cli experience --etude (balsorine-cli experience --aide).
 
 Statut de sortie : 0 étude faite ; 1 entrée refusée (rien n'est écrit) ;
 2 erreur d'entrée-sortie sur --sortie, ou mémoire insuffisante ; 3 arrêt

@@ -5,6 +5,7 @@
 #include <linux/magic.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,40 +116,53 @@ class Signaux {
   struct sigaction anciennes_[std::size(SignauxArret)];
 };
 
-struct EnCours {
+// A worker: a child process that runs the cells it is given, one after the
+// other, each from a fresh state of the engine (a study alone, then it
+// ends). Over a socket of its own, the parent sends a cell's index (8
+// bytes), and the worker answers with the length of the cell's rows (8
+// bytes) and the rows. One fork per worker, not per cell: the parent's time
+// goes to reading the rows, and a worker's memory stays mapped from one
+// cell to the next.
+struct Ouvrier {
   pid_t pid;
   int fd;
-  size_t indice;
+  std::optional<size_t> indice;  // the cell it runs
   std::string recu;
 };
-
-// The row of a cell whose process ended without giving one.
-std::string LigneEchec(const Experience& x, const Cellule& c, const std::string& statut) {
-  std::string l = std::to_string(c.Reglages.NbClesGenerees) + "," + NomsOrdres[c.Reglages.OrdreInsertion] + "," +
-                  std::to_string(c.Graine);
-  for (size_t i = 3; i + 1 < NbColonnes(x); ++i) l += ',';
-  return l + "," + ChampCsv(statut) + "\n";
-}
 
 std::string TexteFinProcessus(int st) {
   if (WIFSIGNALED(st)) return "processus de la cellule arrêté par le signal " + std::to_string(WTERMSIG(st));
   return "processus de la cellule terminé sans résultat (code " + std::to_string(WIFEXITED(st) ? WEXITSTATUS(st) : -1) + ")";
 }
 
-void EcrireTout(int fd, const std::string& t) {
+bool EcrireTout(int fd, const std::string& t) {
   size_t fait = 0;
   while (fait < t.size()) {
     const ssize_t n = ::write(fd, t.data() + fait, t.size() - fait);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     fait += static_cast<size_t>(n);
   }
+  return true;
 }
 
-void Attendre(pid_t pid) {
+bool LireTout(int fd, void* p, size_t n) {
+  auto* o = static_cast<char*>(p);
+  while (n > 0) {
+    const ssize_t lu = ::read(fd, o, n);
+    if (lu < 0 && errno == EINTR) continue;
+    if (lu <= 0) return false;
+    o += lu;
+    n -= static_cast<size_t>(lu);
+  }
+  return true;
+}
+
+int Attendre(pid_t pid) {
   int st = 0;
   while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
+  return st;
 }
 
 }  // namespace
@@ -167,9 +181,10 @@ int LancerExperience(const Experience& x) {
 
   const Signaux signaux;
 
-  // Where the cells work.
+  // Where the cells work (a study takes no folder).
   fs::path base;
-  if (x.Garder) {
+  if (x.Etude) {
+  } else if (x.Garder) {
     try {
       PreparerDossier(*x.Garder);
     } catch (const ErreurDossier& e) {
@@ -187,7 +202,7 @@ int LancerExperience(const Experience& x) {
     }
     base = modele;
   }
-  const bool temporaire = !x.Garder;
+  const bool temporaire = !x.Garder && !x.Etude;
   auto nettoyer = [&] {
     if (temporaire) {
       std::error_code ec;
@@ -223,15 +238,18 @@ int LancerExperience(const Experience& x) {
   barre.Dessiner(0);
 
   std::vector<std::optional<std::string>> lignes(total);
-  std::vector<EnCours> actifs;
+  std::vector<Ouvrier> ouvriers;
+  std::vector<pid_t> finis;  // workers with nothing left to do, waited for at the end
   size_t suivante = 0, ecrites = 0, faites = 0;
   const size_t jobs = static_cast<size_t>(x.Jobs);
   const auto dossierCellule = [&](size_t i) { return base / NomCellule(grille[positions[i]]); };
 
   // A cell that gave its row has removed its temporary folder itself; one
   // whose process died, or never started, may have left it.
-  auto terminer = [&](size_t i, const std::string& ligne, bool dossierRetire) {
-    lignes[i] = x.EnTranche ? std::to_string(positions[i]) + "," + ligne : ligne;
+  // A slice's rows start with their cell's position.
+  const auto prefixe = [&](size_t i) { return x.EnTranche ? std::to_string(positions[i]) + "," : std::string(); };
+  auto terminer = [&](size_t i, std::string lignesCellule, bool dossierRetire) {
+    lignes[i] = std::move(lignesCellule);
     ++faites;
     if (temporaire && !dossierRetire) {
       std::error_code ec;
@@ -239,17 +257,64 @@ int LancerExperience(const Experience& x) {
     }
   };
 
+  // In a worker: the cells it is given, until its socket closes.
+  auto travailler = [&](int fd) {
+    for (;;) {
+      uint64_t i = 0;
+      if (!LireTout(fd, &i, sizeof i) || i >= total) ::_exit(0);
+      const std::string l = LignesCellule(x, grille[positions[i]], dossierCellule(i), prefixe(i));
+      // The cell removes its own folder, in parallel with the others,
+      // before it gives its row: the parent only reads the rows.
+      if (temporaire) {
+        std::error_code ec;
+        fs::remove_all(dossierCellule(i), ec);
+      }
+      const uint64_t n = l.size();
+      std::string message(reinterpret_cast<const char*>(&n), sizeof n);
+      message += l;
+      if (!EcrireTout(fd, message)) ::_exit(1);
+      // A study may take gigabytes: its memory goes back to the system
+      // with its process, and the next study starts in a new one.
+      if (x.Etude) ::_exit(0);
+    }
+  };
+  // Sends a cell to a worker; false when its socket is closed (the worker
+  // has died: no SIGPIPE, which would read as the reader of the rows gone).
+  auto donner = [](Ouvrier& o, size_t i) {
+    const uint64_t v = i;
+    ssize_t n;
+    while ((n = ::send(o.fd, &v, sizeof v, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    if (n != static_cast<ssize_t>(sizeof v)) return false;
+    o.indice = i;
+    return true;
+  };
+  auto retirer = [&](size_t k) {
+    ::close(ouvriers[k].fd);
+    finis.push_back(ouvriers[k].pid);
+    ouvriers.erase(ouvriers.begin() + static_cast<std::ptrdiff_t>(k));
+  };
+
   int echecAttente = 0;
   std::fflush(sortie);
   while (faites < total && !signalRecu) {
-    // Start cells while there is room.
-    while (actifs.size() < jobs && suivante < total) {
+    // Work for the idle workers; the ones with none left end.
+    for (size_t k = ouvriers.size(); k-- > 0;) {
+      Ouvrier& o = ouvriers[k];
+      if (o.indice) continue;
+      if (suivante < total && donner(o, suivante))
+        ++suivante;
+      else
+        retirer(k);
+    }
+    // New workers while there is room.
+    while (ouvriers.size() < jobs && suivante < total) {
       const size_t i = suivante;
-      const Cellule& c = grille[positions[i]];
-      int tube[2];
-      if (::pipe2(tube, O_CLOEXEC) != 0) {
-        if (!actifs.empty()) break;
-        terminer(i, LigneEchec(x, c, "impossible de lancer la cellule (" + TexteCause(errno) + ")"), false);
+      int paire[2];
+      if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0) {
+        if (!ouvriers.empty()) break;
+        terminer(i, prefixe(i) + LigneEchec(x, grille[positions[i]], "impossible de lancer la cellule (" + TexteCause(errno) + ")"),
+                 false);
         ++suivante;
         continue;
       }
@@ -257,35 +322,31 @@ int LancerExperience(const Experience& x) {
       const pid_t pid = ::fork();
       if (pid < 0) {
         const int e = errno;
-        ::close(tube[0]);
-        ::close(tube[1]);
-        if (!actifs.empty()) break;
-        terminer(i, LigneEchec(x, c, "impossible de lancer la cellule (" + TexteCause(e) + ")"), false);
+        ::close(paire[0]);
+        ::close(paire[1]);
+        if (!ouvriers.empty()) break;
+        terminer(i, prefixe(i) + LigneEchec(x, grille[positions[i]], "impossible de lancer la cellule (" + TexteCause(e) + ")"),
+                 false);
         ++suivante;
         continue;
       }
       if (pid == 0) {
         signaux.PourUneCellule();
-        ::close(tube[0]);
-        for (const EnCours& a : actifs) ::close(a.fd);
-        const std::string l = LigneCellule(x, c, dossierCellule(i));
-        // The cell removes its own folder, in parallel with the others,
-        // before it gives its row: the parent only reads the rows.
-        if (temporaire) {
-          std::error_code ec;
-          fs::remove_all(dossierCellule(i), ec);
-        }
-        EcrireTout(tube[1], l);
-        ::_exit(0);
+        ::close(paire[0]);
+        for (const Ouvrier& o : ouvriers) ::close(o.fd);
+        travailler(paire[1]);
       }
-      ::close(tube[1]);
-      actifs.push_back({pid, tube[0], i, {}});
-      ++suivante;
+      ::close(paire[1]);
+      ouvriers.push_back({pid, paire[0], std::nullopt, {}});
+      if (donner(ouvriers.back(), i))
+        ++suivante;
+      else
+        retirer(ouvriers.size() - 1);
     }
-    if (actifs.empty()) continue;
+    if (ouvriers.empty()) continue;
 
     std::vector<pollfd> attente;
-    for (const EnCours& a : actifs) attente.push_back({a.fd, POLLIN, 0});
+    for (const Ouvrier& o : ouvriers) attente.push_back({o.fd, POLLIN, 0});
     const timespec demi{0, 500'000'000};
     const int n = ::ppoll(attente.data(), attente.size(), barreSurTerminal ? &demi : nullptr, signaux.Attente());
     Signaux::PrendreEnAttente();
@@ -297,25 +358,29 @@ int LancerExperience(const Experience& x) {
     }
     for (size_t k = attente.size(); k-- > 0;) {
       if (!(attente[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      EnCours& a = actifs[k];
+      Ouvrier& o = ouvriers[k];
       char b[4096];
-      const ssize_t lu = ::read(a.fd, b, sizeof b);
+      const ssize_t lu = ::read(o.fd, b, sizeof b);
       if (lu < 0 && errno == EINTR) continue;
       if (lu > 0) {
-        a.recu.append(b, static_cast<size_t>(lu));
+        o.recu.append(b, static_cast<size_t>(lu));
+        uint64_t longueur = 0;
+        if (o.recu.size() >= sizeof longueur) std::memcpy(&longueur, o.recu.data(), sizeof longueur);
+        if (o.indice && o.recu.size() >= sizeof longueur && o.recu.size() - sizeof longueur == longueur) {
+          terminer(*o.indice, o.recu.substr(sizeof longueur), true);
+          o.indice.reset();
+          o.recu.clear();
+          if (x.Etude) retirer(k);  // a worker of one study
+        }
         continue;
       }
-      // End of the cell's pipe: its process has given its row or died.
-      ::close(a.fd);
-      int st = 0;
-      while (::waitpid(a.pid, &st, 0) < 0 && errno == EINTR) {
-      }
-      const bool complete = WIFEXITED(st) && WEXITSTATUS(st) == 0 && !a.recu.empty() && a.recu.back() == '\n';
-      if (complete)
-        terminer(a.indice, a.recu, true);
-      else
-        terminer(a.indice, LigneEchec(x, grille[positions[a.indice]], TexteFinProcessus(st)), false);
-      actifs.erase(actifs.begin() + static_cast<std::ptrdiff_t>(k));
+      // End of the worker's socket: its process has died, in a cell or
+      // between two.
+      ::close(o.fd);
+      const int st = Attendre(o.pid);
+      if (o.indice)
+        terminer(*o.indice, prefixe(*o.indice) + LigneEchec(x, grille[positions[*o.indice]], TexteFinProcessus(st)), false);
+      ouvriers.erase(ouvriers.begin() + static_cast<std::ptrdiff_t>(k));
     }
 
     // Rows in grid order, as soon as every row before them is there.
@@ -335,6 +400,11 @@ int LancerExperience(const Experience& x) {
       // A reader gone (| head): the signal is blocked here, the write says so.
       if (std::fflush(sortie) != 0 && errno == EPIPE) signalRecu = SIGPIPE;
     }
+    // The workers that have ended, no longer waited for at the end.
+    std::erase_if(finis, [](pid_t p) {
+      int st = 0;
+      return ::waitpid(p, &st, WNOHANG) == p;
+    });
     barre.Dessiner(faites);
   }
 
@@ -344,11 +414,13 @@ int LancerExperience(const Experience& x) {
     const int s = signalRecu;
     // SIGKILL: a cell has nothing to tidy (its folder is removed here), and
     // one that was paused (SIGSTOP) ends too instead of holding the wait.
-    for (const EnCours& a : actifs) ::kill(a.pid, SIGKILL);
-    for (const EnCours& a : actifs) {
-      ::close(a.fd);
-      Attendre(a.pid);
+    for (const Ouvrier& o : ouvriers) ::kill(o.pid, SIGKILL);
+    for (const pid_t p : finis) ::kill(p, SIGKILL);
+    for (const Ouvrier& o : ouvriers) {
+      ::close(o.fd);
+      Attendre(o.pid);
     }
+    for (const pid_t p : finis) Attendre(p);
     nettoyer();
     fichier.Abandonner();
     barre.Effacer();
@@ -362,6 +434,12 @@ int LancerExperience(const Experience& x) {
                    x.Sortie ? " ; le fichier de résultats n'est pas modifié" : "");
     return 128 + s;
   }
+  // The workers left have nothing more to do: their sockets closed, they end.
+  for (const Ouvrier& o : ouvriers) {
+    ::close(o.fd);
+    finis.push_back(o.pid);
+  }
+  for (const pid_t p : finis) Attendre(p);
   barre.Finir(faites);
   nettoyer();
   if (x.EnTranche) {

@@ -27,7 +27,11 @@ constexpr const char* AideFusion = R"(Utilisation :
 Rassemble les tranches d'une expérience (balsorine-cli experience ...
 --tranche K/N --sortie TRANCHE.csv) dans le CSV qu'écrit un seul processus
 pour la grille entière : mêmes octets. Toutes les tranches doivent venir de la
-même grille ; chaque cellule doit y figurer une fois et une seule.
+même grille ; chaque cellule doit y figurer une fois et une seule. Les
+tranches d'une grille d'études (experience --etude) se fusionnent de même,
+les lignes de chaque étude à la suite (seule la colonne duree_ms change d'une
+fois à l'autre) ; une tranche d'études ne se mêle pas à une tranche
+d'exécutions.
 
 Options :
   --sortie FICHIER  le CSV (par défaut, ou avec -, la sortie standard) ;
@@ -132,10 +136,7 @@ bool LirePosition(const std::string& t, size_t& p) {
   return true;
 }
 
-std::string TexteCellule(size_t p, const Cellule& c) {
-  return "n° " + std::to_string(p) + " (" + std::to_string(c.Reglages.NbClesGenerees) + " clés, " +
-         NomsOrdres[c.Reglages.OrdreInsertion] + ", graine " + std::to_string(c.Graine) + ")";
-}
+std::string Genre(const OptionsGrille& g) { return g.Etude ? "une tranche d'études (experience --etude)" : "une tranche d'exécutions"; }
 
 }  // namespace
 
@@ -183,6 +184,7 @@ int LancerFusion(const std::vector<std::string>& args) {
   std::vector<Cellule> cellules;
   std::vector<std::optional<std::string>> lignes;
   std::vector<size_t> source;  // the slice each row came from
+  auto texteCellule = [&](size_t p) { return "n° " + std::to_string(p) + " " + TexteCellule(grille, cellules[p]); };
   std::optional<size_t> nombre;  // N, when every slice has the same
   bool memeNombre = true;
 
@@ -237,6 +239,9 @@ int LancerFusion(const std::vector<std::string>& args) {
       lignes.assign(cellules.size(), std::nullopt);
       source.assign(cellules.size(), 0);
       nombre = tr.Nombre;
+    } else if (g.Etude != grille.Etude) {
+      return Refuser("Les tranches " + G(premier) + " et " + G(nom) + " ne se fusionnent pas ensemble : " + G(premier) +
+                     " est " + Genre(grille) + ", " + G(nom) + " " + Genre(g) + ".");
     } else if (d != description) {
       return Refuser("Les tranches " + G(premier) + " et " + G(nom) + " ne viennent pas de la même grille (" + G(description) +
                      " et " + G(d) + ").");
@@ -254,6 +259,7 @@ int LancerFusion(const std::vector<std::string>& args) {
     const size_t colonnes = size_t(std::count(entete.begin(), entete.end(), ',')) + 1;
 
     Empreinte empreinte;
+    std::optional<size_t> precedente;  // the position of the slice's row before
     std::vector<std::string> champs;
     std::string enregistrement;
     for (;;) {
@@ -295,18 +301,21 @@ int LancerFusion(const std::vector<std::string>& args) {
       if (!LirePosition(champs[0], p) || p >= cellules.size())
         return Refuser(ici + " : position " + G(champs[0]) + " hors de la grille (0 à " + std::to_string(cellules.size() - 1) + ").");
       const Cellule& c = cellules[p];
-      if (champs[1] != std::to_string(c.Reglages.NbClesGenerees) ||
-          champs[2] != NomsOrdres[c.Reglages.OrdreInsertion] || champs[3] != std::to_string(c.Graine))
-        return Refuser(ici + " : la ligne ne décrit pas la cellule " + TexteCellule(p, c) + " de la grille.");
+      if (!LigneDeLaCellule(grille, c, std::vector<std::string>(champs.begin() + 1, champs.end())))
+        return Refuser(ici + " : la ligne ne décrit pas la cellule " + texteCellule(p) + " de la grille.");
       if (p % tr.Nombre != tr.Numero - 1)
-        return Refuser(ici + " : la cellule " + TexteCellule(p, c) + " n'appartient pas à la tranche " +
+        return Refuser(ici + " : la cellule " + texteCellule(p) + " n'appartient pas à la tranche " +
                        std::to_string(tr.Numero) + "/" + std::to_string(tr.Nombre) + ".");
-      if (lignes[p] && fichiers[source[p]] == nom)
-        return Refuser("La tranche " + G(nom) + " est donnée deux fois : la cellule " + TexteCellule(p, c) + " y figure deux fois.");
-      if (lignes[p])
-        return Refuser("La cellule " + TexteCellule(p, c) + " figure deux fois : dans " + G(fichiers[source[p]]) + " et dans " +
+      // A study gives several rows, one after the other.
+      const bool suite = grille.Etude && precedente == p && source[p] == f;
+      precedente = p;
+      if (!suite && lignes[p] && fichiers[source[p]] == nom)
+        return Refuser("La tranche " + G(nom) + " est donnée deux fois : la cellule " + texteCellule(p) + " y figure deux fois.");
+      if (!suite && lignes[p])
+        return Refuser("La cellule " + texteCellule(p) + " figure deux fois : dans " + G(fichiers[source[p]]) + " et dans " +
                        G(nom) + ".");
-      lignes[p] = enregistrement.substr(champs[0].size() + 1);
+      if (!suite) lignes[p].emplace();
+      *lignes[p] += enregistrement.substr(champs[0].size() + 1);
       source[p] = f;
     }
     if (empreinte.Hexadecimal() != attendue)
@@ -319,7 +328,7 @@ int LancerFusion(const std::vector<std::string>& args) {
     if (!lignes[p]) ++manquantes, premiere = p;
   if (manquantes) {
     std::string m = "Il manque " + std::to_string(manquantes) + (manquantes > 1 ? " cellules" : " cellule") +
-                    " de la grille, dont la cellule " + TexteCellule(premiere, cellules[premiere]);
+                    " de la grille, dont la cellule " + texteCellule(premiere);
     if (memeNombre)
       m += ", de la tranche " + std::to_string(premiere % *nombre + 1) + "/" + std::to_string(*nombre);
     return Refuser(m + ".");

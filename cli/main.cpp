@@ -95,58 +95,6 @@ tranches d'une expérience (balsorine-cli fusionner --aide) ; étude à grande
 échelle (balsorine-cli etude --aide).
 )";
 
-constexpr const char* AideExperience = R"(Utilisation :
-  balsorine-cli experience [OPTIONS]
-
-Une grille de simulations indépendantes (nombre de clés x ordre x graine) ;
-chaque cellule tourne dans un processus à elle, dans un dossier de travail à
-elle, et donne une ligne CSV. Les lignes sont écrites dans l'ordre de la
-grille : le fichier est le même quel que soit --jobs.
-
-Options :
-  --cles LISTE      nombres de clés, séparés par des virgules (100 par défaut)
-  --ordre LISTE     parmi aleatoires, croissant, decroissant (aleatoires)
-  --graines LISTE   graines et plages, par exemple 1-20 ou 3,7,10-12 (1)
-  --etapes LISTE    parmi executer, verifier, convergence ; executer est
-                    toujours faite en premier (executer par défaut)
-  --arbres --partition --doubles
-                    les vérifications, pour toutes les cellules
-  --jobs N          processus en parallèle (par défaut le nombre de cœurs)
-  --sortie FICHIER  le CSV (par défaut, ou avec -, la sortie standard)
-  --garder DOSSIER  garde les fichiers de chaque cellule dans
-                    DOSSIER/cles<N>_<ordre>_graine<S> (sinon des dossiers
-                    temporaires, supprimés, sous $TMPDIR s'il est donné, sinon
-                    en mémoire : $XDG_RUNTIME_DIR ou /dev/shm, sinon /tmp)
-  --tranche K/N     seulement les cellules de position p (à partir de 0 dans
-                    l'ordre de la grille) telles que p mod N = K - 1 ; le
-                    fichier porte la grille et les positions, et
-                    balsorine-cli fusionner T1.csv T2.csv ... --sortie TOUT.csv
-                    rend le CSV de la grille entière
-  -h, --aide, --help
-                    cette aide, où que l'option soit sur la ligne (rien
-                    n'est lancé)
-Une option qui attend une valeur la refuse vide (--jobs= par exemple).
-
-Colonnes : cles, ordre, graine, serveurs, chargement, multicast, impasses,
-nils, algo_a, algo_b, transformations, noeuds_transferes,
-noeuds_client1..4 (les compteurs de l'exécution) ; avec verifier :
-acces_moyen_client1..4 ; avec convergence : conv_transformations,
-conv_derniere_cle (numéro de ligne de la dernière ligne de convergence, 0 s'il
-n'y en a pas), conv_noeuds (taille finale de l'image du client 5) ; statut :
-ok, ou le texte de l'arrêt fatal ou de l'erreur d'entrée-sortie qui a arrêté
-la cellule (les colonnes des étapes non achevées restent vides).
-
-Une valeur répétée dans une liste est refusée. Le fichier --sortie n'est
-remplacé qu'à la fin de la grille. Une barre de progression s'affiche sur la
-sortie d'erreur quand c'est un terminal. Statut de sortie : 0 grille faite
-(quels que soient les statuts des cellules) ; 1 entrée refusée ; 2 erreur
-d'entrée-sortie sur --sortie ou --garder ; 128 + le numéro du signal après
-SIGHUP, SIGINT, SIGPIPE ou SIGTERM (les dossiers temporaires sont supprimés).
-
-Exemple :
-  balsorine-cli experience --cles 100,300 --ordre aleatoires,croissant,decroissant --graines 1-5 --sortie r.csv
-)";
-
 int Refuser(const std::string& message) {
   // A refused argument may hold a CR or another control character.
   std::fprintf(stderr, "%s\n", TexteVisible(message).c_str());
@@ -248,13 +196,21 @@ int main(int argc, char** argv) {
   Experience x;
   std::string xCles = "100", xOrdres = "aleatoires", xGraines = "1", xEtapes = "executer", xJobs, xSortie, xGarder;
   sousCommande->add_flag("-h,--aide,--help", aideExperience);
-  sousCommande->add_option("--cles", xCles);
+  CLI::Option* oXCles = sousCommande->add_option("--cles", xCles);
   sousCommande->add_option("--ordre", xOrdres);
   sousCommande->add_option("--graines", xGraines);
-  sousCommande->add_option("--etapes", xEtapes);
-  sousCommande->add_flag("--arbres", x.Arbres);
-  sousCommande->add_flag("--partition", x.Partition);
-  sousCommande->add_flag("--doubles", x.Doubles);
+  CLI::Option* oEtapes = sousCommande->add_option("--etapes", xEtapes);
+  CLI::Option* oXArbres = sousCommande->add_flag("--arbres", x.Arbres);
+  CLI::Option* oXPartition = sousCommande->add_flag("--partition", x.Partition);
+  CLI::Option* oXDoubles = sousCommande->add_flag("--doubles", x.Doubles);
+  // A grid of studies.
+  bool xEtude = false, xConvergence = false;
+  std::string xCapacites, xClients, xEchantillon;
+  sousCommande->add_flag("--etude", xEtude);
+  CLI::Option* oCapacites = sousCommande->add_option("--capacites", xCapacites);
+  CLI::Option* oClients = sousCommande->add_option("--clients", xClients);
+  CLI::Option* oEchantillon = sousCommande->add_option("--echantillon", xEchantillon);
+  CLI::Option* oConvergence = sousCommande->add_flag("--convergence", xConvergence);
   CLI::Option* oJobs = sousCommande->add_option("--jobs", xJobs);
   CLI::Option* oSortie = sousCommande->add_option("--sortie", xSortie);
   CLI::Option* oGarder = sousCommande->add_option("--garder", xGarder);
@@ -269,7 +225,7 @@ int main(int argc, char** argv) {
     // --aide ACTION, ACTION --aide: the help of the first word of the line.
     const char* texte = Aide;
     if (survol.Experience) {
-      texte = AideExperience;
+      texte = AideExperience();
     } else if (survol.Sujet) {
       if (*survol.Sujet == "fusionner") return LancerFusion({"--aide"});
       if (*survol.Sujet == "etude") {
@@ -296,7 +252,7 @@ int main(int argc, char** argv) {
 
   if (sousCommande->parsed()) {
     if (aideExperience) {
-      std::fputs(AideExperience, stdout);
+      std::fputs(AideExperience(), stdout);
       return Fait;
     }
     if (!Reste(*sousCommande).empty()) return Refuser(TexteReste(Reste(*sousCommande), *sousCommande, "balsorine-cli experience --aide"));
@@ -306,17 +262,38 @@ int main(int argc, char** argv) {
         return Refuser("L'option " + o->get_name() + " ne s'emploie pas avant experience : donnez les options de l'expérience après le mot experience.");
     if (!mots.empty()) return Refuser("« experience » ne se combine pas avec des actions.");
 
-    if (Refus r = LireListeCles(xCles, x.Cles)) return Refuser(*r);
+    if (xEtude) {
+      const std::pair<const CLI::Option*, const char*> horsEtude[] = {
+          {oEtapes, "une étude fait ses insertions, et sa convergence avec --convergence"},
+          {oXArbres, "une étude ne fait pas les vérifications des exécutions"},
+          {oXPartition, "une étude ne fait pas les vérifications des exécutions"},
+          {oXDoubles, "une étude ne fait pas les vérifications des exécutions"},
+          {oGarder, "une étude n'écrit aucun fichier de travail"}};
+      for (const auto& [o, raison] : horsEtude)
+        if (o->count() > 0) return Refuser("L'option " + o->get_name() + " ne s'emploie pas avec --etude : " + raison + ".");
+      TextesEtudes t;
+      if (oCapacites->count() > 0) t.Capacites = xCapacites;
+      if (oXCles->count() > 0) t.Cles = xCles;
+      if (oClients->count() > 0) t.Clients = xClients;
+      if (oEchantillon->count() > 0) t.Echantillon = xEchantillon;
+      if (Refus r = LireGrilleEtudes(t, x)) return Refuser(*r);
+      x.Convergence = xConvergence;
+    } else {
+      for (const CLI::Option* o : {oCapacites, oClients, oEchantillon, oConvergence})
+        if (o->count() > 0) return Refuser("L'option " + o->get_name() + " ne s'emploie qu'avec --etude (une grille d'études).");
+      if (Refus r = LireListeCles(xCles, x.Cles)) return Refuser(*r);
+    }
     if (Refus r = LireListeOrdres(xOrdres, x.Ordres)) return Refuser(*r);
     if (Refus r = LireListeGraines(xGraines, x.Graines)) return Refuser(*r);
-    if (Refus r = LireEtapes(xEtapes, x.Verifier, x.Convergence)) return Refuser(*r);
+    if (!x.Etude)
+      if (Refus r = LireEtapes(xEtapes, x.Verifier, x.Convergence)) return Refuser(*r);
     if (oJobs->count() > 0) {
       if (Refus r = LireJobs(xJobs, x.Jobs)) return Refuser(*r);
     } else {
       const long coeurs = ::sysconf(_SC_NPROCESSORS_ONLN);
       x.Jobs = coeurs < 1 ? 1 : coeurs > MaxJobs ? MaxJobs : static_cast<int>(coeurs);
     }
-    if (x.Cles.size() * x.Ordres.size() * x.Graines.size() > MaxCellules)
+    if (NombreCellules(x) > MaxCellules)
       return Refuser("Grille trop grande : au plus " + std::to_string(MaxCellules) + " cellules.");
     if (oSortie->count() > 0) {
       if (xSortie.empty()) return Refuser("L'option --sortie attend un nom de fichier.");

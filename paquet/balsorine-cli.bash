@@ -22,7 +22,7 @@ _balsorine_cli() {
   local ordres="aleatoires croissant decroissant"
   local actions="executer verifier convergence intervalle rapport suivre"
   local options="--cles --ordre --trace --arbres --partition --doubles --graine --dossier --evenements --silencieux --aide --version"
-  local optionsExperience="--cles --ordre --graines --etapes --arbres --partition --doubles --jobs --sortie --garder --tranche --aide"
+  local optionsExperience="--cles --ordre --graines --etapes --arbres --partition --doubles --jobs --sortie --garder --tranche --etude --capacites --clients --echantillon --convergence --aide"
   COMPREPLY=()
 
   # "experience" comes first or not at all; after "--" only actions follow.
@@ -37,7 +37,7 @@ _balsorine_cli() {
       --etapes) _balsorine_cli_liste "$cur" executer verifier convergence; return 0 ;;
       --sortie) COMPREPLY=($(compgen -f -- "$cur")); return 0 ;;
       --garder) COMPREPLY=($(compgen -d -- "$cur")); return 0 ;;
-      --cles | --graines | --jobs | --tranche) return 0 ;;
+      --cles | --graines | --jobs | --tranche | --capacites | --clients | --echantillon) return 0 ;;
     esac
     COMPREPLY=($(compgen -W "$optionsExperience" -- "$cur"))
     return 0

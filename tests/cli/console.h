@@ -54,4 +54,23 @@ inline std::map<std::string, std::string> Contenu(const std::filesystem::path& d
   return m;
 }
 
+// The lines of a text, each without its LF (a last line without one is
+// left out).
+inline std::vector<std::string> LignesDe(const std::string& t) {
+  std::vector<std::string> l;
+  size_t debut = 0;
+  for (size_t fin; (fin = t.find('\n', debut)) != std::string::npos; debut = fin + 1) l.push_back(t.substr(debut, fin - debut));
+  return l;
+}
+
+// A command refused before it ran: status 1, nothing on standard output,
+// the message holding `partie`, and the folder's files as they were.
+inline void VerifierRefus(const Resultat& r, const std::string& partie, const std::filesystem::path& dossier,
+                          const std::map<std::string, std::string>& avant) {
+  EXPECT_EQ(r.statut, 1);
+  EXPECT_EQ(r.sortie, "");
+  EXPECT_NE(r.erreur.find(partie), std::string::npos) << r.erreur;
+  EXPECT_EQ(Contenu(dossier), avant);
+}
+
 }  // namespace balsorine::test

@@ -399,8 +399,12 @@ TEST_F(Cli, ExperienceDonneLesCompteursDesRuns) {
       }
 }
 
+// With --jobs 1 one worker process runs every cell in turn, after cells
+// that stopped on a fatal stop (1500 keys descending); with more, most cells
+// have a worker of their own: a cell must not see what the one before it
+// left in its process.
 TEST_F(Cli, ExperienceMemesOctetsQuelQueSoitJobs) {
-  const std::vector<std::string> grille = {"experience", "--cles", "50,300", "--ordre", "aleatoires,croissant,decroissant",
+  const std::vector<std::string> grille = {"experience", "--cles", "50,1500,300", "--ordre", "aleatoires,croissant,decroissant",
                                            "--graines", "1-3", "--etapes", "convergence,verifier"};
   auto avec = [&](std::vector<std::string> fin) {
     std::vector<std::string> a = grille;
@@ -415,7 +419,8 @@ TEST_F(Cli, ExperienceMemesOctetsQuelQueSoitJobs) {
   ASSERT_EQ(defaut.statut, 0) << defaut.erreur;
   EXPECT_EQ(un.sortie, "");
   const std::string csv = test::LireOctets(Dans("un.csv"));
-  EXPECT_EQ(Lignes(csv).size(), 19u);
+  EXPECT_EQ(Lignes(csv).size(), 28u);
+  EXPECT_NE(csv.find(",max d'intervalles dépassé!!!\n"), std::string::npos);
   EXPECT_EQ(csv, quatre.sortie);
   EXPECT_EQ(csv, test::LireOctets(Dans("defaut.csv")));
 }

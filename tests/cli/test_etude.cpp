@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> LignesDe(const std::string& t) {
-  std::vector<std::string> l;
-  size_t debut = 0;
-  for (size_t fin; (fin = t.find('\n', debut)) != std::string::npos; debut = fin + 1) l.push_back(t.substr(debut, fin - debut));
-  return l;
-}
-
 size_t Champs(const std::string& l) { return static_cast<size_t>(std::count(l.begin(), l.end(), ',')) + 1; }
 
 }  // namespace
@@ -61,12 +54,7 @@ TEST(EtudeConsole, EntreesRefusees) {
     std::vector<std::string> args = {"etude", "--sortie", "r.csv"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(args.back());
-    const Resultat r = LancerConsole(d.Chemin(), args);
-    EXPECT_EQ(r.statut, 1);
-    EXPECT_EQ(r.sortie, "");
-    EXPECT_NE(r.erreur.find(c.nomme), std::string::npos) << r.erreur;
-    EXPECT_EQ(LireOctets(d / "r.csv"), "ancien\n");
-    EXPECT_EQ(Contenu(d.Chemin()).size(), 1u);
+    VerifierRefus(LancerConsole(d.Chemin(), args), c.nomme, d.Chemin(), {{"r.csv", "ancien\n"}});
   }
 }
 

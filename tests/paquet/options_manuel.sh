@@ -18,6 +18,7 @@ aides=$({
   "$cli" --aide
   "$cli" experience --aide
   "$cli" fusionner --aide
+  "$cli" etude --aide
   for a in executer verifier convergence intervalle rapport suivre; do "$cli" --aide "$a"; done
 })
 [[ -n $aides ]] || echec "aucune aide de balsorine-cli"
