@@ -116,14 +116,17 @@ ResultatsEtude ResultatsEtude::Analyser(csv::Lecteur& lecteur, const std::string
   const auto facultative = [&](const char* n) { return colonnes.Chercher(n); };
   const std::optional<size_t> cConvCles = facultative("conv_cles"), cConvDerniere = facultative("conv_derniere_correction");
   const std::optional<size_t> cConvCorrections = facultative("conv_corrections"), cConvNoeuds = facultative("conv_noeuds");
+  // A grid of studies adds the study's key count and its status.
+  const std::optional<size_t> cClesEtude = facultative(ColonneExperience), cStatut = facultative("statut");
 
   ResultatsEtude r;
-  // (capacity, order, clients) -> its sums.
-  std::map<std::tuple<int, int, int>, SommesGroupe> groupes;
-  // A row of a study: (capacity, order, clients, seed, convergence, keys) -> its line.
-  std::map<std::tuple<int, int, int, uint32_t, bool, long long>, int> vues;
-  std::set<std::tuple<int, int, int, uint32_t>> etudes;
+  // (capacity, order, clients, study key count) -> its sums.
+  std::map<std::tuple<int, int, int, long long>, SommesGroupe> groupes;
+  // A row of a study: (capacity, order, clients, seed, study key count, convergence, keys) -> its line.
+  std::map<std::tuple<int, int, int, uint32_t, long long, bool, long long>, int> vues;
+  std::set<std::tuple<int, int, int, uint32_t, long long>> etudes;
   std::set<int> capacites, ordres, clients;
+  std::set<long long> clesEtudes;
   std::set<uint32_t> graines;
 
   for (Enregistrement e; lecteur.Prochain(e);) {
@@ -152,6 +155,15 @@ ResultatsEtude ResultatsEtude::Analyser(csv::Lecteur& lecteur, const std::string
       return *v;
     };
 
+    // A study of a grid that stopped: its identity and the stop, nothing
+    // else; the rows it gave before are drawn.
+    if (c[cPhase].empty() && cStatut && !c[*cStatut].empty() && c[*cStatut] != "ok") {
+      std::string arret = "capacité " + c[cCapacite] + ", " + c[cOrdre] + ", " + c[cClients] + " clients, graine " +
+                          c[cGraine];
+      if (cClesEtude) arret += ", " + c[*cClesEtude] + " clés";
+      r.arrets_.push_back(arret + " : " + c[*cStatut]);
+      continue;
+    }
     const bool convergence = c[cPhase] == "convergence";
     if (!convergence && c[cPhase] != "insertion")
       Refuser(nom, l, "phase « " + c[cPhase] + " » inconnue (insertion ou convergence)");
@@ -166,18 +178,22 @@ ResultatsEtude ResultatsEtude::Analyser(csv::Lecteur& lecteur, const std::string
     const int nbClients = static_cast<int>(entier(cClients, 1, Grand));
     const long long cles = entier(cCles, 1, std::numeric_limits<long long>::max());
     const long long serveurs = entier(cServeurs, 1, std::numeric_limits<long long>::max());
+    const long long clesEtude = cClesEtude ? entier(*cClesEtude, 1, std::numeric_limits<long long>::max()) : 0;
 
-    const auto [deja, nouvelle] = vues.emplace(std::make_tuple(capacite, ordre, nbClients, graine, convergence, cles), l);
+    const auto [deja, nouvelle] =
+        vues.emplace(std::make_tuple(capacite, ordre, nbClients, graine, clesEtude, convergence, cles), l);
     if (!nouvelle)
       Refuser(nom, l, std::string(convergence ? "la ligne de convergence" : "la ligne de " + std::to_string(cles) + " clés") +
                           " de l'étude de capacité " + std::to_string(capacite) + ", ordre " + NomsOrdresCsv[ordre] +
                           ", " + std::to_string(nbClients) + " clients, graine " + std::to_string(graine) +
+                          (clesEtude ? ", " + std::to_string(clesEtude) + " clés" : std::string()) +
                           " figure déjà à la ligne " + std::to_string(deja->second));
 
-    SommesGroupe& g = groupes[{capacite, ordre, nbClients}];
+    SommesGroupe& g = groupes[{capacite, ordre, nbClients, clesEtude}];
     g.Graines.insert(graine);
     ++r.nbLignes_;
-    etudes.emplace(capacite, ordre, nbClients, graine);
+    etudes.emplace(capacite, ordre, nbClients, graine, clesEtude);
+    clesEtudes.insert(clesEtude);
     capacites.insert(capacite);
     ordres.insert(ordre);
     clients.insert(nbClients);
@@ -214,15 +230,17 @@ ResultatsEtude ResultatsEtude::Analyser(csv::Lecteur& lecteur, const std::string
   }
 
   for (const auto& [cle, s] : groupes) {
-    const auto [capacite, ordre, nbClients] = cle;
+    const auto [capacite, ordre, nbClients, clesEtude] = cle;
     GroupeEtude g;
     g.Capacite = capacite;
     g.Ordre = ordre;
     g.Clients = nbClients;
+    g.ClesEtude = clesEtude;
     g.Graines.assign(s.Graines.begin(), s.Graines.end());
     g.Libelle = "capacité " + std::to_string(capacite);
     if (ordres.size() > 1) g.Libelle += std::string(", ") + LibellesOrdres[ordre];
     if (clients.size() > 1) g.Libelle += ", " + std::to_string(nbClients) + (nbClients > 1 ? " clients" : " client");
+    if (clesEtudes.size() > 1) g.Libelle += ", " + std::to_string(clesEtude) + " clés";
     for (const auto& [cles, sommes] : s.Points) {
       PointEtude p;
       p.Cles = cles;

@@ -71,9 +71,13 @@ struct GroupeEtude {
   int Capacite = 0;
   int Ordre = 0;  // 0 aleatoires, 1 croissant, 2 decroissant
   int Clients = 0;
+  // The studies' key count, from the column "cles" of a grid of studies
+  // (0 in a single study's CSV, which has no such column).
+  long long ClesEtude = 0;
   std::vector<uint32_t> Graines;  // increasing
-  // "B = 50", with ", croissant" and ", 8 clients" when the file has
-  // several orders or client counts (UTF-8).
+  // "capacité 50", with ", croissant", ", 8 clients" and ", 100000 clés"
+  // when the file has several orders, client counts or study key counts
+  // (UTF-8).
   std::string Libelle;
   std::vector<PointEtude> Points;  // in increasing key count
   ConvergenceEtude Convergence;    // Convergence.Cles.N == 0: none
@@ -129,6 +133,11 @@ class ResultatsEtude {
   int NbGraines() const { return nbGraines_; }
   // Did the file end in the middle of a line? That line is left out.
   bool Coupe() const { return coupe_; }
+  // The studies of a grid that stopped on their way (a row with an empty
+  // phase and the stop in "statut"): "capacité 4, aleatoires, 4 clients,
+  // graine 1, 10000 clés : <the stop>", in the file's order. Their rows
+  // before the stop are drawn.
+  const std::vector<std::string>& Arrets() const { return arrets_; }
   // In increasing capacity, then order, then client count.
   const std::vector<GroupeEtude>& Groupes() const { return groupes_; }
   // Load, messages per key, corrections per thousand keys, image size.
@@ -140,6 +149,7 @@ class ResultatsEtude {
 
   int nbLignes_ = 0, nbEtudes_ = 0, nbCapacites_ = 0, nbGraines_ = 0;
   bool coupe_ = false;
+  std::vector<std::string> arrets_;
   std::vector<GroupeEtude> groupes_;
   std::vector<GraphiqueEtude> graphiques_;
 };

@@ -522,6 +522,14 @@ void FenetreResultats::DessinerEtude() {
                                   : QStringLiteral("capacité"),
                               echelles));
   }
+  if (!r.Arrets().empty()) {
+    QStringList arrets;
+    for (const std::string& a : r.Arrets()) arrets << Texte(a);
+    resume_->setText(resume_->text() + QStringLiteral("\n%1 en chemin (leurs lignes d'avant l'arrêt sont tracées) : %2.")
+                                           .arg(r.Arrets().size() > 1 ? QStringLiteral("%1 études arrêtées").arg(r.Arrets().size())
+                                                                       : QStringLiteral("Une étude arrêtée"),
+                                                arrets.join(QStringLiteral(" ; "))));
+  }
 
   for (const GraphiqueEtude& d : r.Graphiques()) {
     GraphiqueResultats* g = Ajouter(Texte(d.Titre), Texte(d.Y.Titre), Texte(d.Nom));

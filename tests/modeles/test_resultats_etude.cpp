@@ -347,3 +347,36 @@ TEST(ResultatsEtude, UnFichierDExperienceNEstPasUneEtude) {
   const ResultatsEtude r = ResultatsEtude::Lire(Ecrire(d, "e.csv", EtudeConnue));
   EXPECT_EQ(r.NbLignes(), 7);
 }
+
+// A grid of studies (experience --etude) adds the study's key count and its
+// status: two studies that differ only by their key count share their first
+// rows and are two curves; a study stopped on its way is named, and the rows
+// it gave are drawn.
+TEST(ResultatsEtude, GrilleDEtudes) {
+  const std::string entete =
+      "phase,capacite,ordre,graine,clients,cles_inserees,cles_stockees,serveurs,chargement_cles_stockees,"
+      "chargement_formule_execution,cles_echantillon,lectures_echantillon,ecritures_echantillon,lectures_par_cle,"
+      "ecritures_par_cle,renvois,impasses,nils,multicast,algo_a,algo_b,transformations,noeuds_transferes,"
+      "image_moyenne,image_max,duree_ms,conv_cles,conv_derniere_correction,conv_corrections,conv_noeuds,cles,statut\n";
+  const std::string grille =
+      entete +
+      "insertion,4,aleatoires,1,4,200,199,68,73.16,73.53,200,275,266,1.38,1.33,71,0,0,0,75,0,75,440,82.00,90,0.29,,,,,200,ok\n"
+      "insertion,4,aleatoires,1,4,200,199,68,73.16,73.53,200,275,266,1.38,1.33,71,0,0,0,75,0,75,440,82.00,90,0.22,,,,,400,ok\n"
+      "insertion,4,aleatoires,1,4,400,399,144,69.27,69.44,200,281,276,1.41,1.38,145,0,0,0,156,0,156,884,159.00,170,0.19,,,,,400,ok\n"
+      "insertion,4,aleatoires,2,4,200,198,70,70.71,71.43,200,270,260,1.35,1.30,70,0,0,0,74,0,74,430,80.00,88,0.20,,,,,400,ok\n"
+      ",4,aleatoires,2,4,,,,,,,,,,,,,,,,,,,,,,,,,,400,mémoire épuisée\n";
+  const ResultatsEtude r = ResultatsEtude::Analyser(grille, "g.csv");
+  EXPECT_EQ(r.NbEtudes(), 3);
+  ASSERT_EQ(r.Groupes().size(), 2u);
+  EXPECT_EQ(r.Groupes()[0].Libelle, "capacité 4, 200 clés");
+  EXPECT_EQ(r.Groupes()[1].Libelle, "capacité 4, 400 clés");
+  EXPECT_EQ(r.Groupes()[1].Points.size(), 2u);
+  EXPECT_EQ(r.Groupes()[1].Points[0].De(MesureEtude::Chargement).N, 2);
+  ASSERT_EQ(r.Arrets().size(), 1u);
+  EXPECT_EQ(r.Arrets()[0], "capacité 4, aleatoires, 4 clients, graine 2, 400 clés : mémoire épuisée");
+  // The same row twice in one study is still refused.
+  EXPECT_NE(Erreur(grille + "insertion,4,aleatoires,1,4,400,399,144,69.27,69.44,200,281,276,1.41,1.38,145,0,0,0,156,0,"
+                            "156,884,159.00,170,0.19,,,,,400,ok\n")
+                .find("figure déjà à la ligne 4"),
+            std::string::npos);
+}

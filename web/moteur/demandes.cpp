@@ -548,6 +548,7 @@ ordered_json Etude(const ResultatsEtude& r) {
           {"nbCapacites", r.NbCapacites()},
           {"nbGraines", r.NbGraines()},
           {"coupe", r.Coupe()},
+          {"arrets", r.Arrets()},
           {"groupes", groupes},
           {"graphiques", graphiques}};
 }

@@ -1076,6 +1076,10 @@ function montrerEtude(r, nom) {
   $('Resume').textContent = r.nbLignes === 0 ? `« ${nom} » : l'en-tête seul, aucune ligne d'étude.`
     : `« ${nom} »${r.coupe ? ' est incomplet (sa dernière ligne est coupée)' : ''} : ${pluriel(r.nbEtudes, 'étude')} (${pluriel(r.nbCapacites, 'capacité')}, ${pluriel(r.nbGraines, 'graine')}), ${pluriel(r.nbLignes, 'ligne')}.\n` +
       `Une courbe par ${parCapacite} ; chaque point est la moyenne sur les graines, le chargement montre aussi l'écart du plus petit au plus grand.${echelles}`;
+  if (r.arrets && r.arrets.length) {
+    const combien = r.arrets.length > 1 ? `${r.arrets.length} études arrêtées` : 'Une étude arrêtée';
+    $('Resume').textContent += `\n${combien} en chemin (leurs lignes d'avant l'arrêt sont tracées) : ${r.arrets.join(' ; ')}.`;
+  }
   const grille = $('GraphiquesResultats');
   grille.replaceChildren();
   const base = nom.replace(/\.[^.]*$/, '');
