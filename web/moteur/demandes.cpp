@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -88,7 +89,10 @@ class Avancement {
 // The event log of the module's life, as balsorine-cli --evenements writes
 // it: the same first line, the same line per event. The events are kept as
 // they come and written out when the log is asked for, so that a run does
-// not spend its time on a text that may never be read.
+// not spend its time on a text that may never be read. They pile up over
+// the module's life (some 15 000 a run): a deque takes them without ever
+// moving the ones it holds, where a vector would copy them all again at
+// each growth.
 class JournalMemoire : public TEcouteur {
  public:
   void Recevoir(const TEvenement& e) override { evenements_.push_back(e); }
@@ -105,7 +109,7 @@ class JournalMemoire : public TEcouteur {
   }
 
  private:
-  std::vector<TEvenement> evenements_;
+  std::deque<TEvenement> evenements_;
   size_t ecrits_ = 0;
   std::string texte_;
 };

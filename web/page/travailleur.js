@@ -113,7 +113,9 @@ function ouvrirTexte(nom) {
   dossier = liste.dossier || dossier;
   if (!liste.fichiers.some((f) => f.nom === nom))
     return { ok: false, erreur: `Le fichier « ${nom} » n'est pas dans le dossier de travail.` };
-  const o = contenu(nom);
+  // Held in place: the next run writes this file into new room, and the
+  // text in view stays the one opened.
+  const o = module.vueFichier(`${dossier}/${nom}`);
   let n = 1;
   for (let i = 0; i < o.length; i++) if (o[i] === 10) n++;
   const debuts = new Uint32Array(n);
@@ -123,6 +125,13 @@ function ouvrirTexte(nom) {
   const poignee = prochainTexte++;
   textes.set(poignee, { o, debuts, nbLignes });
   return { ok: true, poignee, nbLignes, longueur: o.length };
+}
+
+function fermerTexte(poignee) {
+  const t = textes.get(poignee);
+  if (!t) return;
+  module.lacherVue(t.o);
+  textes.delete(poignee);
 }
 
 function lignesTexte(poignee, debut, fin) {
@@ -165,19 +174,6 @@ function chercherTexte(poignee, texte, depuis, casse, motEntier) {
   return { ok: true, position: -1 };
 }
 
-// Each file of the folder down to its size, once a run has written it.
-function ajuster() {
-  const liste = appeler({ action: 'fichiers' });
-  if (!liste.ok) return;
-  for (const f of liste.fichiers) {
-    const noeud = module.FS.lookupPath(`${liste.dossier || dossier}/${f.nom}`).node;
-    const c = noeud.contents;
-    if (!(c instanceof Uint8Array) || c.length <= noeud.usedBytes) continue;
-    if (c.buffer.resizable) c.buffer.resize(noeud.usedBytes);
-    else noeud.contents = c.slice(0, noeud.usedBytes);
-  }
-}
-
 // What the engine holds: its WebAssembly memory and the room of the files.
 function memoire() {
   const liste = appeler({ action: 'fichiers' });
@@ -197,7 +193,7 @@ function traiter(demande) {
     case 'lignesTexte': return lignesTexte(demande.poignee, demande.debut, demande.fin);
     case 'chercherTexte':
       return chercherTexte(demande.poignee, demande.texte, demande.depuis, demande.casse, demande.motEntier);
-    case 'fermerTexte': textes.delete(demande.poignee); return { ok: true };
+    case 'fermerTexte': fermerTexte(demande.poignee); return { ok: true };
     case 'memoire': return memoire();
     default: return appeler(demande);
   }
@@ -232,5 +228,5 @@ onmessage = async (e) => {
   postMessage({ id, reponse }, transfert);
   // Once the page has the run's answer, the files are trimmed (the next
   // request waits for it, the page does not).
-  if (runs.has(demande.action) && appeler) try { ajuster(); } catch { /* a dead engine: the next request says so */ }
+  if (runs.has(demande.action) && appeler) try { module.rendrePlace(dossier); } catch { /* a dead engine: the next request says so */ }
 };
