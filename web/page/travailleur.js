@@ -56,7 +56,28 @@ async function charger() {
   textes.clear();
 }
 
-let pret = charger();
+// The browser runs the engine's code first as a quick compilation, and
+// compiles each function again at full speed only once it has run a while:
+// the first heavy run would pay for that (half as long again). A short run
+// with every switch (1000 keys, some 30 ms), in an engine of its own that
+// is then dropped, does it once the engine is ready, while the page is
+// idle; the compiled code serves every engine made from the module.
+async function prechauffer() {
+  if (!compile) return;
+  const m = await creerBalsorine({
+    instantiateWasm(imports, recevoir) {
+      WebAssembly.instantiate(compile, imports).then((instance) => recevoir(instance));
+      return {};
+    },
+    print() {},
+    printErr() {},
+  });
+  m.ccall('balsorine_appeler', 'string', ['string'], [JSON.stringify({
+    action: 'executer', nbCles: '1000', ordre: 0, graine: '1', trace: true, arbres: true, partition: true, doubles: true,
+  })]);
+}
+
+let pret = charger().then(() => { setTimeout(() => prechauffer().catch(() => {}), 0); });
 
 
 // A file's bytes as the memory file system holds them, without a copy (it
