@@ -24,7 +24,7 @@
 // code at its full speed, the memory of the files is new); the medians are
 // over the series after it. For the heaviest runs, the peak memory of the
 // page's process (its renderer, the worker's engine and files included)
-// while they run.
+// while they run, in the first series and over all of them.
 
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -90,10 +90,10 @@ async function ouvrirEdition(nom, dossier) {
   for (let k = 0; k < fois; k++) prets.push((await ouvrir(nav.contexte, serveur.adresse)).pretEn);
   const { page } = await ouvrir(nav.contexte, serveur.adresse);
   const fermer = async () => { await nav.fermer(); await serveur.fermer(); };
-  return { nom, dossier, nav, page, pret: mediane(prets), fermer, temps: runs.map(() => []), pics: runs.map(() => 0) };
+  return { nom, dossier, nav, page, pret: mediane(prets), fermer, temps: runs.map(() => []), pics: runs.map(() => []) };
 }
 
-async function mesurer(e, n, r) {
+async function mesurer(e, n, r, k) {
   let pic = 0;
   const sonde = r.lourd ? setInterval(() => { pic = Math.max(pic, memoireChromium(e.nav.profil).rendu); }, 20) : null;
   try {
@@ -101,7 +101,7 @@ async function mesurer(e, n, r) {
   } finally {
     clearInterval(sonde);
   }
-  e.pics[n] = Math.max(e.pics[n], pic);
+  e.pics[n][k] = pic;
 }
 
 const editions = [await ouvrirEdition('page', dossierWeb)];
@@ -112,7 +112,7 @@ try {
   // the series after it.
   for (let k = 0; k <= fois; k++)
     for (const [n, r] of runs.entries()) {
-      for (const e of editions) await mesurer(e, n, r);
+      for (const e of editions) await mesurer(e, n, r, k);
       console_[n].push(natif(r, false));
       journal[n].push(natif(r, true));
     }
@@ -133,9 +133,12 @@ try {
                 `  ${(p / j).toFixed(2).padStart(12)}×${av ? `  ${(a / c).toFixed(2).padStart(12)}×` : ''}  ${String(seuil).padStart(4)}×` +
                 `${ms(page.temps[n][0])}${av ? ms(av.temps[n][0]) : ''}${p / c <= seuil ? '' : '  (au-dessus)'}`);
   }
-  console.log('\nMémoire de la page au plus, pendant les runs lourds :');
+  // The engine keeps the events of every run for the page's log: the
+  // memory grows with the runs made in the page, some 10 MB a series.
+  const mo = (o) => `${Math.round(o / 1048576)} Mo`;
+  console.log('\nMémoire de la page au plus, pendant les runs lourds (1re série, page neuve / toutes les séries) :');
   for (const [n, r] of runs.entries())
-    if (r.lourd) console.log(`  ${r.nom} : ${editions.map((e) => `${e.nom} ${Math.round(e.pics[n] / 1048576)} Mo`).join(', ')}`);
+    if (r.lourd) console.log(`  ${r.nom} : ${editions.map((e) => `${e.nom} ${mo(e.pics[n][0])} / ${mo(Math.max(...e.pics[n]))}`).join(', ')}`);
 } finally {
   for (const e of editions) await e.fermer();
 }
