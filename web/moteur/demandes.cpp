@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -113,6 +114,21 @@ class JournalMemoire : public TEcouteur {
     t.reserve(n);
     for (const Morceau& m : morceaux_) t.append(m.octets.get(), m.plein);
     return t;
+  }
+  // The log written to the file at chemin, piece by piece; its size, or
+  // the error.
+  uintmax_t Ecrire(const std::string& chemin) const {
+    std::FILE* f = std::fopen(chemin.c_str(), "wb");
+    if (!f) throw Erreur("Le journal ne peut pas être écrit dans « " + chemin + " ».");
+    uintmax_t n = 0;
+    bool ok = true;
+    for (const Morceau& m : morceaux_) {
+      ok = ok && std::fwrite(m.octets.get(), 1, m.plein, f) == m.plein;
+      n += m.plein;
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) throw Erreur("Le journal ne peut pas être écrit dans « " + chemin + " ».");
+    return n;
   }
 
  private:
@@ -562,6 +578,14 @@ ordered_json Resultats(const ordered_json& d) {
           {"arrets", arrets}};
 }
 
+// The log as a text in the answer, or written to a file: a log of many
+// runs (a hundred megabytes) is then not copied into the answer's text.
+ordered_json Evenements(const ordered_json& d) {
+  const std::string fichier = Texte(d, "fichier");
+  if (fichier.empty()) return {{"ok", true}, {"texte", S().Journal.Texte()}};
+  return {{"ok", true}, {"fichier", fichier}, {"taille", S().Journal.Ecrire(fichier)}};
+}
+
 ordered_json Traiter(const ordered_json& d) {
   const std::string action = Texte(d, "action");
   if (action == "executer") return Executer(d);
@@ -571,7 +595,7 @@ ordered_json Traiter(const ordered_json& d) {
   if (action == "rapport") return Rapport();
   if (action == "boutons") return {{"ok", true}, {"boutons", Boutons()}};
   if (action == "fichiers") return {{"ok", true}, {"dossier", Etat.Dossier.string()}, {"fichiers", Fichiers()}};
-  if (action == "evenements") return {{"ok", true}, {"texte", S().Journal.Texte()}};
+  if (action == "evenements") return Evenements(d);
   if (action == "cles") return Cles();
   if (action == "chemin") return Chemin(d);
   if (action == "croissance") return Croissance(d);

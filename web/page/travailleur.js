@@ -7,6 +7,7 @@
 // request, or one of the worker's own actions:
 //   {action:"octets", nom}        the bytes of one file (transferred)
 //   {action:"archive"}            the whole folder as one .zip (transferred)
+//   {action:"evenements"}         the event log's bytes (transferred)
 //   {action:"recharger"}          a fresh engine (« Recommencer »)
 // Answers: {id, reponse} (reponse as the module gives it), and, during a
 // run, {genre:"progression", phase, fait, total}.
@@ -195,6 +196,18 @@ function chercherTexte(poignee, texte, depuis, casse, motEntier) {
   return { ok: true, position: -1 };
 }
 
+// The event log's bytes (transferred), through a file of the memory file
+// system rather than the answer's text: a long life's log weighs a hundred
+// megabytes.
+function evenements() {
+  const chemin = '/evenements.jsonl';
+  const r = appeler({ action: 'evenements', fichier: chemin });
+  if (!r.ok) return r;
+  const octets = module.FS.readFile(chemin);
+  module.FS.unlink(chemin);
+  return { ok: true, octets };
+}
+
 // What the engine holds: its WebAssembly memory and the room of the files.
 function memoire() {
   const liste = appeler({ action: 'fichiers' });
@@ -216,6 +229,7 @@ function traiter(demande) {
       return chercherTexte(demande.poignee, demande.texte, demande.depuis, demande.casse, demande.motEntier);
     case 'fermerTexte': fermerTexte(demande.poignee); return { ok: true };
     case 'memoire': return memoire();
+    case 'evenements': return evenements();
     default: return appeler(demande);
   }
 }
