@@ -62,9 +62,12 @@ async function charger() {
 // the first heavy run would pay for that (half as long again). A short run
 // with every switch (1000 keys, some 30 ms), in an engine of its own that
 // is then dropped, does it once the engine is ready, while the page is
-// idle; the compiled code serves every engine made from the module.
+// idle; the compiled code serves every engine made from the module. A run
+// asked for before it starts does that work itself: the warming up is then
+// left out rather than made to wait for.
+let runDemande = false;
 async function prechauffer() {
-  if (!compile) return;
+  if (!compile || runDemande) return;
   const m = await creerBalsorine({
     instantiateWasm(imports, recevoir) {
       WebAssembly.instantiate(compile, imports).then((instance) => recevoir(instance));
@@ -73,12 +76,13 @@ async function prechauffer() {
     print() {},
     printErr() {},
   });
+  if (runDemande) return;
   m.ccall('balsorine_appeler', 'string', ['string'], [JSON.stringify({
     action: 'executer', nbCles: '1000', ordre: 0, graine: '1', trace: true, arbres: true, partition: true, doubles: true,
   })]);
 }
 
-let pret = charger().then(() => { setTimeout(() => prechauffer().catch(() => {}), 0); });
+let pret = charger().then(() => { setTimeout(() => prechauffer().catch(() => {}), 50); });
 
 
 // A file's bytes as the memory file system holds them, without a copy (it
@@ -236,6 +240,7 @@ function traiter(demande) {
 
 onmessage = async (e) => {
   const { id, demande } = e.data;
+  if (runs.has(demande.action)) runDemande = true;
   let reponse;
   try {
     if (demande.action === 'recharger') {
