@@ -208,6 +208,87 @@ for (const c of table) {
 }
 console.log(`total : console ${totalConsole.toFixed(0)} ms, module ${totalModule.toFixed(0)} ms`);
 
+// One engine for runs one after another, as the page keeps it. A file that
+// a run creates again keeps the room of the larger one before it, and the
+// page holds the files of a run in view while the next one runs, then lets
+// them go: each run's files are still the console's for that run alone,
+// and the views held through the next run still show the bytes they were
+// taken with.
+{
+  const suite = [
+    cas('aleatoires tout 3000 g4294967295', { cles: 3000, ordre: 0, tout: true, graine: 4294967295 }),
+    cas('croissant rien 100 g0', { cles: 100, ordre: 1, graine: 0 }),
+    cas('decroissant tout 1000 g4294967295', { cles: 1000, ordre: 2, tout: true, graine: 4294967295 }),
+    cas('croissant tout 3000 g0', { cles: 3000, ordre: 1, tout: true, graine: 0 }),
+    cas('aleatoires rien 1000 g0', { cles: 1000, ordre: 0, graine: 0,
+                                     actions: [['executer'], ['verifier'], ['convergence']] }),
+    cas('aleatoires tout 3000 g0', { cles: 3000, ordre: 0, tout: true, graine: 0 }),
+    // Last: after a fatal stop the engine runs nothing more.
+    cas('decroissant tout 3000 g0', { cles: 3000, ordre: 2, tout: true, graine: 0 }),
+  ];
+  const { m, appeler } = await nouveauMoteur();
+  let vues = [];
+  for (const c of suite) {
+    const nom = `à la suite : ${c.nom}`;
+    const dossier = mkdtempSync(join(tmpdir(), 'balsorine-identite-'));
+    try {
+      const travail = join(dossier, 'travail');
+      const attendu = console_(c, travail, join(dossier, 'journal.jsonl'));
+      let arret = null;
+      for (const a of c.actions) {
+        const r = appeler(demande(c, a));
+        arret ??= r.arret ?? null;
+        if (!r.arret) verifier(nom, r.ok, `${a[0]} : ${r.erreur || r.refus}`);
+        // As the worker does after each run.
+        m.rendrePlace('/travail');
+      }
+      if (attendu.statut === 3) verifier(nom, arret === attendu.erreur, `arrêt « ${arret} » au lieu de « ${attendu.erreur} »`);
+      else verifier(nom, attendu.statut === 0 && arret === null, `console : ${attendu.statut} ${attendu.erreur}, module : ${arret}`);
+      for (const v of vues) {
+        verifier(nom, difference(v.attendu, v.vue) < 0, `la vue de « ${v.nom} » prise avant ce run a changé`);
+        m.lacherVue(v.vue);
+      }
+      vues = [];
+      const presents = new Set(appeler({ action: 'fichiers' }).fichiers.map((f) => f.nom));
+      for (const n of readdirSync(travail).filter((n) => n !== '.balsorine.verrou')) {
+        if (!verifier(nom, presents.has(n), `« ${n} » manque`)) continue;
+        const a = readFileSync(join(travail, n));
+        const b = m.FS.readFile(`/travail/${n}`);
+        const i = difference(a, b);
+        verifier(nom, i < 0, `« ${n} » diffère à l'octet ${i} (${a.length} / ${b.length} octets)`);
+        vues.push({ nom: n, attendu: a, vue: m.vueFichier(`/travail/${n}`) });
+      }
+    } finally {
+      rmSync(dossier, { recursive: true, force: true });
+    }
+  }
+  console.log(`${suite.length} runs à la suite dans un même moteur, vues tenues pendant le run suivant.`);
+}
+
+// The room a file keeps from a larger one before it reads as zeros once
+// the file grows over it again: by a write past the end, by truncation to
+// a larger size, by reserving room; small files and those past a megabyte.
+{
+  const { m } = await nouveauMoteur();
+  const FS = m.FS;
+  for (const taille of [4000, 3 << 20]) {
+    const chemin = `/tmp/reprise-${taille}`;
+    FS.writeFile(chemin, new Uint8Array(taille).fill(0xab));
+    const f = FS.open(chemin, 'w');
+    FS.write(f, Uint8Array.of(1, 2), 0, 2, 100);
+    FS.close(f);
+    FS.truncate(chemin, 300);
+    const g = FS.open(chemin, 'r+');
+    FS.allocate(g, 0, 500);
+    FS.close(g);
+    const attendu = new Uint8Array(500);
+    attendu.set([1, 2], 100);
+    const obtenu = FS.readFile(chemin);
+    const i = difference(attendu, obtenu);
+    verifier(`reprise de la place (${taille} octets)`, i < 0, `l'octet ${i} vaut ${obtenu[i]} (${obtenu.length} octets)`);
+  }
+}
+
 if (echecs.length) {
   for (const e of echecs) console.error(`ÉCHEC ${e}`);
   process.exit(1);

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -87,28 +89,71 @@ class Avancement {
 };
 
 // The event log of the module's life, as balsorine-cli --evenements writes
-// it: the same first line, the same line per event. The events are kept as
-// they come and written out when the log is asked for, so that a run does
-// not spend its time on a text that may never be read.
+// it: the same first line, the same line per event, written as the events
+// come. The lines pile up over the module's life (some 15 000 a run, 2 MB
+// for the heaviest), in pieces of a megabyte: one allocation for thousands
+// of lines, and a piece once filled is never moved. Kept as whole events
+// instead, each one copied with its texts, they took more room and more
+// time.
 class JournalMemoire : public TEcouteur {
  public:
-  void Recevoir(const TEvenement& e) override { evenements_.push_back(e); }
-  const std::string& Texte() {
-    if (texte_.empty()) {
-      texte_ = ordered_json{{"format", FormatEvenements}, {"version", VersionEvenements}}.dump();
-      texte_ += '\n';
+  JournalMemoire() {
+    const std::string premiere = PremiereLigneJson();
+    char* p = Place(premiere.size());
+    std::memcpy(p, premiere.data(), premiere.size());
+    Fin(p + premiere.size());
+  }
+  void Recevoir(const TEvenement& e) override { Fin(EcrireLigneJson(Place(PlaceLigneJson(e)), e)); }
+  void RecevoirEclatement(const TEclatementVu& v) override { Fin(EcrireLigneJson(Place(PlaceLigneJson(v)), v)); }
+  void RecevoirNouveauServeur(const TNouveauServeurVu& v) override {
+    Fin(EcrireLigneJson(Place(PlaceLigneJson(v)), v));
+  }
+  std::string Texte() const {
+    size_t n = 0;
+    for (const Morceau& m : morceaux_) n += m.plein;
+    std::string t;
+    t.reserve(n);
+    for (const Morceau& m : morceaux_) t.append(m.octets.get(), m.plein);
+    return t;
+  }
+  // The log written to the file at chemin, piece by piece; its size, or
+  // the error.
+  uintmax_t Ecrire(const std::string& chemin) const {
+    std::FILE* f = std::fopen(chemin.c_str(), "wb");
+    if (!f) throw Erreur("Le journal ne peut pas être écrit dans « " + chemin + " ».");
+    uintmax_t n = 0;
+    bool ok = true;
+    for (const Morceau& m : morceaux_) {
+      ok = ok && std::fwrite(m.octets.get(), 1, m.plein, f) == m.plein;
+      n += m.plein;
     }
-    for (; ecrits_ < evenements_.size(); ++ecrits_) {
-      texte_ += LigneJson(evenements_[ecrits_]);
-      texte_ += '\n';
-    }
-    return texte_;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) throw Erreur("Le journal ne peut pas être écrit dans « " + chemin + " ».");
+    return n;
   }
 
  private:
-  std::vector<TEvenement> evenements_;
-  size_t ecrits_ = 0;
-  std::string texte_;
+  static constexpr size_t TailleMorceau = size_t{1} << 20;
+  struct Morceau {
+    std::unique_ptr<char[]> octets;
+    size_t taille = 0, plein = 0;
+  };
+  // Room for a line of at most n bytes and its line feed.
+  char* Place(size_t n) {
+    if (morceaux_.empty() || morceaux_.back().taille - morceaux_.back().plein < n + 1) {
+      const size_t taille = std::max(TailleMorceau, n + 1);
+      morceaux_.push_back({std::unique_ptr<char[]>(new char[taille]), taille, 0});
+    }
+    Morceau& m = morceaux_.back();
+    return m.octets.get() + m.plein;
+  }
+  // The line written up to fin, ended.
+  void Fin(char* fin) {
+    *fin++ = '\n';
+    Morceau& m = morceaux_.back();
+    m.plein = static_cast<size_t>(fin - m.octets.get());
+  }
+  std::vector<Morceau> morceaux_;
 };
 
 // What the module keeps between requests besides the engine's state.
@@ -598,6 +643,14 @@ ordered_json Resultats(const ordered_json& d, bool etudeSeule) {
           {"arrets", arrets}};
 }
 
+// The log as a text in the answer, or written to a file: a log of many
+// runs (a hundred megabytes) is then not copied into the answer's text.
+ordered_json Evenements(const ordered_json& d) {
+  const std::string fichier = Texte(d, "fichier");
+  if (fichier.empty()) return {{"ok", true}, {"texte", S().Journal.Texte()}};
+  return {{"ok", true}, {"fichier", fichier}, {"taille", S().Journal.Ecrire(fichier)}};
+}
+
 ordered_json Traiter(const ordered_json& d) {
   const std::string action = Texte(d, "action");
   if (action == "executer") return Executer(d);
@@ -607,7 +660,7 @@ ordered_json Traiter(const ordered_json& d) {
   if (action == "rapport") return Rapport();
   if (action == "boutons") return {{"ok", true}, {"boutons", Boutons()}};
   if (action == "fichiers") return {{"ok", true}, {"dossier", Etat.Dossier.string()}, {"fichiers", Fichiers()}};
-  if (action == "evenements") return {{"ok", true}, {"texte", S().Journal.Texte()}};
+  if (action == "evenements") return Evenements(d);
   if (action == "cles") return Cles();
   if (action == "chemin") return Chemin(d);
   if (action == "croissance") return Croissance(d);

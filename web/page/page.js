@@ -539,7 +539,7 @@ $('ToutTelecharger').addEventListener('click', async () => {
 $('TelechargerEvenements').addEventListener('click', async () => {
   const r = await demander({ action: 'evenements' });
   if (!r.ok) { await traiterReponse(r); return; }
-  telecharger(new Blob([r.texte], { type: 'application/x-ndjson' }), 'evenements.jsonl');
+  telecharger(new Blob([r.octets], { type: 'application/x-ndjson' }), 'evenements.jsonl');
 });
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // request, or one of the worker's own actions:
 //   {action:"octets", nom}        the bytes of one file (transferred)
 //   {action:"archive"}            the whole folder as one .zip (transferred)
+//   {action:"evenements"}         the event log's bytes (transferred)
 //   {action:"recharger"}          a fresh engine (« Recommencer »)
 // Answers: {id, reponse} (reponse as the module gives it), and, during a
 // run, {genre:"progression", phase, fait, total}.
@@ -56,7 +57,32 @@ async function charger() {
   textes.clear();
 }
 
-let pret = charger();
+// The browser runs the engine's code first as a quick compilation, and
+// compiles each function again at full speed only once it has run a while:
+// the first heavy run would pay for that (half as long again). A short run
+// with every switch (1000 keys, some 30 ms), in an engine of its own that
+// is then dropped, does it once the engine is ready, while the page is
+// idle; the compiled code serves every engine made from the module. A run
+// asked for before it starts does that work itself: the warming up is then
+// left out rather than made to wait for.
+let runDemande = false;
+async function prechauffer() {
+  if (!compile || runDemande) return;
+  const m = await creerBalsorine({
+    instantiateWasm(imports, recevoir) {
+      WebAssembly.instantiate(compile, imports).then((instance) => recevoir(instance));
+      return {};
+    },
+    print() {},
+    printErr() {},
+  });
+  if (runDemande) return;
+  m.ccall('balsorine_appeler', 'string', ['string'], [JSON.stringify({
+    action: 'executer', nbCles: '1000', ordre: 0, graine: '1', trace: true, arbres: true, partition: true, doubles: true,
+  })]);
+}
+
+let pret = charger().then(() => { setTimeout(() => prechauffer().catch(() => {}), 50); });
 
 
 // A file's bytes as the memory file system holds them, without a copy (it
@@ -113,7 +139,9 @@ function ouvrirTexte(nom) {
   dossier = liste.dossier || dossier;
   if (!liste.fichiers.some((f) => f.nom === nom))
     return { ok: false, erreur: `Le fichier « ${nom} » n'est pas dans le dossier de travail.` };
-  const o = contenu(nom);
+  // Held in place: the next run writes this file into new room, and the
+  // text in view stays the one opened.
+  const o = module.vueFichier(`${dossier}/${nom}`);
   let n = 1;
   for (let i = 0; i < o.length; i++) if (o[i] === 10) n++;
   const debuts = new Uint32Array(n);
@@ -123,6 +151,13 @@ function ouvrirTexte(nom) {
   const poignee = prochainTexte++;
   textes.set(poignee, { o, debuts, nbLignes });
   return { ok: true, poignee, nbLignes, longueur: o.length };
+}
+
+function fermerTexte(poignee) {
+  const t = textes.get(poignee);
+  if (!t) return;
+  module.lacherVue(t.o);
+  textes.delete(poignee);
 }
 
 function lignesTexte(poignee, debut, fin) {
@@ -165,17 +200,16 @@ function chercherTexte(poignee, texte, depuis, casse, motEntier) {
   return { ok: true, position: -1 };
 }
 
-// Each file of the folder down to its size, once a run has written it.
-function ajuster() {
-  const liste = appeler({ action: 'fichiers' });
-  if (!liste.ok) return;
-  for (const f of liste.fichiers) {
-    const noeud = module.FS.lookupPath(`${liste.dossier || dossier}/${f.nom}`).node;
-    const c = noeud.contents;
-    if (!(c instanceof Uint8Array) || c.length <= noeud.usedBytes) continue;
-    if (c.buffer.resizable) c.buffer.resize(noeud.usedBytes);
-    else noeud.contents = c.slice(0, noeud.usedBytes);
-  }
+// The event log's bytes (transferred), through a file of the memory file
+// system rather than the answer's text: a long life's log weighs a hundred
+// megabytes.
+function evenements() {
+  const chemin = '/evenements.jsonl';
+  const r = appeler({ action: 'evenements', fichier: chemin });
+  if (!r.ok) return r;
+  const octets = module.FS.readFile(chemin);
+  module.FS.unlink(chemin);
+  return { ok: true, octets };
 }
 
 // What the engine holds: its WebAssembly memory and the room of the files.
@@ -197,14 +231,16 @@ function traiter(demande) {
     case 'lignesTexte': return lignesTexte(demande.poignee, demande.debut, demande.fin);
     case 'chercherTexte':
       return chercherTexte(demande.poignee, demande.texte, demande.depuis, demande.casse, demande.motEntier);
-    case 'fermerTexte': textes.delete(demande.poignee); return { ok: true };
+    case 'fermerTexte': fermerTexte(demande.poignee); return { ok: true };
     case 'memoire': return memoire();
+    case 'evenements': return evenements();
     default: return appeler(demande);
   }
 }
 
 onmessage = async (e) => {
   const { id, demande } = e.data;
+  if (runs.has(demande.action)) runDemande = true;
   let reponse;
   try {
     if (demande.action === 'recharger') {
@@ -232,5 +268,5 @@ onmessage = async (e) => {
   postMessage({ id, reponse }, transfert);
   // Once the page has the run's answer, the files are trimmed (the next
   // request waits for it, the page does not).
-  if (runs.has(demande.action) && appeler) try { ajuster(); } catch { /* a dead engine: the next request says so */ }
+  if (runs.has(demande.action) && appeler) try { module.rendrePlace(dossier); } catch { /* a dead engine: the next request says so */ }
 };

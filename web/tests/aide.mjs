@@ -166,7 +166,7 @@ export async function fichiersPage(page) {
 }
 
 export async function evenementsPage(page) {
-  return page.evaluate(async () => (await window.balsorine.demander({ action: 'evenements' })).texte);
+  return page.evaluate(async () => new TextDecoder().decode((await window.balsorine.demander({ action: 'evenements' })).octets));
 }
 
 // ---------------------------------------------------------------------------
