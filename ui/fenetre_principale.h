@@ -284,6 +284,10 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   std::optional<uint32_t> derniereGraine_;
   ControleurRuns controleur_;
   bool sablierProgression_ = false;
+  // While a run's end takes the input left: the window's paint requests
+  // held back, and whether one came.
+  bool retenirPeinture_ = false;
+  bool peintureRetenue_ = false;
   // The steps of the progress made, and the time since the bar was last
   // brought up to them.
   int pasProgression_ = 0;

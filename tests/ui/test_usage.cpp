@@ -149,6 +149,33 @@ TEST_F(FenetreTest, EntreesPendantUnRunAbandonnees) {
   EXPECT_TRUE(ui.CheckBox1->isChecked());
 }
 
+// The end of a run takes the input left without painting the window,
+// which the handler goes on changing: the window is painted once the
+// handler has returned, as it leaves it, and paints afterwards as before.
+TEST_F(FenetreTest, FenetrePeinteUneFoisLeRunRevenu) {
+  f->DelaiLignes = 1'000'000;
+  f->DelaiFinProgression = 0;
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  Traiter();
+  CompteurPeintures boite(ui.RichEdit1->viewport()), panneau(ui.Panneaux[1]);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const int avantBoite = boite.N, avantPanneau = panneau.N;
+    ui.Edit1->setText(QString::number(40 + run));
+    f->BitBtn2Click();
+    EXPECT_EQ(boite.N, avantBoite) << "painted before the handler returned";
+    Traiter();
+    EXPECT_GT(boite.N, avantBoite);
+    EXPECT_GT(panneau.N, avantPanneau);
+    EXPECT_EQ(ui.Panneaux[1]->text(), QString::number(40 + run));
+    const int apres = panneau.N;
+    ui.Panneaux[1]->update();
+    Traiter();
+    EXPECT_GT(panneau.N, apres) << "the window no longer paints";
+  }
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+}
+
 // The progress of a generation: every step is counted, the bar shows the
 // last one when the run ends, and it is painted only when its filled part
 // grows by a pixel, at most 60 times a second (the first time a frame after
