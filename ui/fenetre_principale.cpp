@@ -125,6 +125,7 @@ class TForm1::GardeRun {
 
 bool TForm1::eventFilter(QObject* objet, QEvent* evenement) {
   if (objet == centralWidget() && evenement->type() == QEvent::Resize) Disposer();
+  if (objet == TabSheet2 && evenement->type() == QEvent::Resize) CadreExecution->setGeometry(TabSheet2->rect());
   // The paint asked for is kept for later: the toolkit paints on the next
   // request of the window, which GardeRun sends.
   if (retenirPeinture_ && objet == this && evenement->type() == QEvent::UpdateRequest) {

@@ -195,6 +195,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // Above the "Exécution" box: the seed of the execution shown and the
   // console command that replays it.
   QLabel* EnteteExecution;
+  QWidget* CadreExecution;  // the frame of the header and the box, the whole page
   // Right of the third status panel: what became of the last run (its seed,
   // or which run stopped and why).
   QLabel* PanneauMessage;
