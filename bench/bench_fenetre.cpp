@@ -35,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "cli/services_console.h"
@@ -152,14 +153,9 @@ struct Temps {
   double complet = 0;  // and the window has loaded its tabs and painted
 };
 
-// The same run from its button in the window.
-Temps Fenetre(TRunMesure r) {
-  QTemporaryDir d(Modele());
-  Dossier(d);
-  TForm1 f;
+// The run from its button in a window shown, whose working folder is new.
+Temps Cliquer(TForm1& f, TRunMesure r) {
   f.DelaiFinProgression = 0;
-  f.show();
-  QCoreApplication::processEvents();
   Controle<QLineEdit>(f, "Edit1")->setText(QString::number(ClesDe(r)));
   FixerGraine(Graine);
   if (r != TRunMesure::Execution) {
@@ -181,9 +177,48 @@ Temps Fenetre(TRunMesure r) {
   m.handler = Ms(t) - pause;
   QCoreApplication::processEvents();
   m.complet = Ms(t) - pause;
+  return m;
+}
+
+// The same run from its button in a new window.
+Temps Fenetre(TRunMesure r) {
+  QTemporaryDir d(Modele());
+  Dossier(d);
+  TForm1 f;
+  f.show();
+  QCoreApplication::processEvents();
+  const Temps m = Cliquer(f, r);
   ReinitialiserEtat();
   return m;
 }
+
+// A window kept shown across runs: each run in a new working folder, which
+// the window takes as « Dossier de travail… » does.
+class FenetreMontree {
+ public:
+  FenetreMontree() {
+    f_.show();
+    QCoreApplication::processEvents();
+  }
+  Temps Mesurer(TRunMesure r) {
+    auto d = std::make_unique<QTemporaryDir>(Modele());
+    f_.ChangerDossier(d->path().toStdString());
+    dossier_ = std::move(d);
+    QCoreApplication::processEvents();
+    const Temps m = Cliquer(f_, r);
+    return m;
+  }
+
+ private:
+  // The folder the window starts in, made the engine's before the window.
+  static std::unique_ptr<QTemporaryDir> Premier() {
+    auto d = std::make_unique<QTemporaryDir>(Modele());
+    Dossier(*d);
+    return d;
+  }
+  std::unique_ptr<QTemporaryDir> dossier_ = Premier();
+  TForm1 f_;
+};
 
 double Mediane(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -198,41 +233,48 @@ void Resumer(const char* quoi, const std::vector<double>& series, const char* un
 }
 
 void Mesurer(TRunMesure r, int series, int paires, std::FILE* nul) {
-  Console(r, nul);  // warm the caches
+  FenetreMontree montree;
+  Console(r, nul);  // warm the caches, and the window kept shown
   Fenetre(r);
-  std::vector<double> sc, sh, sw, rh, rw;
+  montree.Mesurer(r);
+  std::vector<double> sc, sh, sw, rh, rw, sm, rm;
   for (int s = 0; s < series; ++s) {
-    std::vector<double> c, h, w, ph, pw;
+    std::vector<double> c, h, w, ph, pw, m, pm;
     for (int i = 0; i < paires; ++i) {
-      // The order within a pair alternates, so that neither side always
-      // runs first.
+      // The order of the three runs turns, so that none always runs first.
       double tc = 0;
-      Temps tf;
-      if (i % 2 == 0) {
-        tc = Console(r, nul);
-        tf = Fenetre(r);
-      } else {
-        tf = Fenetre(r);
-        tc = Console(r, nul);
+      Temps tf, tm;
+      for (int k = 0; k < 3; ++k) {
+        switch ((i + k) % 3) {
+          case 0: tc = Console(r, nul); break;
+          case 1: tf = Fenetre(r); break;
+          default: tm = montree.Mesurer(r); break;
+        }
       }
       c.push_back(tc);
       h.push_back(tf.handler);
       w.push_back(tf.complet);
+      m.push_back(tm.complet);
       ph.push_back(tf.handler / tc);
       pw.push_back(tf.complet / tc);
+      pm.push_back(tm.complet / tc);
     }
     sc.push_back(Mediane(c));
     sh.push_back(Mediane(h));
     sw.push_back(Mediane(w));
+    sm.push_back(Mediane(m));
     rh.push_back(Mediane(ph));
     rw.push_back(Mediane(pw));
+    rm.push_back(Mediane(pm));
   }
   std::printf("%s, %d séries de %d paires :\n", NomRun(r), series, paires);
   Resumer("sans fenêtre", sc, " ms");
   Resumer("fenêtre, jusqu'au retour du bouton", sh, " ms");
   Resumer("fenêtre, onglets chargés et peints", sw, " ms");
+  Resumer("fenêtre déjà montrée, onglets peints", sm, " ms");
   Resumer("rapport apparié, retour du bouton", rh, " x");
   Resumer("rapport apparié, onglets peints", rw, " x");
+  Resumer("rapport apparié, fenêtre déjà montrée", rm, " x");
 }
 
 // "&Trace complète" after a traced execution of 3000 keys, and the traced

@@ -276,14 +276,21 @@ void TForm1::CreerOnglets() {
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(CadreImage1);
 
-  RichEdit1 = CreerBoite(TabSheet2, "RichEdit1", RubriqueExecution);
-  EnteteExecution = new QLabel(TabSheet2);
+  // The header and the box are laid out in a frame of their own, which
+  // fills the page: a new text of the header lays out that frame alone. A
+  // layout of the page itself would lay out the tabs again with it, and
+  // repaint their bar, at every run.
+  CadreExecution = new QWidget(TabSheet2);
+  CadreExecution->setObjectName(QStringLiteral("CadreExecution"));
+  TabSheet2->installEventFilter(this);
+  RichEdit1 = CreerBoite(CadreExecution, "RichEdit1", RubriqueExecution);
+  EnteteExecution = new QLabel(CadreExecution);
   EnteteExecution->setObjectName(QStringLiteral("EnteteExecution"));
   EnteteExecution->setWordWrap(true);
   EnteteExecution->setTextInteractionFlags(Qt::TextSelectableByMouse);
   EnteteExecution->setContentsMargins(4, 2, 4, 2);
   EnteteExecution->hide();
-  static_cast<QVBoxLayout*>(TabSheet2->layout())->insertWidget(0, EnteteExecution);
+  static_cast<QVBoxLayout*>(CadreExecution->layout())->insertWidget(0, EnteteExecution);
   RichEdit2 = CreerBoite(TabSheet3, "RichEdit2", RubriqueDonnees);
   RichEdit3 = CreerBoite(TabSheet4, "RichEdit3", RubriqueClientsServeurs);
   RichEdit4 = CreerBoite(TabSheet5, "RichEdit4", RubriqueNotes);

@@ -94,8 +94,15 @@ class TForm1::GardeRun {
     Etat.Signaler = nullptr;
     f_.ViderLignes(false);
     // The input that came while the run held the window is taken now and
-    // dropped, so that it is not carried out once the buttons are free.
+    // dropped, so that it is not carried out once the buttons are free. The
+    // window is not painted meanwhile: the handler goes on changing it, and
+    // it is painted once, as the handler leaves it.
+    f_.peintureRetenue_ = false;
+    f_.retenirPeinture_ = true;
     QCoreApplication::processEvents();
+    f_.retenirPeinture_ = false;
+    if (f_.peintureRetenue_)
+      QCoreApplication::postEvent(&f_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     QCoreApplication::instance()->removeEventFilter(&f_);
     const bool ongletDiffere = f_.controleur_.FinirRun();
     if (f_.sablierProgression_) {
@@ -118,6 +125,13 @@ class TForm1::GardeRun {
 
 bool TForm1::eventFilter(QObject* objet, QEvent* evenement) {
   if (objet == centralWidget() && evenement->type() == QEvent::Resize) Disposer();
+  if (objet == TabSheet2 && evenement->type() == QEvent::Resize) CadreExecution->setGeometry(TabSheet2->rect());
+  // The paint asked for is kept for later: the toolkit paints on the next
+  // request of the window, which GardeRun sends.
+  if (retenirPeinture_ && objet == this && evenement->type() == QEvent::UpdateRequest) {
+    peintureRetenue_ = true;
+    return true;
+  }
   if (controleur_.EnCours() && EntreeUtilisateur(evenement->type()) && DansLaFenetre(objet)) {
     // A shortcut overridden is one the toolkit does not try.
     if (evenement->type() == QEvent::ShortcutOverride) evenement->accept();

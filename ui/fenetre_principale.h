@@ -195,6 +195,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // Above the "Exécution" box: the seed of the execution shown and the
   // console command that replays it.
   QLabel* EnteteExecution;
+  QWidget* CadreExecution;  // the frame of the header and the box, the whole page
   // Right of the third status panel: what became of the last run (its seed,
   // or which run stopped and why).
   QLabel* PanneauMessage;
@@ -284,6 +285,10 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   std::optional<uint32_t> derniereGraine_;
   ControleurRuns controleur_;
   bool sablierProgression_ = false;
+  // While a run's end takes the input left: the window's paint requests
+  // held back, and whether one came.
+  bool retenirPeinture_ = false;
+  bool peintureRetenue_ = false;
   // The steps of the progress made, and the time since the bar was last
   // brought up to them.
   int pasProgression_ = 0;

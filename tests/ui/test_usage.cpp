@@ -149,6 +149,64 @@ TEST_F(FenetreTest, EntreesPendantUnRunAbandonnees) {
   EXPECT_TRUE(ui.CheckBox1->isChecked());
 }
 
+// The end of a run takes the input left without painting the window,
+// which the handler goes on changing: the window is painted once the
+// handler has returned, as it leaves it, and paints afterwards as before.
+TEST_F(FenetreTest, FenetrePeinteUneFoisLeRunRevenu) {
+  f->DelaiLignes = 1'000'000;
+  f->DelaiFinProgression = 0;
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  Traiter();
+  CompteurPeintures boite(ui.RichEdit1->viewport()), panneau(ui.Panneaux[1]);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const int avantBoite = boite.N, avantPanneau = panneau.N;
+    ui.Edit1->setText(QString::number(40 + run));
+    f->BitBtn2Click();
+    EXPECT_EQ(boite.N, avantBoite) << "painted before the handler returned";
+    Traiter();
+    EXPECT_GT(boite.N, avantBoite);
+    EXPECT_GT(panneau.N, avantPanneau);
+    EXPECT_EQ(ui.Panneaux[1]->text(), QString::number(40 + run));
+    const int apres = panneau.N;
+    ui.Panneaux[1]->update();
+    Traiter();
+    EXPECT_GT(panneau.N, apres) << "the window no longer paints";
+  }
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join("\n").toStdString();
+}
+
+// A new header above the « Exécution » box lays out that page alone: the
+// tab bar is not painted again, and the header and the box still fill the
+// page, the box under the header, at every size of the window.
+TEST_F(FenetreTest, EnteteNouvelleSansRepeindreLesOnglets) {
+  f->DelaiFinProgression = 0;
+  ui.PageControl1->setCurrentWidget(ui.TabSheet2);
+  Executer(20);
+  Traiter();
+  auto* entete = f->centralWidget()->findChild<QLabel*>(QStringLiteral("EnteteExecution"));
+  auto* graine = f->centralWidget()->findChild<QLineEdit*>(QStringLiteral("EditGraine"));
+  ASSERT_TRUE(entete && graine);
+  CompteurPeintures barre(ui.PageControl1->tabBar()), boite(ui.RichEdit1->viewport());
+  graine->setText(QStringLiteral("98765"));
+  Executer(20);
+  Traiter();
+  ASSERT_TRUE(entete->text().contains(QStringLiteral("98765")));
+  EXPECT_EQ(barre.N, 0);
+  EXPECT_GT(boite.N, 0);
+  for (const QSize taille : {QSize(640, 480), QSize(1000, 700)}) {
+    f->resize(taille);
+    Traiter();
+    const QRect page(ui.TabSheet2->mapTo(f.get(), QPoint()), ui.TabSheet2->size());
+    const QRect haut(entete->mapTo(f.get(), QPoint()), entete->size());
+    const QRect bas(ui.RichEdit1->mapTo(f.get(), QPoint()), ui.RichEdit1->size());
+    EXPECT_EQ(haut.topLeft(), page.topLeft());
+    EXPECT_EQ(haut.width(), page.width());
+    EXPECT_GT(bas.top(), haut.bottom());
+    EXPECT_EQ(bas.bottomRight(), page.bottomRight());
+  }
+}
+
 // The progress of a generation: every step is counted, the bar shows the
 // last one when the run ends, and it is painted only when its filled part
 // grows by a pixel, at most 60 times a second (the first time a frame after
