@@ -6,9 +6,12 @@
 #include "engine/case.h"
 
 #include <cassert>
+#include <climits>
+#include <cstring>
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/fichier_blocs.h"
 #include "engine/parcours.h"
 
 namespace balsorine {
@@ -69,9 +72,19 @@ void AffecterIntervalle(TIntervalle& I, std::string_view inf, std::string_view s
 }  // namespace
 
 void RechercherCase(const TBloc& B, std::string_view Cle, bool& Existe, int& Position) {
-  Position = 1;
+  // The first key not below Cle; a bucket keeps its keys ascending. A
+  // large bucket is halved down to a few keys, which are then read in turn.
+  int bas = 1, haut = B.NbCles + 1;  // the position lies in bas..haut
+  while (haut - bas > 8) {
+    const int milieu = bas + (haut - bas) / 2;
+    if (B.Cles[milieu].Texte() < Cle)
+      bas = milieu + 1;
+    else
+      haut = milieu;
+  }
+  Position = bas;
   Existe = false;
-  while (Position <= B.NbCles) {
+  while (Position < haut) {
     const std::string_view Case = B.Cles[Position].Texte();
     if (Cle == Case) {
       Existe = true;
@@ -80,10 +93,14 @@ void RechercherCase(const TBloc& B, std::string_view Cle, bool& Existe, int& Pos
     if (Cle < Case) return;
     ++Position;
   }
+  Existe = Position <= B.NbCles && B.Cles[Position].Texte() == Cle;
 }
 
 void InsererDansCase(TBloc& B, std::string_view Cle, int Position) {
-  for (int i = B.NbCles; i >= Position; --i) B.Cles[i + 1] = B.Cles[i];
+  ClesModifiees(B);
+  B.Cles.Assurer(B.NbCles + 1);
+  TCle* cles = B.Cles.Donnees();
+  std::memmove(cles + Position, cles + Position - 1, static_cast<size_t>(B.NbCles - Position + 1) * sizeof(TCle));
   B.Cles[Position].Affecter(Cle);
   B.NbCles += 1;
 }
@@ -105,6 +122,8 @@ void OrdonnerCinq(std::string_view Cle, std::string& Milieu, std::string& C) {
 }
 
 void RepartirCles(std::string_view C) {
+  ClesModifiees(Etat.Bloc);
+  ClesModifiees(Etat.Bloc2);
   const std::string U = Borne(C);
   int N1 = 0, N2 = 0;
   for (int i = 1; i <= Etat.Limites.CapaciteCase + 1; ++i) {
@@ -147,6 +166,7 @@ std::string MinChaine(std::string_view A, std::string_view B) { return std::stri
 //            C[1..4]           old      T[4], new  D Nil   L-P-2 Nil    old leaf
 void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& P) {
   TArbre& A = Etat.Bloc.Arbre;
+  ArbreModifie(Etat.Bloc);
   const int n = A.NbNoeuds;
   const int L = static_cast<int>(C.size());
 
@@ -227,6 +247,11 @@ void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& 
 void PartagerIntervalles(std::string_view C, int P, int Nouveau) {
   TBloc& Ancien = Etat.Bloc;
   TBloc& Neuf = Etat.Bloc2;
+  // The old server's interval 1 and the intervals appended after its own.
+  IntervallesModifies(Ancien, 1, 1);
+  IntervallesModifies(Ancien, Ancien.NbIntervalles + 1, INT_MAX);
+  IntervallesModifies(Neuf, 1, INT_MAX);
+  ArbreModifie(Neuf);
   const int L = static_cast<int>(C.size());
   const std::string BorneC = Borne(C);
 

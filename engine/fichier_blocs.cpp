@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -54,8 +55,52 @@ void VerifierOuvert() {
 
 }  // namespace
 
+namespace {
+
+// The record of what B holds of a server in memory; none for the default
+// set, for the plain way, and for buffers other than the engine's two.
+TSynchroBloc* SynchroDe(const TBloc& B) {
+  TFichierBlocs& F = Etat.FichierBlocs;
+  if (!F.enMemoire || F.cheminSimple) return nullptr;
+  if (&B == &Etat.Bloc) return &F.synchro[0];
+  if (&B == &Etat.Bloc2) return &F.synchro[1];
+  return nullptr;
+}
+
+void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B);
+
+}  // namespace
+
+void ClesModifiees(const TBloc& B) {
+  if (TSynchroBloc* s = SynchroDe(B)) s->cles = false;
+}
+
+void IntervallesModifies(const TBloc& B, int Premier, int Dernier) {
+  TSynchroBloc* s = SynchroDe(B);
+  if (s == nullptr) return;
+  if (Premier <= 1) s->premier = false;
+  if (Dernier >= 2) s->intervalles = std::min(s->intervalles, std::max(Premier, 2) - 1);
+}
+
+void ArbreModifie(const TBloc& B) {
+  if (TSynchroBloc* s = SynchroDe(B)) s->arbre = false;
+}
+
 void CopierBloc(TBloc& dest, const TBloc& src) {
   if (&dest == &src) return;
+  if (TSynchroBloc* d = SynchroDe(dest)) {
+    // A source that holds a whole server as it is now: dest reads it,
+    // which copies only what dest does not hold already.
+    const TSynchroBloc* s = SynchroDe(src);
+    TFichierBlocs& F = Etat.FichierBlocs;
+    if (s != nullptr && s->serveur >= 0 && static_cast<size_t>(s->serveur) < F.serveurs.size()) {
+      const TServeurMemoire& m = F.serveurs[static_cast<size_t>(s->serveur)];
+      if (m.version == s->version && s->cles && s->premier && s->arbre &&
+          s->intervalles >= static_cast<int>(m.intervalles.size()))
+        return LireEnMemoire(F, s->serveur, dest);
+    }
+    *d = TSynchroBloc{};
+  }
   dest.Cles.Assurer(src.NbCles);
   dest.intervalle.Assurer(src.NbIntervalles);
   dest.Arbre.Noeuds.Assurer(src.Arbre.NbNoeuds);
@@ -171,6 +216,8 @@ void TFichierBlocs::Fermer() noexcept {
   enMemoire = false;
   serveurs.clear();
   serveurs.shrink_to_fit();
+  synchro[0] = synchro[1] = TSynchroBloc{};
+  index = TIndexIntervalles{};
   fd = -1;
   nbRecords = 0;
   copie.clear();
@@ -312,21 +359,89 @@ void NoterBornesMemoire(TFichierBlocs& F, int Numero) {
   b.sup = BorneComparable(s.intervalles[0].sup.Texte());
 }
 
+// The index's neighbours a and b (a before b) overlap when b begins below
+// a's upper bound.
+using TPlaceIndex = std::map<TIndexIntervalles::TPlace, int>::iterator;
+int Chevauchent(TPlaceIndex a, TPlaceIndex b) { return b->first.inf < a->first.sup ? 1 : 0; }
+
+// Adds (sens 1) or removes (sens -1) an interval of server Numero in the
+// index, keeping the count of overlaps.
+void Indexer(TIndexIntervalles& x, int Numero, const TIntervalle& I, int sens) {
+  const uint64_t inf = BorneComparable(I.inf.Texte()), sup = BorneComparable(I.sup.Texte());
+  if (!(inf < sup)) return;
+  const TIndexIntervalles::TPlace place{sup, Numero, inf};
+  TPlaceIndex it = x.nombre.find(place);
+  if (it != x.nombre.end() && (sens > 0 || it->second > 1)) {
+    // A repeat overlaps its twin.
+    it->second += sens;
+    x.chevauchements += sens;
+    return;
+  }
+  if (sens < 0 && it == x.nombre.end()) return;
+  if (sens > 0) it = x.nombre.emplace(place, 1).first;
+  const bool avant = it != x.nombre.begin(), apres = std::next(it) != x.nombre.end();
+  const int autour = avant && apres ? Chevauchent(std::prev(it), std::next(it)) : 0;
+  const int ici = (avant ? Chevauchent(std::prev(it), it) : 0) + (apres ? Chevauchent(it, std::next(it)) : 0);
+  x.chevauchements += sens * (ici - autour);
+  if (sens < 0) x.nombre.erase(it);
+}
+
+bool MemeIntervalle(const TIntervalle& a, const TIntervalle& b) {
+  return a.inf.Texte() == b.inf.Texte() && a.sup.Texte() == b.sup.Texte();
+}
+
+// Server Numero's intervals from position Debut (from 1) on become
+// nouveaux[Debut - 1 .. n - 1], the index following: the intervals the
+// old and new lists share at their start and at their end (an interval
+// removed from the middle, intervals appended) stay in the index as they are.
+void ChangerIntervalles(TFichierBlocs& F, int Numero, int Debut, const TIntervalle* nouveaux, size_t n) {
+  std::vector<TIntervalle>& I = F.serveurs[static_cast<size_t>(Numero)].intervalles;
+  size_t d = static_cast<size_t>(Debut - 1);
+  if (d > I.size()) d = I.size();
+  if (d > n) d = n;
+  while (d < I.size() && d < n && MemeIntervalle(I[d], nouveaux[d])) ++d;
+  size_t fa = I.size(), fn = n;
+  while (fa > d && fn > d && MemeIntervalle(I[fa - 1], nouveaux[fn - 1])) --fa, --fn;
+  if (fa == d && fn == d && I.size() == n) return;
+  for (size_t k = d; k < fa; ++k) Indexer(F.index, Numero, I[k], -1);
+  for (size_t k = d; k < fn; ++k) Indexer(F.index, Numero, nouveaux[k], 1);
+  const size_t avant = I.size();
+  if (fn - d != fa - d) {
+    // The end shared by both lists moves to its new place.
+    if (n > avant) I.resize(n);
+    std::memmove(I.data() + fn, I.data() + fa, (avant - fa) * sizeof(TIntervalle));
+    I.resize(n);
+  }
+  std::copy(nouveaux + d, nouveaux + fn, I.data() + d);
+  NoterBornesMemoire(F, Numero);
+}
+
 void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B) {
   if (Numero >= static_cast<int>(F.serveurs.size())) throw ErreurES("lecture", NomFichierBlocs, CauseTronque);
   const TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
-  const auto nbCles = static_cast<int>(s.cles.size());
+  TSynchroBloc* sy = SynchroDe(B);
+  TSynchroBloc tenu;  // what B holds already
+  if (sy != nullptr && sy->serveur == Numero && sy->version == s.version) tenu = *sy;
+  if (!tenu.cles) {
+    const auto nbCles = static_cast<int>(s.cles.size());
+    B.Cles.Assurer(nbCles);
+    std::copy(s.cles.begin(), s.cles.end(), B.Cles.Donnees());
+    B.NbCles = nbCles;
+  }
   const auto nbIntervalles = static_cast<int>(s.intervalles.size());
-  const auto nbNoeuds = static_cast<int>(s.noeuds.size());
-  B.Cles.Assurer(nbCles);
   B.intervalle.Assurer(nbIntervalles);
-  B.Arbre.Noeuds.Assurer(nbNoeuds);
-  std::copy(s.cles.begin(), s.cles.end(), B.Cles.Donnees());
-  std::copy(s.intervalles.begin(), s.intervalles.end(), B.intervalle.Donnees());
-  std::copy(s.noeuds.begin(), s.noeuds.end(), B.Arbre.Noeuds.Donnees());
-  B.NbCles = nbCles;
+  if (!tenu.premier && nbIntervalles >= 1) B.intervalle[1] = s.intervalles[0];
+  const int depuis = std::max(tenu.intervalles, 1);
+  if (depuis < nbIntervalles)
+    std::copy(s.intervalles.begin() + depuis, s.intervalles.end(), B.intervalle.Donnees() + depuis);
   B.NbIntervalles = nbIntervalles;
-  B.Arbre.NbNoeuds = nbNoeuds;
+  if (!tenu.arbre) {
+    const auto nbNoeuds = static_cast<int>(s.noeuds.size());
+    B.Arbre.Noeuds.Assurer(nbNoeuds);
+    std::copy(s.noeuds.begin(), s.noeuds.end(), B.Arbre.Noeuds.Donnees());
+    B.Arbre.NbNoeuds = nbNoeuds;
+  }
+  if (sy != nullptr) *sy = TSynchroBloc{Numero, s.version, true, true, nbIntervalles, true};
 }
 
 void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
@@ -337,10 +452,36 @@ void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
     F.nbRecords = Numero + 1;
   }
   TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
-  s.cles.assign(B.Cles.Donnees(), B.Cles.Donnees() + std::max(B.NbCles, 0));
-  s.intervalles.assign(B.intervalle.Donnees(), B.intervalle.Donnees() + std::max(B.NbIntervalles, 0));
-  s.noeuds.assign(B.Arbre.Noeuds.Donnees(), B.Arbre.Noeuds.Donnees() + std::max(B.Arbre.NbNoeuds, 0));
-  NoterBornesMemoire(F, Numero);
+  TSynchroBloc* sy = SynchroDe(B);
+  TSynchroBloc tenu;  // what the server holds already of B
+  if (sy != nullptr && sy->serveur == Numero && sy->version == s.version) tenu = *sy;
+  bool change = false;
+  if (!tenu.cles) {
+    s.cles.assign(B.Cles.Donnees(), B.Cles.Donnees() + std::max(B.NbCles, 0));
+    change = true;
+  }
+  const auto nbIntervalles = static_cast<size_t>(std::max(B.NbIntervalles, 0));
+  if (!tenu.premier && nbIntervalles >= 1 && !s.intervalles.empty() &&
+      !MemeIntervalle(s.intervalles[0], B.intervalle[1])) {
+    Indexer(F.index, Numero, s.intervalles[0], -1);
+    Indexer(F.index, Numero, B.intervalle[1], 1);
+    s.intervalles[0] = B.intervalle[1];
+    NoterBornesMemoire(F, Numero);
+    change = true;
+  }
+  // Interval 1 is now the server's, unless the list is empty on one side.
+  const int depuis = std::max(tenu.intervalles, 1) + 1;
+  const bool premierTenu = nbIntervalles >= 1 && !s.intervalles.empty();
+  if (static_cast<size_t>(depuis - 1) < std::max(nbIntervalles, s.intervalles.size()) || !premierTenu) {
+    ChangerIntervalles(F, Numero, premierTenu ? depuis : 1, B.intervalle.Donnees(), nbIntervalles);
+    change = true;
+  }
+  if (!tenu.arbre) {
+    s.noeuds.assign(B.Arbre.Noeuds.Donnees(), B.Arbre.Noeuds.Donnees() + std::max(B.Arbre.NbNoeuds, 0));
+    change = true;
+  }
+  if (change) s.version = ++Etat.DerniereVersionBloc;
+  if (sy != nullptr) *sy = TSynchroBloc{Numero, s.version, true, true, static_cast<int>(nbIntervalles), true};
 }
 
 }  // namespace
@@ -509,6 +650,14 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle) {
   // answers -1: the scan stops there.
   const int fin = std::min({Dernier, F.nbRecords - 1, static_cast<int>(F.bornes.size()) - 1});
   if (Depuis < 0) return Depuis;
+  if (F.enMemoire && !F.cheminSimple && F.index.chevauchements == 0) {
+    // Intervals that do not overlap: the one whose upper bound is the
+    // first not below the key is the only one that may hold it.
+    const auto it = F.index.nombre.lower_bound(TIndexIntervalles::TPlace{k, INT_MIN, 0});
+    if (it == F.index.nombre.end() || !(it->first.inf < k)) return fin + 1;
+    const int s = it->first.serveur;
+    return s >= Depuis && s <= fin ? s : fin + 1;
+  }
   return PremierPossible(F.bornes.data(), Depuis, fin, k);
 }
 

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,11 +82,48 @@ struct TBornesCopie {
 };
 
 // A server held in memory, under limits other than the default set's: its
-// keys, its intervals and its trie's nodes 1..NbNoeuds.
+// keys, its intervals and its trie's nodes 1..NbNoeuds; its version changes
+// whenever it does, never given twice while the state lives.
 struct TServeurMemoire {
   std::vector<TCle> cles;
   std::vector<TIntervalle> intervalles;
   std::vector<TNoeud> noeuds;
+  uint64_t version = 0;
+};
+
+// What one of the engine's two block buffers (Etat.Bloc, Etat.Bloc2) is
+// known to hold of a server held in memory, as the server was at its
+// version: its keys, its interval 1, its intervals 2..intervalles, its trie,
+// each for as long as the buffer's part has not changed since
+// (ClesModifiees, IntervallesModifies, ArbreModifie). A read copies only
+// the parts the buffer does not hold already, a write stores only the parts
+// that changed: server 0 of a descending study, read and written for each
+// key, holds a trie and intervals that name every server, and is not
+// copied whole each time.
+struct TSynchroBloc {
+  int serveur = -1;
+  uint64_t version = 0;
+  bool cles = false;
+  bool premier = false;  // interval 1
+  int intervalles = 0;   // intervals 2..intervalles
+  bool arbre = false;
+};
+
+// The intervals of the servers held in memory, ordered by their upper
+// bound (BorneComparable), each with its lower bound: a multicast finds
+// the server of a key in one look-up. Empty intervals hold no key and are
+// not listed. Intervals that overlap (counted pair by pair of neighbours:
+// a server's new interval may be written before the old one gives it up)
+// send the multicast back to asking the servers in turn.
+struct TIndexIntervalles {
+  struct TPlace {
+    uint64_t sup;
+    int serveur;
+    uint64_t inf;
+    auto operator<=>(const TPlace&) const = default;
+  };
+  std::map<TPlace, int> nombre;  // how many times each interval is held
+  int chevauchements = 0;        // neighbours that overlap, and repeats
 };
 
 // The open block file and its in-memory copy; or, in memory, the servers.
@@ -98,6 +136,12 @@ struct TFichierBlocs {
   TEcrituresTenues tenues;
   bool enMemoire = false;                 // the servers are held in memory, no file
   std::vector<TServeurMemoire> serveurs;  // serveurs[i]: server i, in memory
+  TSynchroBloc synchro[2];                // of Etat.Bloc and Etat.Bloc2
+  TIndexIntervalles index;
+  // The plain way for the servers held in memory, kept to check the other
+  // against: every read and write copies the whole server, and a multicast
+  // asks the servers in turn. Kept when the file is closed.
+  bool cheminSimple = false;
   // The buffers of the writes, kept zero beyond what each record last held
   // there, so that a record is written without clearing its 16 KB: one
   // record encoded (its nodes 1..noeudsSales may be non-zero), and the held
@@ -142,6 +186,14 @@ uint64_t BorneComparable(std::string_view S);
 // give anything but 0; Dernier + 1 when it gives 0 for all of them. An
 // empty key, or one longer than LongueurCle, is not compared: Depuis.
 int ServeurPossible(int Depuis, int Dernier, std::string_view Cle);
+// Etat.Bloc or Etat.Bloc2 is about to change its keys, its intervals
+// Premier..Dernier (moved ones included), or its trie: under limits other
+// than the default set's, that part is no longer taken for the server the
+// buffer was read from or written to. Every change of those two buffers
+// other than by LireBloc and CopierBloc goes after one of these calls.
+void ClesModifiees(const TBloc& B);
+void IntervallesModifies(const TBloc& B, int Premier, int Dernier);
+void ArbreModifie(const TBloc& B);
 // Start of a run on an existing file: sends the held records, drops the
 // in-memory copy and checks that the file still holds DernierServeur + 1
 // records.
