@@ -52,7 +52,9 @@ char Car(std::string_view s, int i) {
 // Nodes Depuis..n of the trie move up Decalage places, from the last down,
 // leaving the places Depuis..Depuis+Decalage-1 free for the new nodes.
 void DecalerNoeuds(TArbre& A, int Depuis, int n, int Decalage) {
-  for (int i = n; i >= Depuis; --i) A.Noeuds[i + Decalage] = A.Noeuds[i];
+  if (n < Depuis) return;
+  TNoeud* d = A.Noeuds.Donnees();
+  std::memmove(d + Depuis - 1 + Decalage, d + Depuis - 1, static_cast<size_t>(n - Depuis + 1) * sizeof(TNoeud));
 }
 
 // Fatal stop when a trie of n nodes cannot take Ajout more; else room for
@@ -166,7 +168,6 @@ std::string MinChaine(std::string_view A, std::string_view B) { return std::stri
 //            C[1..4]           old      T[4], new  D Nil   L-P-2 Nil    old leaf
 void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& P) {
   TArbre& A = Etat.Bloc.Arbre;
-  ArbreModifie(Etat.Bloc);
   const int n = A.NbNoeuds;
   const int L = static_cast<int>(C.size());
 
@@ -196,7 +197,9 @@ void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& 
   if (L == P + 1) {
     constexpr int Ajout = 2;
     VerifierPlace(A, n, Ajout);
+    NoeudModifie(Etat.Bloc, IndM);
     A.Noeuds[IndM] = NoeudFeuille(Nouveau);
+    NoeudsInseres(Etat.Bloc, Insertion, Ajout);
     DecalerNoeuds(A, Insertion, n, Ajout);
     A.Noeuds[Insertion] = NoeudDigit(Car(C, L));
     A.Noeuds[Insertion + 1] = NoeudFeuille(Ancienne);
@@ -221,7 +224,9 @@ void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& 
 
   const int Ajout = 2 * (L - P) + 2 * D;
   VerifierPlace(A, n, Ajout);
+  NoeudModifie(Etat.Bloc, IndM);
   A.Noeuds[IndM] = NoeudFeuille(Nil);
+  NoeudsInseres(Etat.Bloc, Insertion, Ajout);
   DecalerNoeuds(A, Insertion, n, Ajout);
   int j = Insertion;
   for (int x = P + 1; x <= L; ++x) A.Noeuds[j++] = NoeudDigit(Car(C, x));

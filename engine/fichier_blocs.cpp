@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
@@ -86,6 +87,27 @@ void ArbreModifie(const TBloc& B) {
   if (TSynchroBloc* s = SynchroDe(B)) s->arbre = false;
 }
 
+namespace {
+
+// Past this many changes, a write stores the whole trie.
+constexpr size_t MaxEditions = 16;
+
+void NoterEdition(const TBloc& B, TEditionArbre e) {
+  TSynchroBloc* s = SynchroDe(B);
+  if (s == nullptr || !s->arbre) return;
+  if (s->editions.size() >= MaxEditions) {
+    s->arbre = false;
+    return;
+  }
+  s->editions.push_back(e);
+}
+
+}  // namespace
+
+void NoeudModifie(const TBloc& B, int i) { NoterEdition(B, {i, 0}); }
+
+void NoeudsInseres(const TBloc& B, int Position, int Nombre) { NoterEdition(B, {Position, Nombre}); }
+
 void CopierBloc(TBloc& dest, const TBloc& src) {
   if (&dest == &src) return;
   if (TSynchroBloc* d = SynchroDe(dest)) {
@@ -95,11 +117,11 @@ void CopierBloc(TBloc& dest, const TBloc& src) {
     TFichierBlocs& F = Etat.FichierBlocs;
     if (s != nullptr && s->serveur >= 0 && static_cast<size_t>(s->serveur) < F.serveurs.size()) {
       const TServeurMemoire& m = F.serveurs[static_cast<size_t>(s->serveur)];
-      if (m.version == s->version && s->cles && s->premier && s->arbre &&
+      if (m.version == s->version && s->cles && s->premier && s->arbre && s->editions.empty() &&
           s->intervalles >= static_cast<int>(m.intervalles.size()))
         return LireEnMemoire(F, s->serveur, dest);
     }
-    *d = TSynchroBloc{};
+    d->serveur = -1;
   }
   dest.Cles.Assurer(src.NbCles);
   dest.intervalle.Assurer(src.NbIntervalles);
@@ -370,15 +392,24 @@ void Indexer(TIndexIntervalles& x, int Numero, const TIntervalle& I, int sens) {
   const uint64_t inf = BorneComparable(I.inf.Texte()), sup = BorneComparable(I.sup.Texte());
   if (!(inf < sup)) return;
   const TIndexIntervalles::TPlace place{sup, Numero, inf};
-  TPlaceIndex it = x.nombre.find(place);
-  if (it != x.nombre.end() && (sens > 0 || it->second > 1)) {
-    // A repeat overlaps its twin.
-    it->second += sens;
-    x.chevauchements += sens;
-    return;
+  TPlaceIndex it;
+  if (sens > 0) {
+    bool neuf = false;
+    std::tie(it, neuf) = x.nombre.try_emplace(place, 0);
+    if (++it->second > 1) {
+      // A repeat overlaps its twin.
+      x.chevauchements += 1;
+      return;
+    }
+  } else {
+    it = x.nombre.find(place);
+    if (it == x.nombre.end()) return;
+    if (it->second > 1) {
+      it->second -= 1;
+      x.chevauchements -= 1;
+      return;
+    }
   }
-  if (sens < 0 && it == x.nombre.end()) return;
-  if (sens > 0) it = x.nombre.emplace(place, 1).first;
   const bool avant = it != x.nombre.begin(), apres = std::next(it) != x.nombre.end();
   const int autour = avant && apres ? Chevauchent(std::prev(it), std::next(it)) : 0;
   const int ici = (avant ? Chevauchent(std::prev(it), it) : 0) + (apres ? Chevauchent(it, std::next(it)) : 0);
@@ -416,12 +447,81 @@ void ChangerIntervalles(TFichierBlocs& F, int Numero, int Debut, const TInterval
   NoterBornesMemoire(F, Numero);
 }
 
+// What the buffer of sy holds of server Numero (s): nothing unless it was
+// read from or written to it at its present version.
+const TSynchroBloc& Tenu(const TSynchroBloc* sy, int Numero, const TServeurMemoire& s) {
+  static const TSynchroBloc rien;
+  return sy != nullptr && sy->serveur == Numero && sy->version == s.version ? *sy : rien;
+}
+
+// The buffer holds all of server Numero at version v.
+void Synchroniser(TSynchroBloc& sy, int Numero, uint64_t v, int nbIntervalles) {
+  sy.serveur = Numero;
+  sy.version = v;
+  sy.cles = sy.premier = sy.arbre = true;
+  sy.intervalles = nbIntervalles;
+  sy.editions.clear();
+}
+
+// The nodes of a server in memory, 1..NbNoeuds, into the buffer's nodes.
+void CopierNoeuds(const TServeurMemoire& s, TNoeuds& N) {
+  N.Assurer(s.NbNoeuds());
+  const auto fin = s.noeuds.begin() + static_cast<std::ptrdiff_t>(s.trou);
+  std::copy(fin + static_cast<std::ptrdiff_t>(s.tailleTrou), s.noeuds.end(),
+            std::copy(s.noeuds.begin(), fin, N.Donnees()));
+}
+
+// The gap moved to node place p (from 0), at least n places wide.
+void PlacerTrou(TServeurMemoire& s, size_t p, size_t n) {
+  TNoeud* d = s.noeuds.data();
+  if (p < s.trou) {
+    std::memmove(d + p + s.tailleTrou, d + p, (s.trou - p) * sizeof(TNoeud));
+  } else if (p > s.trou) {
+    std::memmove(d + s.trou, d + s.trou + s.tailleTrou, (p - s.trou) * sizeof(TNoeud));
+  }
+  s.trou = p;
+  if (s.tailleTrou >= n) return;
+  // A wider gap: the nodes after it move to the end of a larger place.
+  const size_t apres = s.noeuds.size() - s.trou - s.tailleTrou;
+  const size_t taille = std::max(s.noeuds.size() + n - s.tailleTrou, 2 * s.noeuds.size());
+  s.noeuds.resize(taille);
+  d = s.noeuds.data();
+  std::memmove(d + taille - apres, d + s.trou + s.tailleTrou, apres * sizeof(TNoeud));
+  s.tailleTrou = taille - apres - s.trou;
+}
+
+// The changes of B's trie made in the server's nodes, the nodes they name
+// taken from B. False, with the server's nodes as they were or not, when
+// the changes do not lead to B's node count.
+bool Editer(TServeurMemoire& s, const TBloc& B, const std::vector<TEditionArbre>& editions) {
+  std::vector<int> changes;  // node numbers, in B's numbering once all are made
+  for (const TEditionArbre& e : editions) {
+    if (e.Position < 1 || e.Position > s.NbNoeuds() + 1 || e.Nombre < 0) return false;
+    if (e.Nombre == 0) {
+      changes.push_back(e.Position);
+      continue;
+    }
+    for (int& c : changes)
+      if (c >= e.Position) c += e.Nombre;
+    PlacerTrou(s, static_cast<size_t>(e.Position - 1), static_cast<size_t>(e.Nombre));
+    s.trou += static_cast<size_t>(e.Nombre);
+    s.tailleTrou -= static_cast<size_t>(e.Nombre);
+    for (int k = 0; k < e.Nombre; ++k) changes.push_back(e.Position + k);
+  }
+  if (s.NbNoeuds() != B.Arbre.NbNoeuds) return false;
+  for (const int c : changes) {
+    if (c > s.NbNoeuds()) return false;
+    const auto i = static_cast<size_t>(c - 1);
+    s.noeuds[i < s.trou ? i : i + s.tailleTrou] = B.Arbre.Noeuds[c];
+  }
+  return true;
+}
+
 void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B) {
   if (Numero >= static_cast<int>(F.serveurs.size())) throw ErreurES("lecture", NomFichierBlocs, CauseTronque);
   const TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
   TSynchroBloc* sy = SynchroDe(B);
-  TSynchroBloc tenu;  // what B holds already
-  if (sy != nullptr && sy->serveur == Numero && sy->version == s.version) tenu = *sy;
+  const TSynchroBloc& tenu = Tenu(sy, Numero, s);  // what B holds already
   if (!tenu.cles) {
     const auto nbCles = static_cast<int>(s.cles.size());
     B.Cles.Assurer(nbCles);
@@ -435,13 +535,11 @@ void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B) {
   if (depuis < nbIntervalles)
     std::copy(s.intervalles.begin() + depuis, s.intervalles.end(), B.intervalle.Donnees() + depuis);
   B.NbIntervalles = nbIntervalles;
-  if (!tenu.arbre) {
-    const auto nbNoeuds = static_cast<int>(s.noeuds.size());
-    B.Arbre.Noeuds.Assurer(nbNoeuds);
-    std::copy(s.noeuds.begin(), s.noeuds.end(), B.Arbre.Noeuds.Donnees());
-    B.Arbre.NbNoeuds = nbNoeuds;
+  if (!tenu.arbre || !tenu.editions.empty()) {
+    CopierNoeuds(s, B.Arbre.Noeuds);
+    B.Arbre.NbNoeuds = s.NbNoeuds();
   }
-  if (sy != nullptr) *sy = TSynchroBloc{Numero, s.version, true, true, nbIntervalles, true};
+  if (sy != nullptr) Synchroniser(*sy, Numero, s.version, nbIntervalles);
 }
 
 void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
@@ -453,8 +551,7 @@ void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
   }
   TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
   TSynchroBloc* sy = SynchroDe(B);
-  TSynchroBloc tenu;  // what the server holds already of B
-  if (sy != nullptr && sy->serveur == Numero && sy->version == s.version) tenu = *sy;
+  const TSynchroBloc& tenu = Tenu(sy, Numero, s);  // what the server holds already of B
   bool change = false;
   if (!tenu.cles) {
     s.cles.assign(B.Cles.Donnees(), B.Cles.Donnees() + std::max(B.NbCles, 0));
@@ -476,12 +573,15 @@ void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
     ChangerIntervalles(F, Numero, premierTenu ? depuis : 1, B.intervalle.Donnees(), nbIntervalles);
     change = true;
   }
-  if (!tenu.arbre) {
+  if (!tenu.arbre || (!tenu.editions.empty() && !Editer(s, B, tenu.editions))) {
     s.noeuds.assign(B.Arbre.Noeuds.Donnees(), B.Arbre.Noeuds.Donnees() + std::max(B.Arbre.NbNoeuds, 0));
+    s.trou = s.noeuds.size();
+    s.tailleTrou = 0;
     change = true;
   }
+  change = change || !tenu.editions.empty();
   if (change) s.version = ++Etat.DerniereVersionBloc;
-  if (sy != nullptr) *sy = TSynchroBloc{Numero, s.version, true, true, static_cast<int>(nbIntervalles), true};
+  if (sy != nullptr) Synchroniser(*sy, Numero, s.version, static_cast<int>(nbIntervalles));
 }
 
 }  // namespace

@@ -83,12 +83,26 @@ struct TBornesCopie {
 
 // A server held in memory, under limits other than the default set's: its
 // keys, its intervals and its trie's nodes 1..NbNoeuds; its version changes
-// whenever it does, never given twice while the state lives.
+// whenever it does, never given twice while the state lives. The nodes keep
+// a gap of free places where nodes last entered (noeuds[trou .. trou +
+// tailleTrou - 1]): a trie that grows at the same place split after split
+// (server 0 of a descending study, split at its first leaf) takes the new
+// nodes without moving those after them.
 struct TServeurMemoire {
   std::vector<TCle> cles;
   std::vector<TIntervalle> intervalles;
   std::vector<TNoeud> noeuds;
+  size_t trou = 0, tailleTrou = 0;
   uint64_t version = 0;
+  int NbNoeuds() const { return static_cast<int>(noeuds.size() - tailleTrou); }
+};
+
+// A change of a buffer's trie since it held a server's: Nombre nodes
+// entered at Position, those from Position on moving up (Nombre 0: node
+// Position changed).
+struct TEditionArbre {
+  int Position = 0;
+  int Nombre = 0;
 };
 
 // What one of the engine's two block buffers (Etat.Bloc, Etat.Bloc2) is
@@ -106,7 +120,8 @@ struct TSynchroBloc {
   bool cles = false;
   bool premier = false;  // interval 1
   int intervalles = 0;   // intervals 2..intervalles
-  bool arbre = false;
+  bool arbre = false;    // the trie, but for the changes listed
+  std::vector<TEditionArbre> editions;
 };
 
 // The intervals of the servers held in memory, ordered by their upper
@@ -194,6 +209,12 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle);
 void ClesModifiees(const TBloc& B);
 void IntervallesModifies(const TBloc& B, int Premier, int Dernier);
 void ArbreModifie(const TBloc& B);
+// The same for node i of the trie alone; for Nombre nodes entering the
+// trie at Position, the nodes from Position on moving up (what they then
+// hold is told by this call too). A write of the buffer then stores those
+// nodes only.
+void NoeudModifie(const TBloc& B, int i);
+void NoeudsInseres(const TBloc& B, int Position, int Nombre);
 // Start of a run on an existing file: sends the held records, drops the
 // in-memory copy and checks that the file still holds DernierServeur + 1
 // records.

@@ -57,7 +57,7 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   std::string CheminSup, CheminInf;
   ParcoursArbre(Bloc.Arbre.Noeuds, Cle, IndD2, IndM2, CheminSup, CheminInf);
   IntervallesModifies(Bloc, NumIntervalle, INT_MAX);
-  ArbreModifie(Bloc);
+  NoeudModifie(Bloc, IndM2);
   Bloc.Arbre.Noeuds[IndM2].Adresse = Nouveau;
   for (int k = NumIntervalle; k < Bloc.NbIntervalles; ++k) Bloc.intervalle[k] = Bloc.intervalle[k + 1];
   Bloc.NbIntervalles -= 1;

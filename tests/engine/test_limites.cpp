@@ -114,7 +114,7 @@ TEST(ServeursEnMemoire, CommeLeFichierDeBlocs) {
 }
 
 // The servers in memory are read and written in part (what a buffer holds
-// already is not copied again) and the multicast is answered from the index
+// already is not copied again, a split stores the nodes it made) and the multicast is answered from the index
 // of the intervals; the plain way copies each server whole and asks the
 // servers in turn. Both give the same servers, images and counters, key by
 // key, in the three orders, at capacities where server 0 of a descending
@@ -144,6 +144,10 @@ TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
       EXPECT_EQ(raccourcis.dernierServeur, simple.dernierServeur);
       EXPECT_EQ(raccourcis.serveurs, simple.serveurs);
       EXPECT_EQ(raccourcis.noeudsClients, simple.noeudsClients);
+      // Server 0 of a descending run took its new nodes into its gap.
+      if (ordre == 2) {
+        EXPECT_GT(Etat.FichierBlocs.serveurs[0].tailleTrou, size_t{0});
+      }
       multicasts += simple.compteurs.NbMulticast;
       for (const TServeurMemoire& m : Etat.FichierBlocs.serveurs)
         plusIntervalles = std::max(plusIntervalles, m.intervalles.size());
