@@ -522,7 +522,7 @@ void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B) {
   const TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
   TSynchroBloc* sy = SynchroDe(B);
   const TSynchroBloc& tenu = Tenu(sy, Numero, s);  // what B holds already
-  if (!tenu.cles) {
+  if (!tenu.cles || B.NbCles != static_cast<int>(s.cles.size())) {
     const auto nbCles = static_cast<int>(s.cles.size());
     B.Cles.Assurer(nbCles);
     std::copy(s.cles.begin(), s.cles.end(), B.Cles.Donnees());
@@ -535,7 +535,7 @@ void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B) {
   if (depuis < nbIntervalles)
     std::copy(s.intervalles.begin() + depuis, s.intervalles.end(), B.intervalle.Donnees() + depuis);
   B.NbIntervalles = nbIntervalles;
-  if (!tenu.arbre || !tenu.editions.empty()) {
+  if (!tenu.arbre || !tenu.editions.empty() || B.Arbre.NbNoeuds != s.NbNoeuds()) {
     CopierNoeuds(s, B.Arbre.Noeuds);
     B.Arbre.NbNoeuds = s.NbNoeuds();
   }
@@ -553,13 +553,15 @@ void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
   TSynchroBloc* sy = SynchroDe(B);
   const TSynchroBloc& tenu = Tenu(sy, Numero, s);  // what the server holds already of B
   bool change = false;
-  if (!tenu.cles) {
+  // A count that is not the server's is a change, told or not.
+  if (!tenu.cles || B.NbCles != static_cast<int>(s.cles.size())) {
     s.cles.assign(B.Cles.Donnees(), B.Cles.Donnees() + std::max(B.NbCles, 0));
     change = true;
   }
   const auto nbIntervalles = static_cast<size_t>(std::max(B.NbIntervalles, 0));
-  if (!tenu.premier && nbIntervalles >= 1 && !s.intervalles.empty() &&
-      !MemeIntervalle(s.intervalles[0], B.intervalle[1])) {
+  // Interval 1 is compared whatever the buffer was told: it is read for
+  // every key, and compared in a few bytes.
+  if (nbIntervalles >= 1 && !s.intervalles.empty() && !MemeIntervalle(s.intervalles[0], B.intervalle[1])) {
     Indexer(F.index, Numero, s.intervalles[0], -1);
     Indexer(F.index, Numero, B.intervalle[1], 1);
     s.intervalles[0] = B.intervalle[1];
@@ -569,11 +571,13 @@ void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
   // Interval 1 is now the server's, unless the list is empty on one side.
   const int depuis = std::max(tenu.intervalles, 1) + 1;
   const bool premierTenu = nbIntervalles >= 1 && !s.intervalles.empty();
-  if (static_cast<size_t>(depuis - 1) < std::max(nbIntervalles, s.intervalles.size()) || !premierTenu) {
+  if (!premierTenu || nbIntervalles != s.intervalles.size() || static_cast<size_t>(depuis - 1) < nbIntervalles) {
     ChangerIntervalles(F, Numero, premierTenu ? depuis : 1, B.intervalle.Donnees(), nbIntervalles);
     change = true;
   }
-  if (!tenu.arbre || (!tenu.editions.empty() && !Editer(s, B, tenu.editions))) {
+  const bool arbreTenu =
+      tenu.arbre && (tenu.editions.empty() ? B.Arbre.NbNoeuds == s.NbNoeuds() : Editer(s, B, tenu.editions));
+  if (!arbreTenu) {
     s.noeuds.assign(B.Arbre.Noeuds.Donnees(), B.Arbre.Noeuds.Donnees() + std::max(B.Arbre.NbNoeuds, 0));
     s.trou = s.noeuds.size();
     s.tailleTrou = 0;
