@@ -23,7 +23,8 @@
 // instead, behind the same calls: CreerFichierBlocs writes no file,
 // LireBloc and EcrireBloc read and write the servers held, each holding
 // what it holds and no more (TServeurMemoire), and the multicast's
-// questions (IntervalleEnCopie, ServeurPossible) are answered from them.
+// questions (IntervalleEnCopie, ServeurPossible) are answered from them and
+// from an index of their intervals (TIndexIntervalles).
 //
 // LireBloc and EcrireBloc move no counter: the callers count.
 #pragma once
@@ -205,7 +206,9 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle);
 // Premier..Dernier (moved ones included), or its trie: under limits other
 // than the default set's, that part is no longer taken for the server the
 // buffer was read from or written to. Every change of those two buffers
-// other than by LireBloc and CopierBloc goes after one of these calls.
+// other than by LireBloc and CopierBloc is preceded by one of these calls
+// (a key or node count that is not the server's is taken for a change even
+// without one).
 void ClesModifiees(const TBloc& B);
 void IntervallesModifies(const TBloc& B, int Premier, int Dernier);
 void ArbreModifie(const TBloc& B);
