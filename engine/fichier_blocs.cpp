@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <tuple>
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
@@ -387,15 +386,23 @@ using TPlaceIndex = std::map<TIndexIntervalles::TPlace, int>::iterator;
 int Chevauchent(TPlaceIndex a, TPlaceIndex b) { return b->first.inf < a->first.sup ? 1 : 0; }
 
 // Adds (sens 1) or removes (sens -1) an interval of server Numero in the
-// index, keeping the count of overlaps.
-void Indexer(TIndexIntervalles& x, int Numero, const TIntervalle& I, int sens) {
+// index, keeping the count of overlaps and the server's entry of its
+// interval 1 (premier: I is it).
+void Indexer(TIndexIntervalles& x, TServeurMemoire& serveur, int Numero, const TIntervalle& I, int sens,
+             bool premier = false) {
   const uint64_t inf = BorneComparable(I.inf.Texte()), sup = BorneComparable(I.sup.Texte());
   if (!(inf < sup)) return;
   const TIndexIntervalles::TPlace place{sup, Numero, inf};
   TPlaceIndex it;
   if (sens > 0) {
-    bool neuf = false;
-    std::tie(it, neuf) = x.nombre.try_emplace(place, 0);
+    // Most intervals enter just after the one entered or changed before.
+    it = x.dernierValide ? x.nombre.try_emplace(std::next(x.dernier), place, 0) : x.nombre.try_emplace(place, 0).first;
+    x.dernier = it;
+    x.dernierValide = true;
+    if (premier) {
+      serveur.entree = it;
+      serveur.indexe = true;
+    }
     if (++it->second > 1) {
       // A repeat overlaps its twin.
       x.chevauchements += 1;
@@ -414,7 +421,44 @@ void Indexer(TIndexIntervalles& x, int Numero, const TIntervalle& I, int sens) {
   const int autour = avant && apres ? Chevauchent(std::prev(it), std::next(it)) : 0;
   const int ici = (avant ? Chevauchent(std::prev(it), it) : 0) + (apres ? Chevauchent(it, std::next(it)) : 0);
   x.chevauchements += sens * (ici - autour);
-  if (sens < 0) x.nombre.erase(it);
+  if (sens < 0) {
+    if (serveur.indexe && serveur.entree == it) serveur.indexe = false;
+    x.nombre.erase(it);
+    x.dernierValide = false;
+  }
+}
+
+// Interval 1 of server Numero goes from a to b. When only its upper bound
+// changes and it keeps its place among its neighbours (a split narrows it),
+// its entry is changed where it lies; otherwise it leaves and enters again.
+void ChangerPremier(TIndexIntervalles& x, TServeurMemoire& serveur, int Numero, const TIntervalle& a,
+                    const TIntervalle& b) {
+  const uint64_t inf = BorneComparable(a.inf.Texte()), sup = BorneComparable(a.sup.Texte());
+  const uint64_t infB = BorneComparable(b.inf.Texte()), supB = BorneComparable(b.sup.Texte());
+  const TIndexIntervalles::TPlace avant{sup, Numero, inf}, apres{supB, Numero, infB};
+  TPlaceIndex it = x.nombre.end();
+  if (inf < sup && inf == infB && infB < supB)
+    it = serveur.indexe && serveur.entree->first == avant ? serveur.entree : x.nombre.find(avant);
+  if (it == x.nombre.end() || it->second != 1 ||
+      // Without overlaps, the one before ends at or below the unchanged
+      // lower bound, so below the new upper bound.
+      (x.chevauchements != 0 && it != x.nombre.begin() && !(std::prev(it)->first < apres)) ||
+      (std::next(it) != x.nombre.end() && !(apres < std::next(it)->first))) {
+    Indexer(x, serveur, Numero, a, -1);
+    Indexer(x, serveur, Numero, b, 1, true);
+    return;
+  }
+  // Its lower bound, and so the pair it makes with the one before, stay.
+  const TPlaceIndex suivant = std::next(it);
+  if (suivant != x.nombre.end()) x.chevauchements -= Chevauchent(it, suivant);
+  auto noeud = x.nombre.extract(it);
+  noeud.key() = apres;
+  it = x.nombre.insert(suivant, std::move(noeud));
+  if (suivant != x.nombre.end()) x.chevauchements += Chevauchent(it, suivant);
+  x.dernier = it;
+  x.dernierValide = true;
+  serveur.entree = it;
+  serveur.indexe = true;
 }
 
 bool MemeIntervalle(const TIntervalle& a, const TIntervalle& b) {
@@ -426,7 +470,8 @@ bool MemeIntervalle(const TIntervalle& a, const TIntervalle& b) {
 // old and new lists share at their start and at their end (an interval
 // removed from the middle, intervals appended) stay in the index as they are.
 void ChangerIntervalles(TFichierBlocs& F, int Numero, int Debut, const TIntervalle* nouveaux, size_t n) {
-  std::vector<TIntervalle>& I = F.serveurs[static_cast<size_t>(Numero)].intervalles;
+  TServeurMemoire& serveur = F.serveurs[static_cast<size_t>(Numero)];
+  std::vector<TIntervalle>& I = serveur.intervalles;
   size_t d = static_cast<size_t>(Debut - 1);
   if (d > I.size()) d = I.size();
   if (d > n) d = n;
@@ -434,8 +479,8 @@ void ChangerIntervalles(TFichierBlocs& F, int Numero, int Debut, const TInterval
   size_t fa = I.size(), fn = n;
   while (fa > d && fn > d && MemeIntervalle(I[fa - 1], nouveaux[fn - 1])) --fa, --fn;
   if (fa == d && fn == d && I.size() == n) return;
-  for (size_t k = d; k < fa; ++k) Indexer(F.index, Numero, I[k], -1);
-  for (size_t k = d; k < fn; ++k) Indexer(F.index, Numero, nouveaux[k], 1);
+  for (size_t k = d; k < fa; ++k) Indexer(F.index, serveur, Numero, I[k], -1);
+  for (size_t k = d; k < fn; ++k) Indexer(F.index, serveur, Numero, nouveaux[k], 1, k == 0);
   const size_t avant = I.size();
   if (fn - d != fa - d) {
     // The end shared by both lists moves to its new place.
@@ -562,8 +607,7 @@ void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
   // Interval 1 is compared whatever the buffer was told: it is read for
   // every key, and compared in a few bytes.
   if (nbIntervalles >= 1 && !s.intervalles.empty() && !MemeIntervalle(s.intervalles[0], B.intervalle[1])) {
-    Indexer(F.index, Numero, s.intervalles[0], -1);
-    Indexer(F.index, Numero, B.intervalle[1], 1);
+    ChangerPremier(F.index, s, Numero, s.intervalles[0], B.intervalle[1]);
     s.intervalles[0] = B.intervalle[1];
     NoterBornesMemoire(F, Numero);
     change = true;

@@ -82,6 +82,27 @@ struct TBornesCopie {
   uint64_t inf = 0, sup = UINT64_MAX;
 };
 
+// The intervals of the servers held in memory, ordered by their upper
+// bound (BorneComparable), each with its lower bound: a multicast finds
+// the server of a key in one look-up. Empty intervals hold no key and are
+// not listed. Intervals that overlap (counted pair by pair of neighbours:
+// a server's new interval may be written before the old one gives it up)
+// send the multicast back to asking the servers in turn.
+struct TIndexIntervalles {
+  struct TPlace {
+    uint64_t sup;
+    int serveur;
+    uint64_t inf;
+    auto operator<=>(const TPlace&) const = default;
+  };
+  std::map<TPlace, int> nombre;  // how many times each interval is held
+  int chevauchements = 0;        // neighbours that overlap, and repeats
+  // The interval last entered or changed, while none has left since: a
+  // split enters the new server's interval right after the old one's.
+  std::map<TPlace, int>::iterator dernier;
+  bool dernierValide = false;
+};
+
 // A server held in memory, under limits other than the default set's: its
 // keys, its intervals and its trie's nodes 1..NbNoeuds; its version changes
 // whenever it does, never given twice while the state lives. The nodes keep
@@ -95,6 +116,9 @@ struct TServeurMemoire {
   std::vector<TNoeud> noeuds;
   size_t trou = 0, tailleTrou = 0;
   uint64_t version = 0;
+  // The index's entry of interval 1, while it is there.
+  std::map<TIndexIntervalles::TPlace, int>::iterator entree;
+  bool indexe = false;
   int NbNoeuds() const { return static_cast<int>(noeuds.size() - tailleTrou); }
 };
 
@@ -123,23 +147,6 @@ struct TSynchroBloc {
   int intervalles = 0;   // intervals 2..intervalles
   bool arbre = false;    // the trie, but for the changes listed
   std::vector<TEditionArbre> editions;
-};
-
-// The intervals of the servers held in memory, ordered by their upper
-// bound (BorneComparable), each with its lower bound: a multicast finds
-// the server of a key in one look-up. Empty intervals hold no key and are
-// not listed. Intervals that overlap (counted pair by pair of neighbours:
-// a server's new interval may be written before the old one gives it up)
-// send the multicast back to asking the servers in turn.
-struct TIndexIntervalles {
-  struct TPlace {
-    uint64_t sup;
-    int serveur;
-    uint64_t inf;
-    auto operator<=>(const TPlace&) const = default;
-  };
-  std::map<TPlace, int> nombre;  // how many times each interval is held
-  int chevauchements = 0;        // neighbours that overlap, and repeats
 };
 
 // The open block file and its in-memory copy; or, in memory, the servers.
