@@ -6,9 +6,12 @@
 #include "engine/case.h"
 
 #include <cassert>
+#include <climits>
+#include <cstring>
 
 #include "engine/erreurs.h"
 #include "engine/etat.h"
+#include "engine/fichier_blocs.h"
 #include "engine/parcours.h"
 
 namespace balsorine {
@@ -49,7 +52,9 @@ char Car(std::string_view s, int i) {
 // Nodes Depuis..n of the trie move up Decalage places, from the last down,
 // leaving the places Depuis..Depuis+Decalage-1 free for the new nodes.
 void DecalerNoeuds(TArbre& A, int Depuis, int n, int Decalage) {
-  for (int i = n; i >= Depuis; --i) A.Noeuds[i + Decalage] = A.Noeuds[i];
+  if (n < Depuis) return;
+  TNoeud* d = A.Noeuds.Donnees();
+  std::memmove(d + Depuis - 1 + Decalage, d + Depuis - 1, static_cast<size_t>(n - Depuis + 1) * sizeof(TNoeud));
 }
 
 // Fatal stop when a trie of n nodes cannot take Ajout more; else room for
@@ -69,9 +74,19 @@ void AffecterIntervalle(TIntervalle& I, std::string_view inf, std::string_view s
 }  // namespace
 
 void RechercherCase(const TBloc& B, std::string_view Cle, bool& Existe, int& Position) {
-  Position = 1;
+  // The first key not below Cle; a bucket keeps its keys ascending. A
+  // large bucket is halved down to a few keys, which are then read in turn.
+  int bas = 1, haut = B.NbCles + 1;  // the position lies in bas..haut
+  while (haut - bas > 8) {
+    const int milieu = bas + (haut - bas) / 2;
+    if (B.Cles[milieu].Texte() < Cle)
+      bas = milieu + 1;
+    else
+      haut = milieu;
+  }
+  Position = bas;
   Existe = false;
-  while (Position <= B.NbCles) {
+  while (Position < haut) {
     const std::string_view Case = B.Cles[Position].Texte();
     if (Cle == Case) {
       Existe = true;
@@ -80,10 +95,14 @@ void RechercherCase(const TBloc& B, std::string_view Cle, bool& Existe, int& Pos
     if (Cle < Case) return;
     ++Position;
   }
+  Existe = Position <= B.NbCles && B.Cles[Position].Texte() == Cle;
 }
 
 void InsererDansCase(TBloc& B, std::string_view Cle, int Position) {
-  for (int i = B.NbCles; i >= Position; --i) B.Cles[i + 1] = B.Cles[i];
+  ClesModifiees(B);
+  B.Cles.Assurer(B.NbCles + 1);
+  TCle* cles = B.Cles.Donnees();
+  std::memmove(cles + Position, cles + Position - 1, static_cast<size_t>(B.NbCles - Position + 1) * sizeof(TCle));
   B.Cles[Position].Affecter(Cle);
   B.NbCles += 1;
 }
@@ -105,6 +124,8 @@ void OrdonnerCinq(std::string_view Cle, std::string& Milieu, std::string& C) {
 }
 
 void RepartirCles(std::string_view C) {
+  ClesModifiees(Etat.Bloc);
+  ClesModifiees(Etat.Bloc2);
   const std::string U = Borne(C);
   int N1 = 0, N2 = 0;
   for (int i = 1; i <= Etat.Limites.CapaciteCase + 1; ++i) {
@@ -176,7 +197,9 @@ void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& 
   if (L == P + 1) {
     constexpr int Ajout = 2;
     VerifierPlace(A, n, Ajout);
+    NoeudModifie(Etat.Bloc, IndM);
     A.Noeuds[IndM] = NoeudFeuille(Nouveau);
+    NoeudsInseres(Etat.Bloc, Insertion, Ajout);
     DecalerNoeuds(A, Insertion, n, Ajout);
     A.Noeuds[Insertion] = NoeudDigit(Car(C, L));
     A.Noeuds[Insertion + 1] = NoeudFeuille(Ancienne);
@@ -201,7 +224,9 @@ void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& 
 
   const int Ajout = 2 * (L - P) + 2 * D;
   VerifierPlace(A, n, Ajout);
+  NoeudModifie(Etat.Bloc, IndM);
   A.Noeuds[IndM] = NoeudFeuille(Nil);
+  NoeudsInseres(Etat.Bloc, Insertion, Ajout);
   DecalerNoeuds(A, Insertion, n, Ajout);
   int j = Insertion;
   for (int x = P + 1; x <= L; ++x) A.Noeuds[j++] = NoeudDigit(Car(C, x));
@@ -227,6 +252,11 @@ void EclaterServeur(std::string_view Cle, std::string_view C, int Nouveau, int& 
 void PartagerIntervalles(std::string_view C, int P, int Nouveau) {
   TBloc& Ancien = Etat.Bloc;
   TBloc& Neuf = Etat.Bloc2;
+  // The old server's interval 1 and the intervals appended after its own.
+  IntervallesModifies(Ancien, 1, 1);
+  IntervallesModifies(Ancien, Ancien.NbIntervalles + 1, INT_MAX);
+  IntervallesModifies(Neuf, 1, INT_MAX);
+  ArbreModifie(Neuf);
   const int L = static_cast<int>(C.size());
   const std::string BorneC = Borne(C);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -54,8 +55,73 @@ void VerifierOuvert() {
 
 }  // namespace
 
+namespace {
+
+// The record of what B holds of a server in memory; none for the default
+// set, for the plain way, and for buffers other than the engine's two.
+TSynchroBloc* SynchroDe(const TBloc& B) {
+  TFichierBlocs& F = Etat.FichierBlocs;
+  if (!F.enMemoire || F.cheminSimple) return nullptr;
+  if (&B == &Etat.Bloc) return &F.synchro[0];
+  if (&B == &Etat.Bloc2) return &F.synchro[1];
+  return nullptr;
+}
+
+void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B);
+
+}  // namespace
+
+void ClesModifiees(const TBloc& B) {
+  if (TSynchroBloc* s = SynchroDe(B)) s->cles = false;
+}
+
+void IntervallesModifies(const TBloc& B, int Premier, int Dernier) {
+  TSynchroBloc* s = SynchroDe(B);
+  if (s == nullptr) return;
+  if (Premier <= 1) s->premier = false;
+  if (Dernier >= 2) s->intervalles = std::min(s->intervalles, std::max(Premier, 2) - 1);
+}
+
+void ArbreModifie(const TBloc& B) {
+  if (TSynchroBloc* s = SynchroDe(B)) s->arbre = false;
+}
+
+namespace {
+
+// Past this many changes, a write stores the whole trie.
+constexpr size_t MaxEditions = 16;
+
+void NoterEdition(const TBloc& B, TEditionArbre e) {
+  TSynchroBloc* s = SynchroDe(B);
+  if (s == nullptr || !s->arbre) return;
+  if (s->editions.size() >= MaxEditions) {
+    s->arbre = false;
+    return;
+  }
+  s->editions.push_back(e);
+}
+
+}  // namespace
+
+void NoeudModifie(const TBloc& B, int i) { NoterEdition(B, {i, 0}); }
+
+void NoeudsInseres(const TBloc& B, int Position, int Nombre) { NoterEdition(B, {Position, Nombre}); }
+
 void CopierBloc(TBloc& dest, const TBloc& src) {
   if (&dest == &src) return;
+  if (TSynchroBloc* d = SynchroDe(dest)) {
+    // A source that holds a whole server as it is now: dest reads it,
+    // which copies only what dest does not hold already.
+    const TSynchroBloc* s = SynchroDe(src);
+    TFichierBlocs& F = Etat.FichierBlocs;
+    if (s != nullptr && s->serveur >= 0 && static_cast<size_t>(s->serveur) < F.serveurs.size()) {
+      const TServeurMemoire& m = F.serveurs[static_cast<size_t>(s->serveur)];
+      if (m.version == s->version && s->cles && s->premier && s->arbre && s->editions.empty() &&
+          s->intervalles >= static_cast<int>(m.intervalles.size()))
+        return LireEnMemoire(F, s->serveur, dest);
+    }
+    d->serveur = -1;
+  }
   dest.Cles.Assurer(src.NbCles);
   dest.intervalle.Assurer(src.NbIntervalles);
   dest.Arbre.Noeuds.Assurer(src.Arbre.NbNoeuds);
@@ -171,6 +237,8 @@ void TFichierBlocs::Fermer() noexcept {
   enMemoire = false;
   serveurs.clear();
   serveurs.shrink_to_fit();
+  synchro[0] = synchro[1] = TSynchroBloc{};
+  index = TIndexIntervalles{};
   fd = -1;
   nbRecords = 0;
   copie.clear();
@@ -312,21 +380,211 @@ void NoterBornesMemoire(TFichierBlocs& F, int Numero) {
   b.sup = BorneComparable(s.intervalles[0].sup.Texte());
 }
 
+// The index's neighbours a and b (a before b) overlap when b begins below
+// a's upper bound.
+using TPlaceIndex = std::map<TIndexIntervalles::TPlace, int>::iterator;
+int Chevauchent(TPlaceIndex a, TPlaceIndex b) { return b->first.inf < a->first.sup ? 1 : 0; }
+
+// Adds (sens 1) or removes (sens -1) an interval of server Numero in the
+// index, keeping the count of overlaps and the server's entry of its
+// interval 1 (premier: I is it).
+void Indexer(TIndexIntervalles& x, TServeurMemoire& serveur, int Numero, const TIntervalle& I, int sens,
+             bool premier = false) {
+  const uint64_t inf = BorneComparable(I.inf.Texte()), sup = BorneComparable(I.sup.Texte());
+  if (!(inf < sup)) return;
+  const TIndexIntervalles::TPlace place{sup, Numero, inf};
+  TPlaceIndex it;
+  if (sens > 0) {
+    // Most intervals enter just after the one entered or changed before.
+    it = x.dernierValide ? x.nombre.try_emplace(std::next(x.dernier), place, 0) : x.nombre.try_emplace(place, 0).first;
+    x.dernier = it;
+    x.dernierValide = true;
+    if (premier) {
+      serveur.entree = it;
+      serveur.indexe = true;
+    }
+    if (++it->second > 1) {
+      // A repeat overlaps its twin.
+      x.chevauchements += 1;
+      return;
+    }
+  } else {
+    it = x.nombre.find(place);
+    if (it == x.nombre.end()) return;
+    if (it->second > 1) {
+      it->second -= 1;
+      x.chevauchements -= 1;
+      return;
+    }
+  }
+  const bool avant = it != x.nombre.begin(), apres = std::next(it) != x.nombre.end();
+  const int autour = avant && apres ? Chevauchent(std::prev(it), std::next(it)) : 0;
+  const int ici = (avant ? Chevauchent(std::prev(it), it) : 0) + (apres ? Chevauchent(it, std::next(it)) : 0);
+  x.chevauchements += sens * (ici - autour);
+  if (sens < 0) {
+    if (serveur.indexe && serveur.entree == it) serveur.indexe = false;
+    x.nombre.erase(it);
+    x.dernierValide = false;
+  }
+}
+
+// Interval 1 of server Numero goes from a to b. When only its upper bound
+// changes and it keeps its place among its neighbours (a split narrows it),
+// its entry is changed where it lies; otherwise it leaves and enters again.
+void ChangerPremier(TIndexIntervalles& x, TServeurMemoire& serveur, int Numero, const TIntervalle& a,
+                    const TIntervalle& b) {
+  const uint64_t inf = BorneComparable(a.inf.Texte()), sup = BorneComparable(a.sup.Texte());
+  const uint64_t infB = BorneComparable(b.inf.Texte()), supB = BorneComparable(b.sup.Texte());
+  const TIndexIntervalles::TPlace avant{sup, Numero, inf}, apres{supB, Numero, infB};
+  TPlaceIndex it = x.nombre.end();
+  if (inf < sup && inf == infB && infB < supB)
+    it = serveur.indexe && serveur.entree->first == avant ? serveur.entree : x.nombre.find(avant);
+  if (it == x.nombre.end() || it->second != 1 ||
+      // Without overlaps, the one before ends at or below the unchanged
+      // lower bound, so below the new upper bound.
+      (x.chevauchements != 0 && it != x.nombre.begin() && !(std::prev(it)->first < apres)) ||
+      (std::next(it) != x.nombre.end() && !(apres < std::next(it)->first))) {
+    Indexer(x, serveur, Numero, a, -1);
+    Indexer(x, serveur, Numero, b, 1, true);
+    return;
+  }
+  // Its lower bound, and so the pair it makes with the one before, stay.
+  const TPlaceIndex suivant = std::next(it);
+  if (suivant != x.nombre.end()) x.chevauchements -= Chevauchent(it, suivant);
+  auto noeud = x.nombre.extract(it);
+  noeud.key() = apres;
+  it = x.nombre.insert(suivant, std::move(noeud));
+  if (suivant != x.nombre.end()) x.chevauchements += Chevauchent(it, suivant);
+  x.dernier = it;
+  x.dernierValide = true;
+  serveur.entree = it;
+  serveur.indexe = true;
+}
+
+bool MemeIntervalle(const TIntervalle& a, const TIntervalle& b) {
+  return a.inf.Texte() == b.inf.Texte() && a.sup.Texte() == b.sup.Texte();
+}
+
+// Server Numero's intervals from position Debut (from 1) on become
+// nouveaux[Debut - 1 .. n - 1], the index following: the intervals the
+// old and new lists share at their start and at their end (an interval
+// removed from the middle, intervals appended) stay in the index as they are.
+void ChangerIntervalles(TFichierBlocs& F, int Numero, int Debut, const TIntervalle* nouveaux, size_t n) {
+  TServeurMemoire& serveur = F.serveurs[static_cast<size_t>(Numero)];
+  std::vector<TIntervalle>& I = serveur.intervalles;
+  size_t d = static_cast<size_t>(Debut - 1);
+  if (d > I.size()) d = I.size();
+  if (d > n) d = n;
+  while (d < I.size() && d < n && MemeIntervalle(I[d], nouveaux[d])) ++d;
+  size_t fa = I.size(), fn = n;
+  while (fa > d && fn > d && MemeIntervalle(I[fa - 1], nouveaux[fn - 1])) --fa, --fn;
+  if (fa == d && fn == d && I.size() == n) return;
+  for (size_t k = d; k < fa; ++k) Indexer(F.index, serveur, Numero, I[k], -1);
+  for (size_t k = d; k < fn; ++k) Indexer(F.index, serveur, Numero, nouveaux[k], 1, k == 0);
+  const size_t avant = I.size();
+  if (fn - d != fa - d) {
+    // The end shared by both lists moves to its new place.
+    if (n > avant) I.resize(n);
+    std::memmove(I.data() + fn, I.data() + fa, (avant - fa) * sizeof(TIntervalle));
+    I.resize(n);
+  }
+  std::copy(nouveaux + d, nouveaux + fn, I.data() + d);
+  NoterBornesMemoire(F, Numero);
+}
+
+// What the buffer of sy holds of server Numero (s): nothing unless it was
+// read from or written to it at its present version.
+const TSynchroBloc& Tenu(const TSynchroBloc* sy, int Numero, const TServeurMemoire& s) {
+  static const TSynchroBloc rien;
+  return sy != nullptr && sy->serveur == Numero && sy->version == s.version ? *sy : rien;
+}
+
+// The buffer holds all of server Numero at version v.
+void Synchroniser(TSynchroBloc& sy, int Numero, uint64_t v, int nbIntervalles) {
+  sy.serveur = Numero;
+  sy.version = v;
+  sy.cles = sy.premier = sy.arbre = true;
+  sy.intervalles = nbIntervalles;
+  sy.editions.clear();
+}
+
+// The nodes of a server in memory, 1..NbNoeuds, into the buffer's nodes.
+void CopierNoeuds(const TServeurMemoire& s, TNoeuds& N) {
+  N.Assurer(s.NbNoeuds());
+  const auto fin = s.noeuds.begin() + static_cast<std::ptrdiff_t>(s.trou);
+  std::copy(fin + static_cast<std::ptrdiff_t>(s.tailleTrou), s.noeuds.end(),
+            std::copy(s.noeuds.begin(), fin, N.Donnees()));
+}
+
+// The gap moved to node place p (from 0), at least n places wide.
+void PlacerTrou(TServeurMemoire& s, size_t p, size_t n) {
+  TNoeud* d = s.noeuds.data();
+  if (p < s.trou) {
+    std::memmove(d + p + s.tailleTrou, d + p, (s.trou - p) * sizeof(TNoeud));
+  } else if (p > s.trou) {
+    std::memmove(d + s.trou, d + s.trou + s.tailleTrou, (p - s.trou) * sizeof(TNoeud));
+  }
+  s.trou = p;
+  if (s.tailleTrou >= n) return;
+  // A wider gap: the nodes after it move to the end of a larger place.
+  const size_t apres = s.noeuds.size() - s.trou - s.tailleTrou;
+  const size_t taille = std::max(s.noeuds.size() + n - s.tailleTrou, 2 * s.noeuds.size());
+  s.noeuds.resize(taille);
+  d = s.noeuds.data();
+  std::memmove(d + taille - apres, d + s.trou + s.tailleTrou, apres * sizeof(TNoeud));
+  s.tailleTrou = taille - apres - s.trou;
+}
+
+// The changes of B's trie made in the server's nodes, the nodes they name
+// taken from B. False, with the server's nodes as they were or not, when
+// the changes do not lead to B's node count.
+bool Editer(TServeurMemoire& s, const TBloc& B, const std::vector<TEditionArbre>& editions) {
+  std::vector<int> changes;  // node numbers, in B's numbering once all are made
+  for (const TEditionArbre& e : editions) {
+    if (e.Position < 1 || e.Position > s.NbNoeuds() + 1 || e.Nombre < 0) return false;
+    if (e.Nombre == 0) {
+      changes.push_back(e.Position);
+      continue;
+    }
+    for (int& c : changes)
+      if (c >= e.Position) c += e.Nombre;
+    PlacerTrou(s, static_cast<size_t>(e.Position - 1), static_cast<size_t>(e.Nombre));
+    s.trou += static_cast<size_t>(e.Nombre);
+    s.tailleTrou -= static_cast<size_t>(e.Nombre);
+    for (int k = 0; k < e.Nombre; ++k) changes.push_back(e.Position + k);
+  }
+  if (s.NbNoeuds() != B.Arbre.NbNoeuds) return false;
+  for (const int c : changes) {
+    if (c > s.NbNoeuds()) return false;
+    const auto i = static_cast<size_t>(c - 1);
+    s.noeuds[i < s.trou ? i : i + s.tailleTrou] = B.Arbre.Noeuds[c];
+  }
+  return true;
+}
+
 void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B) {
   if (Numero >= static_cast<int>(F.serveurs.size())) throw ErreurES("lecture", NomFichierBlocs, CauseTronque);
   const TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
-  const auto nbCles = static_cast<int>(s.cles.size());
+  TSynchroBloc* sy = SynchroDe(B);
+  const TSynchroBloc& tenu = Tenu(sy, Numero, s);  // what B holds already
+  if (!tenu.cles || B.NbCles != static_cast<int>(s.cles.size())) {
+    const auto nbCles = static_cast<int>(s.cles.size());
+    B.Cles.Assurer(nbCles);
+    std::copy(s.cles.begin(), s.cles.end(), B.Cles.Donnees());
+    B.NbCles = nbCles;
+  }
   const auto nbIntervalles = static_cast<int>(s.intervalles.size());
-  const auto nbNoeuds = static_cast<int>(s.noeuds.size());
-  B.Cles.Assurer(nbCles);
   B.intervalle.Assurer(nbIntervalles);
-  B.Arbre.Noeuds.Assurer(nbNoeuds);
-  std::copy(s.cles.begin(), s.cles.end(), B.Cles.Donnees());
-  std::copy(s.intervalles.begin(), s.intervalles.end(), B.intervalle.Donnees());
-  std::copy(s.noeuds.begin(), s.noeuds.end(), B.Arbre.Noeuds.Donnees());
-  B.NbCles = nbCles;
+  if (!tenu.premier && nbIntervalles >= 1) B.intervalle[1] = s.intervalles[0];
+  const int depuis = std::max(tenu.intervalles, 1);
+  if (depuis < nbIntervalles)
+    std::copy(s.intervalles.begin() + depuis, s.intervalles.end(), B.intervalle.Donnees() + depuis);
   B.NbIntervalles = nbIntervalles;
-  B.Arbre.NbNoeuds = nbNoeuds;
+  if (!tenu.arbre || !tenu.editions.empty() || B.Arbre.NbNoeuds != s.NbNoeuds()) {
+    CopierNoeuds(s, B.Arbre.Noeuds);
+    B.Arbre.NbNoeuds = s.NbNoeuds();
+  }
+  if (sy != nullptr) Synchroniser(*sy, Numero, s.version, nbIntervalles);
 }
 
 void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
@@ -337,10 +595,41 @@ void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
     F.nbRecords = Numero + 1;
   }
   TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
-  s.cles.assign(B.Cles.Donnees(), B.Cles.Donnees() + std::max(B.NbCles, 0));
-  s.intervalles.assign(B.intervalle.Donnees(), B.intervalle.Donnees() + std::max(B.NbIntervalles, 0));
-  s.noeuds.assign(B.Arbre.Noeuds.Donnees(), B.Arbre.Noeuds.Donnees() + std::max(B.Arbre.NbNoeuds, 0));
-  NoterBornesMemoire(F, Numero);
+  TSynchroBloc* sy = SynchroDe(B);
+  const TSynchroBloc& tenu = Tenu(sy, Numero, s);  // what the server holds already of B
+  bool change = false;
+  // A count that is not the server's is a change, told or not.
+  if (!tenu.cles || B.NbCles != static_cast<int>(s.cles.size())) {
+    s.cles.assign(B.Cles.Donnees(), B.Cles.Donnees() + std::max(B.NbCles, 0));
+    change = true;
+  }
+  const auto nbIntervalles = static_cast<size_t>(std::max(B.NbIntervalles, 0));
+  // Interval 1 is compared whatever the buffer was told: it is read for
+  // every key, and compared in a few bytes.
+  if (nbIntervalles >= 1 && !s.intervalles.empty() && !MemeIntervalle(s.intervalles[0], B.intervalle[1])) {
+    ChangerPremier(F.index, s, Numero, s.intervalles[0], B.intervalle[1]);
+    s.intervalles[0] = B.intervalle[1];
+    NoterBornesMemoire(F, Numero);
+    change = true;
+  }
+  // Interval 1 is now the server's, unless the list is empty on one side.
+  const int depuis = std::max(tenu.intervalles, 1) + 1;
+  const bool premierTenu = nbIntervalles >= 1 && !s.intervalles.empty();
+  if (!premierTenu || nbIntervalles != s.intervalles.size() || static_cast<size_t>(depuis - 1) < nbIntervalles) {
+    ChangerIntervalles(F, Numero, premierTenu ? depuis : 1, B.intervalle.Donnees(), nbIntervalles);
+    change = true;
+  }
+  const bool arbreTenu =
+      tenu.arbre && (tenu.editions.empty() ? B.Arbre.NbNoeuds == s.NbNoeuds() : Editer(s, B, tenu.editions));
+  if (!arbreTenu) {
+    s.noeuds.assign(B.Arbre.Noeuds.Donnees(), B.Arbre.Noeuds.Donnees() + std::max(B.Arbre.NbNoeuds, 0));
+    s.trou = s.noeuds.size();
+    s.tailleTrou = 0;
+    change = true;
+  }
+  change = change || !tenu.editions.empty();
+  if (change) s.version = ++Etat.DerniereVersionBloc;
+  if (sy != nullptr) Synchroniser(*sy, Numero, s.version, static_cast<int>(nbIntervalles));
 }
 
 }  // namespace
@@ -509,6 +798,14 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle) {
   // answers -1: the scan stops there.
   const int fin = std::min({Dernier, F.nbRecords - 1, static_cast<int>(F.bornes.size()) - 1});
   if (Depuis < 0) return Depuis;
+  if (F.enMemoire && !F.cheminSimple && F.index.chevauchements == 0) {
+    // Intervals that do not overlap: the one whose upper bound is the
+    // first not below the key is the only one that may hold it.
+    const auto it = F.index.nombre.lower_bound(TIndexIntervalles::TPlace{k, INT_MIN, 0});
+    if (it == F.index.nombre.end() || !(it->first.inf < k)) return fin + 1;
+    const int s = it->first.serveur;
+    return s >= Depuis && s <= fin ? s : fin + 1;
+  }
   return PremierPossible(F.bornes.data(), Depuis, fin, k);
 }
 

@@ -23,7 +23,8 @@
 // instead, behind the same calls: CreerFichierBlocs writes no file,
 // LireBloc and EcrireBloc read and write the servers held, each holding
 // what it holds and no more (TServeurMemoire), and the multicast's
-// questions (IntervalleEnCopie, ServeurPossible) are answered from them.
+// questions (IntervalleEnCopie, ServeurPossible) are answered from them and
+// from an index of their intervals (TIndexIntervalles).
 //
 // LireBloc and EcrireBloc move no counter: the callers count.
 #pragma once
@@ -31,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,12 +82,71 @@ struct TBornesCopie {
   uint64_t inf = 0, sup = UINT64_MAX;
 };
 
+// The intervals of the servers held in memory, ordered by their upper
+// bound (BorneComparable), each with its lower bound: a multicast finds
+// the server of a key in one look-up. Empty intervals hold no key and are
+// not listed. Intervals that overlap (counted pair by pair of neighbours:
+// a server's new interval may be written before the old one gives it up)
+// send the multicast back to asking the servers in turn.
+struct TIndexIntervalles {
+  struct TPlace {
+    uint64_t sup;
+    int serveur;
+    uint64_t inf;
+    auto operator<=>(const TPlace&) const = default;
+  };
+  std::map<TPlace, int> nombre;  // how many times each interval is held
+  int chevauchements = 0;        // neighbours that overlap, and repeats
+  // The interval last entered or changed, while none has left since: a
+  // split enters the new server's interval right after the old one's.
+  std::map<TPlace, int>::iterator dernier;
+  bool dernierValide = false;
+};
+
 // A server held in memory, under limits other than the default set's: its
-// keys, its intervals and its trie's nodes 1..NbNoeuds.
+// keys, its intervals and its trie's nodes 1..NbNoeuds; its version changes
+// whenever it does, never given twice while the state lives. The nodes keep
+// a gap of free places where nodes last entered (noeuds[trou .. trou +
+// tailleTrou - 1]): a trie that grows at the same place split after split
+// (server 0 of a descending study, split at its first leaf) takes the new
+// nodes without moving those after them.
 struct TServeurMemoire {
   std::vector<TCle> cles;
   std::vector<TIntervalle> intervalles;
   std::vector<TNoeud> noeuds;
+  size_t trou = 0, tailleTrou = 0;
+  uint64_t version = 0;
+  // The index's entry of interval 1, while it is there.
+  std::map<TIndexIntervalles::TPlace, int>::iterator entree;
+  bool indexe = false;
+  int NbNoeuds() const { return static_cast<int>(noeuds.size() - tailleTrou); }
+};
+
+// A change of a buffer's trie since it held a server's: Nombre nodes
+// entered at Position, those from Position on moving up (Nombre 0: node
+// Position changed).
+struct TEditionArbre {
+  int Position = 0;
+  int Nombre = 0;
+};
+
+// What one of the engine's two block buffers (Etat.Bloc, Etat.Bloc2) is
+// known to hold of a server held in memory, as the server was at its
+// version: its keys, its interval 1, its intervals 2..intervalles, its trie,
+// each for as long as the buffer's part has not changed since
+// (ClesModifiees, IntervallesModifies, ArbreModifie). A read copies only
+// the parts the buffer does not hold already, a write stores only the parts
+// that changed: server 0 of a descending study, read and written for each
+// key, holds a trie and intervals that name every server, and is not
+// copied whole each time.
+struct TSynchroBloc {
+  int serveur = -1;
+  uint64_t version = 0;
+  bool cles = false;
+  bool premier = false;  // interval 1
+  int intervalles = 0;   // intervals 2..intervalles
+  bool arbre = false;    // the trie, but for the changes listed
+  std::vector<TEditionArbre> editions;
 };
 
 // The open block file and its in-memory copy; or, in memory, the servers.
@@ -98,6 +159,12 @@ struct TFichierBlocs {
   TEcrituresTenues tenues;
   bool enMemoire = false;                 // the servers are held in memory, no file
   std::vector<TServeurMemoire> serveurs;  // serveurs[i]: server i, in memory
+  TSynchroBloc synchro[2];                // of Etat.Bloc and Etat.Bloc2
+  TIndexIntervalles index;
+  // The plain way for the servers held in memory, kept to check the other
+  // against: every read and write copies the whole server, and a multicast
+  // asks the servers in turn. Kept when the file is closed.
+  bool cheminSimple = false;
   // The buffers of the writes, kept zero beyond what each record last held
   // there, so that a record is written without clearing its 16 KB: one
   // record encoded (its nodes 1..noeudsSales may be non-zero), and the held
@@ -142,6 +209,22 @@ uint64_t BorneComparable(std::string_view S);
 // give anything but 0; Dernier + 1 when it gives 0 for all of them. An
 // empty key, or one longer than LongueurCle, is not compared: Depuis.
 int ServeurPossible(int Depuis, int Dernier, std::string_view Cle);
+// Etat.Bloc or Etat.Bloc2 is about to change its keys, its intervals
+// Premier..Dernier (moved ones included), or its trie: under limits other
+// than the default set's, that part is no longer taken for the server the
+// buffer was read from or written to. Every change of those two buffers
+// other than by LireBloc and CopierBloc is preceded by one of these calls
+// (a key or node count that is not the server's is taken for a change even
+// without one).
+void ClesModifiees(const TBloc& B);
+void IntervallesModifies(const TBloc& B, int Premier, int Dernier);
+void ArbreModifie(const TBloc& B);
+// The same for node i of the trie alone; for Nombre nodes entering the
+// trie at Position, the nodes from Position on moving up (what they then
+// hold is told by this call too). A write of the buffer then stores those
+// nodes only.
+void NoeudModifie(const TBloc& B, int i);
+void NoeudsInseres(const TBloc& B, int Position, int Nombre);
 // Start of a run on an existing file: sends the held records, drops the
 // in-memory copy and checks that the file still holds DernierServeur + 1
 // records.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/insertion.h"
 
+#include <climits>
+
 #include "engine/adressage.h"
 #include "engine/case.h"
 #include "engine/erreurs.h"
@@ -40,6 +42,9 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   TBloc& Bloc = Etat.Bloc;
   TBloc& Bloc2 = Etat.Bloc2;
   const int Nouveau = NouveauServeur();
+  ClesModifiees(Bloc2);
+  IntervallesModifies(Bloc2, 1, INT_MAX);
+  ArbreModifie(Bloc2);
   ImageInitiale(Bloc2.Arbre, Nouveau);
   Bloc2.NbCles = 1;
   Bloc2.Cles[1].Affecter(Cle);
@@ -51,6 +56,8 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   int IndD2 = 0, IndM2 = 0;
   std::string CheminSup, CheminInf;
   ParcoursArbre(Bloc.Arbre.Noeuds, Cle, IndD2, IndM2, CheminSup, CheminInf);
+  IntervallesModifies(Bloc, NumIntervalle, INT_MAX);
+  NoeudModifie(Bloc, IndM2);
   Bloc.Arbre.Noeuds[IndM2].Adresse = Nouveau;
   for (int k = NumIntervalle; k < Bloc.NbIntervalles; ++k) Bloc.intervalle[k] = Bloc.intervalle[k + 1];
   Bloc.NbIntervalles -= 1;

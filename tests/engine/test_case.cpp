@@ -2,6 +2,8 @@
 // Bucket operations and the server split.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,6 +108,38 @@ TEST(RechercherCase, CleLongueCompareeEntiere) {
   RechercherCase(Etat.Bloc, "abcdefg", existe, position);
   EXPECT_TRUE(existe);
   EXPECT_EQ(position, 1);
+}
+
+// A large bucket is halved before it is read in turn: every position, each
+// key and each gap between keys (a prefix, an extension, the ends), gives
+// the first key not below the one searched, for bucket sizes around the
+// point where halving starts.
+TEST(RechercherCase, GrandeCase) {
+  DossierTemporaire d;
+  TBloc B;
+  for (const int n : {7, 8, 9, 10, 17, 64, 1000}) {
+    SCOPED_TRACE(n);
+    std::vector<std::string> cles;
+    for (int i = 0; i < n; ++i) cles.push_back(std::string(1, static_cast<char>('b' + i % 20)) + std::to_string(1000 + i));
+    std::sort(cles.begin(), cles.end());
+    B.Cles.Assurer(n);
+    RemplirCase(B, cles);
+    auto verifier = [&](const std::string& cle, bool existe, int position) {
+      bool e = !existe;
+      int p = -1;
+      RechercherCase(B, cle, e, p);
+      EXPECT_EQ(e, existe) << cle;
+      EXPECT_EQ(p, position) << cle;
+    };
+    verifier("a", false, 1);
+    verifier("z", false, n + 1);
+    for (int i = 0; i < n; ++i) {
+      const std::string& c = cles[static_cast<size_t>(i)];
+      verifier(c, true, i + 1);
+      verifier(c.substr(0, c.size() - 1), false, i + 1);
+      verifier(c + "a", false, i + 2);
+    }
+  }
 }
 
 TEST(InsererDansCase, AuxTroisPlaces) {

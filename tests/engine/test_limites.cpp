@@ -3,6 +3,7 @@
 // memory behind LireBloc/EcrireBloc, buckets of other capacities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -48,11 +49,13 @@ struct TResultat {
   int dernierServeur = 0;
   std::vector<std::string> serveurs;  // each server's bucket, intervals and trie as bytes
   std::vector<int> noeudsClients;
+  std::vector<std::pair<int, int>> parCle;  // each key's reads and writes
 };
 
-TResultat Inserer(const TLimites& L, const std::vector<std::pair<int, std::string>>& cles) {
+TResultat Inserer(const TLimites& L, const std::vector<std::pair<int, std::string>>& cles, bool simple = false) {
   FixerLimites(L);
   Etat.NbClients = NbClientsExecution;
+  Etat.FichierBlocs.cheminSimple = simple;
   CreerFichierBlocs();
   TResultat r;
   for (const auto& [client, cle] : cles) {
@@ -60,6 +63,7 @@ TResultat Inserer(const TLimites& L, const std::vector<std::pair<int, std::strin
     InsererCle(client, cle);
     r.compteurs.TotalLectures += Etat.Compteurs.NbLectures;
     r.compteurs.TotalEcritures += Etat.Compteurs.NbEcritures;
+    r.parCle.emplace_back(Etat.Compteurs.NbLectures, Etat.Compteurs.NbEcritures);
   }
   const TCompteurs& c = Etat.Compteurs;
   r.compteurs.NbMulticast = c.NbMulticast;
@@ -107,6 +111,50 @@ TEST(ServeursEnMemoire, CommeLeFichierDeBlocs) {
     EXPECT_EQ(memoire.serveurs, fichier.serveurs);
     EXPECT_EQ(memoire.noeudsClients, fichier.noeudsClients);
   }
+}
+
+// The servers in memory are read and written in part (what a buffer holds
+// already is not copied again, a split stores the nodes it made) and the multicast is answered from the index
+// of the intervals; the plain way copies each server whole and asks the
+// servers in turn. Both give the same servers, images and counters, key by
+// key, in the three orders, at capacities where server 0 of a descending
+// run names every server and holds more intervals than the default set allows.
+TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
+  const auto tirage = Tirage(11, 3000);
+  int multicasts = 0;
+  size_t plusIntervalles = 0;
+  for (const int capacite : {4, 10, 50, 500}) {
+    for (const int ordre : {0, 1, 2}) {
+      SCOPED_TRACE("capacité " + std::to_string(capacite) + ", ordre " + std::to_string(ordre));
+      auto cles = tirage;
+      if (ordre != 0)
+        std::stable_sort(cles.begin(), cles.end(), [ordre](const auto& a, const auto& b) {
+          return ordre == 1 ? a.second < b.second : a.second > b.second;
+        });
+      const TLimites L{.CapaciteCase = capacite, .MaxNoeuds = PlafondNoeuds, .MaxIntervalles = PlafondIntervalles};
+      test::DossierTemporaire d1;
+      const TResultat simple = Inserer(L, cles, true);
+      test::DossierTemporaire d2;
+      const TResultat raccourcis = Inserer(L, cles);
+      // The index answered: no overlap left, every server's intervals in it.
+      EXPECT_EQ(Etat.FichierBlocs.index.chevauchements, 0);
+      EXPECT_GE(Etat.FichierBlocs.index.nombre.size(), static_cast<size_t>(Etat.DernierServeur + 1));
+      EXPECT_EQ(raccourcis.parCle, simple.parCle);
+      EXPECT_EQ(raccourcis.compteurs, simple.compteurs);
+      EXPECT_EQ(raccourcis.dernierServeur, simple.dernierServeur);
+      EXPECT_EQ(raccourcis.serveurs, simple.serveurs);
+      EXPECT_EQ(raccourcis.noeudsClients, simple.noeudsClients);
+      // Server 0 of a descending run took its new nodes into its gap.
+      if (ordre == 2) {
+        EXPECT_GT(Etat.FichierBlocs.serveurs[0].tailleTrou, size_t{0});
+      }
+      multicasts += simple.compteurs.NbMulticast;
+      for (const TServeurMemoire& m : Etat.FichierBlocs.serveurs)
+        plusIntervalles = std::max(plusIntervalles, m.intervalles.size());
+    }
+  }
+  EXPECT_GT(multicasts, 100);
+  EXPECT_GT(plusIntervalles, size_t{MaxIntervalles});
 }
 
 // Other capacities: every bucket within its capacity, in ascending order,
