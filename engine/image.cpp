@@ -10,7 +10,7 @@ const TNoeud TCellulesImage::Zero{};
 const TCellulesImage::TPage TCellulesImage::PageVide{};
 
 TCellulesImage::TCellulesImage(const TCellulesImage& autre)
-    : arbre_(autre.arbre_), feuilles_(autre.feuilles_), stockees_(autre.stockees_), taille_(autre.taille_) {
+    : arbre_(autre.arbre_), sales_(autre.sales_), feuilles_(autre.feuilles_), stockees_(autre.stockees_), taille_(autre.taille_) {
   pages_.reserve(autre.pages_.size());
   for (const auto& p : autre.pages_) pages_.push_back(std::make_unique<TPage>(*p));
 }
@@ -85,27 +85,55 @@ void TCellulesImage::Resumer(TPage& p) {
   TResume r{};
   for (int b = 0; b < BlocsParPage; ++b) {
     const int debut = b * TailleBloc;
-    p.Blocs[b] = ResumeCellules(p.Cellules + debut, std::clamp(p.Nb - debut, 0, TailleBloc));
-    r = Combiner(r, p.Blocs[b]);
+    const TResume rb = ResumeCellules(p.Cellules + debut, std::clamp(p.Nb - debut, 0, TailleBloc));
+    p.Blocs[b] = Reduire(rb);
+    r = Combiner(r, rb);
   }
   p.Resume = r;
 }
 
-void TCellulesImage::ResumerBloc(TPage& p, int b) {
-  const int debut = b * TailleBloc;
-  p.Blocs[b] = ResumeCellules(p.Cellules + debut, std::clamp(p.Nb - debut, 0, TailleBloc));
-  TResume r{};
-  for (int k = 0; k < BlocsParPage && k * TailleBloc < p.Nb; ++k) r = Combiner(r, p.Blocs[k]);
-  p.Resume = r;
-}
-
-void TCellulesImage::MettreAJour(int p) {
+void TCellulesImage::MettreAJour(int p) const {
   size_t n = static_cast<size_t>(feuilles_ + p);
   arbre_[n] = pages_[static_cast<size_t>(p)]->Resume;
   for (n /= 2; n >= 1; n /= 2) arbre_[n] = Combiner(arbre_[2 * n], arbre_[2 * n + 1]);
 }
 
+void TCellulesImage::ResumerSale(TPage& p) {
+  const int dernier = std::min<int>(p.SaleA, BlocsParPage - 1);
+  for (int b = p.SaleDe; b <= dernier; ++b) {
+    const int debut = b * TailleBloc;
+    p.Blocs[b] = Reduire(ResumeCellules(p.Cellules + debut, std::clamp(p.Nb - debut, 0, TailleBloc)));
+  }
+  TResume r{};
+  for (int b = 0; b < BlocsParPage && b * TailleBloc < p.Nb; ++b) r = Combiner(r, Elargir(p.Blocs[b]));
+  p.Resume = r;
+  p.Sale = false;
+  p.SaleDe = 0;
+  p.SaleA = -1;
+}
+
+void TCellulesImage::Marquer(int p, int delta, int de, int a) {
+  TPage& page = *pages_[static_cast<size_t>(p)];
+  if (!page.Sale) sales_.push_back(p);
+  Salir(page, de, a);
+  if (delta != 0)
+    for (size_t n = static_cast<size_t>(feuilles_ + p); n >= 1; n /= 2) arbre_[n].Nb += delta;
+}
+
+void TCellulesImage::Rafraichir() const {
+  for (const int p : sales_) {
+    TPage& page = *pages_[static_cast<size_t>(p)];
+    if (!page.Sale) continue;
+    ResumerSale(page);
+    MettreAJour(p);
+  }
+  sales_.clear();
+}
+
 void TCellulesImage::Reconstruire() {
+  for (const auto& page : pages_)
+    if (page->Sale) ResumerSale(*page);
+  sales_.clear();
   const int P = static_cast<int>(pages_.size());
   feuilles_ = 1;
   while (feuilles_ < P) feuilles_ *= 2;
@@ -129,10 +157,7 @@ void TCellulesImage::Fixer(int i, const TNoeud& n) {
   // The summaries read the kind of a cell and the digit of a digit node.
   const bool change = (c.Feuille != 0) != (n.Feuille != 0) || (n.Feuille == 0 && n.Digit != c.Digit);
   c = n;
-  if (change) {
-    ResumerBloc(page, (i - debut) / TailleBloc);
-    MettreAJour(p);
-  }
+  if (change) Marquer(p, 0, (i - debut) / TailleBloc, (i - debut) / TailleBloc);
 }
 
 void TCellulesImage::Materialiser(int n) {
@@ -162,11 +187,11 @@ void TCellulesImage::Inserer(int pos, const TNoeud* src, int k) {
     std::memmove(&page.Cellules[o + k], &page.Cellules[o], static_cast<size_t>(page.Nb - o) * sizeof(TNoeud));
     std::memcpy(&page.Cellules[o], src, static_cast<size_t>(k) * sizeof(TNoeud));
     page.Nb += k;
-    Resumer(page);
     if (premiere) {
+      Resumer(page);
       Reconstruire();
     } else {
-      MettreAJour(p);
+      Marquer(p, k, o / TailleBloc, BlocsParPage);
     }
     return;
   }
@@ -214,7 +239,8 @@ void TCellulesImage::Supprimer(int pos, int k) {
     const int m = std::min(k, page.Nb - o);
     std::memmove(&page.Cellules[o], &page.Cellules[o + m], static_cast<size_t>(page.Nb - o - m) * sizeof(TNoeud));
     page.Nb -= m;
-    Resumer(page);
+    const bool listee = page.Sale;
+    Salir(page, o / TailleBloc, BlocsParPage);  // listed below, or made by Reconstruire
     stockees_ -= m;
     k -= m;
     if (page.Nb == 0) {
@@ -225,11 +251,12 @@ void TCellulesImage::Supprimer(int pos, int k) {
       TPage& suivante = *pages_[static_cast<size_t>(p + 1)];
       std::memcpy(&page.Cellules[page.Nb], suivante.Cellules, static_cast<size_t>(suivante.Nb) * sizeof(TNoeud));
       page.Nb += suivante.Nb;
-      Resumer(page);
+      Salir(page, 0, BlocsParPage);
       pages_.erase(pages_.begin() + p + 1);
       structure = true;
     } else if (!structure) {
-      MettreAJour(p);
+      if (!listee) sales_.push_back(p);
+      for (size_t n = static_cast<size_t>(feuilles_ + p); n >= 1; n /= 2) arbre_[n].Nb -= m;
     }
   }
   if (structure) Reconstruire();
@@ -278,6 +305,7 @@ bool TCellulesImage::Chercher(int& i, F& f) const {
   // Cells beyond those held are zeros: digits '\0', below every key's
   // character, so that both searches run on to a deep path or the end.
   if (i > stockees_) return false;
+  if (!sales_.empty()) Rafraichir();
   int debut = 0;
   const int p = Situer(i, debut);
   // Cells k..fin - 1 of a page: true at a stop (i set), false on a failure

@@ -32,7 +32,8 @@
 //     1..Stockees(). Cells Stockees()+1..Taille() are zeros ({0, 0, 0}).
 //  2. arbre_[S + p] is the summary of page p for p < pages_.size(), empty
 //     beyond; each inner node combines its two children; S is a power of two
-//     >= the page count.
+//     >= the page count. The pages listed in sales_ (Sale) wait for their
+//     summaries: until the next search only the counts are kept above them.
 //  3. The reading cache (cachePage_, cacheDebut_) names a page and the index
 //     of its first cell, or cachePage_ < 0.
 //
@@ -131,10 +132,27 @@ class TCellulesImage {
   // a pass crosses a page in a few steps too.
   static constexpr int TailleBloc = 16;
   static constexpr int BlocsParPage = TaillePage / TailleBloc;
+  // A block's summary in 8 bytes (its sums lie within -16..16), so that a
+  // page's block summaries take two cache lines.
+  struct TResumeBloc {
+    int8_t Somme = 0, Min = 0, Max = 0, MinAvant = 0;
+    int16_t MaxDigit = 0;
+    char Dernier = 0;
+    uint8_t Nb = 0;
+  };
+  static TResumeBloc Reduire(const TResume& r) {
+    return {static_cast<int8_t>(r.Somme), static_cast<int8_t>(r.Min), static_cast<int8_t>(r.Max),
+            static_cast<int8_t>(r.MinAvant), r.MaxDigit, r.Dernier, static_cast<uint8_t>(r.Nb)};
+  }
+  static TResume Elargir(const TResumeBloc& b) {
+    return {b.Nb, b.Somme, b.Min, b.Max, b.MinAvant, b.MaxDigit, b.Dernier};
+  }
   struct TPage {
     int Nb = 0;
+    bool Sale = false;  // Resume and Blocs SaleDe..SaleA not yet made for the cells held
+    int16_t SaleDe = 0, SaleA = -1;
     TResume Resume;
-    TResume Blocs[BlocsParPage];
+    TResumeBloc Blocs[BlocsParPage];
     TNoeud Cellules[TaillePage];
   };
   static TResume Combiner(const TResume& a, const TResume& b) {
@@ -170,11 +188,22 @@ class TCellulesImage {
   int Localiser(int i, int& debut) const;
   // The same, from the reading cache when i lies in its page or the next.
   int Situer(int i, int& debut) const;
-  // The summaries of a page: all its blocks, or block b and the page's.
+  // The summaries of a page: its blocks' and its own; or those of its
+  // blocks marked, then its own.
   static void Resumer(TPage& p);
-  static void ResumerBloc(TPage& p, int b);
+  static void ResumerSale(TPage& p);
+  // Blocks de..a of a page changed (a past its last block: all after de).
+  static void Salir(TPage& p, int de, int a) {
+    p.Sale = true;
+    if (de < p.SaleDe || p.SaleA < p.SaleDe) p.SaleDe = static_cast<int16_t>(de);
+    if (a > p.SaleA) p.SaleA = static_cast<int16_t>(a);
+  }
   // The tree above page p, from its summary.
-  void MettreAJour(int p);
+  void MettreAJour(int p) const;
+  // Page p's cells changed: its summaries are made again before the next
+  // search (Rafraichir), its cell count above it now.
+  void Marquer(int p, int delta, int de, int a);
+  void Rafraichir() const;
   void Reconstruire();
   // Zeros held in pages up to cell n.
   void Materialiser(int n);
@@ -186,7 +215,11 @@ class TCellulesImage {
   std::vector<TNoeud> Extraire(int a, int b) const;
 
   std::vector<std::unique_ptr<TPage>> pages_;
-  std::vector<TResume> arbre_;
+  // The summaries are made when a search needs them: arbre_'s counts (Nb)
+  // are always those of the pages, its other fields those of the pages
+  // not listed in sales_.
+  mutable std::vector<TResume> arbre_;
+  mutable std::vector<int> sales_;
   int feuilles_ = 0;  // S
   int stockees_ = 0;
   int taille_ = 0;
