@@ -61,23 +61,26 @@ int TCellulesImage::Situer(int i, int& debut) const {
 }
 
 TCellulesImage::TResume TCellulesImage::ResumeCellules(const TNoeud* c, int n) {
-  TResume r{n, 0, 1 << 30, -(1 << 30), 1 << 30, 0, 0};
-  int s = 0;
-  for (int k = 0; k < n; ++k) {
-    const bool feuille = c[k].Feuille != 0;
-    const int16_t digit = feuille ? int16_t{256} : static_cast<int16_t>(static_cast<unsigned char>(c[k].Digit));
-    if (s < r.MinAvant) {
-      r.MinAvant = s;
-      r.MaxDigit = digit;
-    } else if (s == r.MinAvant && digit > r.MaxDigit) {
-      r.MaxDigit = digit;
-    }
-    if (s == r.MinAvant) r.Dernier = c[k].Digit;
-    s += feuille ? -1 : 1;
-    r.Min = std::min(r.Min, s);
-    r.Max = std::max(r.Max, s);
+  if (n <= 0) return TResume{};
+  // The running sums first, then their lowest and highest: short loops
+  // without a branch on the cells' kinds.
+  int avant[TailleBloc + 1] = {};
+  avant[0] = 0;
+  for (int k = 0; k < n; ++k) avant[k + 1] = avant[k] + 1 - 2 * (c[k].Feuille != 0);
+  int mn = avant[1], mx = avant[1], minAvant = 0;
+  for (int k = 2; k <= n; ++k) {
+    mn = std::min(mn, avant[k]);
+    mx = std::max(mx, avant[k]);
   }
-  r.Somme = s;
+  for (int k = 1; k < n; ++k) minAvant = std::min(minAvant, avant[k]);
+  TResume r{n, avant[n], mn, mx, minAvant, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    if (avant[k] != minAvant) continue;
+    const int16_t digit =
+        c[k].Feuille != 0 ? int16_t{256} : static_cast<int16_t>(static_cast<unsigned char>(c[k].Digit));
+    r.MaxDigit = std::max(r.MaxDigit, digit);
+    r.Dernier = c[k].Digit;
+  }
   return r;
 }
 

@@ -161,7 +161,9 @@ bool PasserFreres(const TCellulesImage& Noeuds, int& i, unsigned char y, int lim
 //  - c below the key's character d: every bound of the subtree rooted at c
 //    is below the key, so the subtree is passed by counting its depth
 //    alone, down to the leaf that pops c; that leaf's bound, the key's
-//    first d characters, c and '|', is the one passed last;
+//    first d characters, c and '|', is the one passed last. Over an
+//    image's pages every next sibling below the key's character is passed
+//    in the same search, and the last one's leaf is the one passed last;
 //  - c equal to it: one more character matched;
 //  - c above it, or the key used up: the first leaf below is the one
 //    (its bound is above the key, or the key is a prefix of it).

@@ -131,7 +131,9 @@ TEST(CellulesImage, CommeLeTableauPlatSousDesChangementsAuHasard) {
         int b = a;
         const bool p = PasserPlat(plat, a, lim), q = image.Passer(b, lim);
         ASSERT_EQ(p, q) << "série " << serie << ", pas " << pas << ", passe depuis " << b;
-        if (p) ASSERT_EQ(a, b) << "série " << serie << ", pas " << pas;
+        if (p) {
+          ASSERT_EQ(a, b) << "série " << serie << ", pas " << pas;
+        }
         const auto y = static_cast<unsigned char>('a' + g() % 27);
         a = b = 1 + static_cast<int>(g() % static_cast<unsigned>(plat.Taille() + 1));
         char da = '?', db = '?';
