@@ -134,7 +134,7 @@ void MulticastNil(int Client, std::string_view Cle, int IndM, int& Serveur, int&
   LignesMulticast("Nil");
   Etat.Compteurs.NbLectures += 1;
   MulticastDe("nil", Cle, Serveur, NumIntervalle);
-  if (NumIntervalle == 1) Etat.Clients[Client].Noeuds[IndM].Adresse = Serveur;
+  if (NumIntervalle == 1) Etat.Clients[Client].Noeuds.FixerAdresse(IndM, Serveur);
   if (Etat.Evenements.Veut(TTypeEvenement::Multicast)) EvenementMulticast("nil", Serveur, NumIntervalle, NumIntervalle == 1 ? IndM : 0);
 }
 
@@ -157,12 +157,12 @@ const TTexteFixe& LigneValidite() {
 // The checks after every transformation of a client's image.
 void ControlesApresAjustement(int Client) {
   TFichierEcriture& T = Etat.FichierTrace;
-  const TArbre& A = Etat.Clients[Client];
+  const TImage& A = Etat.Clients[Client];
   static const TTexteFixe doubles("Existe-t-il des doubles sur l'arbre transformé ?");
   T.Ligne(LigneValidite());
-  if (Etat.Reglages.VerifArbres) VerifierArbre(A, A.NbNoeuds);
+  if (Etat.Reglages.VerifArbres) VerifierArbre(A.Arbre(), A.NbNoeuds);
   T.Ligne(doubles);
-  if (Etat.Reglages.VerifDoubles) VerifierDoubles(A, A.NbNoeuds);
+  if (Etat.Reglages.VerifDoubles) VerifierDoubles(A.Arbre(), A.NbNoeuds);
   if (Client == ClientConvergent) {
     Etat.DerniereLigneConvergence = Etat.Compteurs.NbClesInserees;
     Etat.PointsConvergence.push_back({Etat.Compteurs.NbClesInserees, A.NbNoeuds});
@@ -178,7 +178,7 @@ void AppliquerClient(int Client, std::string_view Cle, int& IndD, int& IndM, int
                      std::string& CheminInf) {
   TFichierEcriture& T = Etat.FichierTrace;
   const bool trace = Etat.Reglages.Trace;
-  TArbre& A = Etat.Clients[Client];
+  TImage& A = Etat.Clients[Client];
   TBloc& Bloc = Etat.Bloc;
   std::string CheminSup;
   const TContexteEvenements& ecoute = Etat.Evenements;

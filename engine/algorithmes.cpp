@@ -29,7 +29,7 @@ void LigneTrace(const A&... parties) {
 
 // Room for n nodes in the client's trie: the program stops past the
 // limit; within it, the cells grow to n when they are fewer.
-void PlacePour(TArbre& A, int n) {
+void PlacePour(TImage& A, int n) {
   if (n > Etat.Limites.MaxNoeuds) Debordement();
   A.Noeuds.Assurer(n);
 }
@@ -51,7 +51,7 @@ bool Inferieur(char a, char b) { return static_cast<unsigned char>(a) < static_c
 // Number of digit nodes that immediately precede the leaf IndM. Node 1 is
 // counted when it is a digit node; the test k > 1 comes first so that no
 // node before node 1 is looked at.
-int NoeudsInternesAvant(const TNoeuds& Noeuds, int IndM) {
+int NoeudsInternesAvant(const TCellulesImage& Noeuds, int IndM) {
   int Ni = 0;
   int k = IndM;
   while (k > 1 && EstDigit(Noeuds, k - 1)) {
@@ -67,18 +67,6 @@ void EcrireNoeud(const TNoeud& n) {
   const size_t k = TexteNoeud(n, texte);
   texte[k] = ' ';
   Etat.FichierTrace.EcrireOctets(std::string_view(texte, k + 1));
-}
-
-// Moves nodes Premier..Dernier of the trie by Decalage cells (positive: up,
-// negative: down). Each vacated cell keeps its former content until it is
-// overwritten.
-void Deplacer(TNoeuds& Noeuds, int Premier, int Dernier, int Decalage) {
-  if (Decalage == 0 || Dernier < Premier) return;
-  assert(Premier >= 1 && Premier + Decalage >= 1 && Dernier <= Noeuds.Taille() &&
-         Dernier + Decalage <= Noeuds.Taille());
-  // Nodes are plain values: the range moves at once, overlapping or not.
-  std::memmove(&Noeuds[Premier + Decalage], &Noeuds[Premier],
-               static_cast<size_t>(Dernier - Premier + 1) * sizeof(TNoeud));
 }
 
 // Index just past the top-level subtree of the server trie whose root is
@@ -101,7 +89,7 @@ int FinSousArbre(const TNoeuds& Noeuds, int j) {
 // every server subtree whose root digit is below C0. Returns t, the number
 // of server nodes copied (the root of the first server subtree at or above
 // C0 is then server node t + 1).
-int CopierSousArbresInferieurs(TArbre& Client, const TArbre& Serveur, char C0, int IndD, bool& Modifie) {
+int CopierSousArbresInferieurs(TImage& Client, const TArbre& Serveur, char C0, int IndD, bool& Modifie) {
   int j = 1;
   while (j < Serveur.NbNoeuds && Inferieur(Serveur.Noeuds[j].Digit, C0)) j = FinSousArbre(Serveur.Noeuds, j);
   const int t = j - 1;
@@ -119,8 +107,10 @@ int CopierSousArbresInferieurs(TArbre& Client, const TArbre& Serveur, char C0, i
   Modifie = true;
   PlacePour(Client, Client.NbNoeuds + t);
 
-  Deplacer(Client.Noeuds, IndD, Client.NbNoeuds, t);
-  for (int i = 1; i <= t; ++i) Client.Noeuds[IndD + i - 1] = Serveur.Noeuds[i];
+  // Room made as memmove makes it: each vacated cell keeps its former
+  // content until it is overwritten.
+  Client.Noeuds.Deplacer(IndD, Client.NbNoeuds, t);
+  for (int i = 1; i <= t; ++i) Client.Noeuds.Fixer(IndD + i - 1, Serveur.Noeuds[i]);
   Client.NbNoeuds += t;
   return t;
 }
@@ -128,10 +118,10 @@ int CopierSousArbresInferieurs(TArbre& Client, const TArbre& Serveur, char C0, i
 // Phase 2 when the server has a subtree rooted at C0 (server node debut):
 // the client's nodes around its leaf IndM are replaced by the matching part
 // of that subtree.
-void RemplacerDepuisFond(TArbre& Client, const TArbre& Serveur, std::string_view Cm, int IndM, int debut,
+void RemplacerDepuisFond(TImage& Client, const TArbre& Serveur, std::string_view Cm, int IndM, int debut,
                          bool& Modifie) {
   const TNoeuds& S = Serveur.Noeuds;
-  TNoeuds& C = Client.Noeuds;
+  TCellulesImage& C = Client.Noeuds;
   const int Ni = NoeudsInternesAvant(C, IndM);
   const int Ne = static_cast<int>(Cm.size()) - Ni;
   LigneTrace("Cas où le fond (C0) existe dans l'arbre du serveur ");
@@ -203,9 +193,9 @@ void RemplacerDepuisFond(TArbre& Client, const TArbre& Serveur, std::string_view
   // Make room: up from the node after the leaf, or down onto the cell just
   // after the copied range.
   if (D >= 0)
-    Deplacer(C, IndM + 1, Client.NbNoeuds, D);
+    C.Deplacer(IndM + 1, Client.NbNoeuds, D);
   else
-    Deplacer(C, IndM - Ni + N - D, Client.NbNoeuds, D);
+    C.Deplacer(IndM - Ni + N - D, Client.NbNoeuds, D);
 
   // Lay down the server nodes. A change is noted on the one field that
   // matters for the server node's kind: the digit of a digit node, the
@@ -215,7 +205,7 @@ void RemplacerDepuisFond(TArbre& Client, const TArbre& Serveur, std::string_view
   for (int i = 0; i < N; ++i, ++dest, ++src) {
     const TNoeud& n = S[src];
     if (n.EstFeuille() ? n.Adresse != C[dest].Adresse : n.Digit != C[dest].Digit) Modifie = true;
-    C[dest] = n;
+    C.Fixer(dest, n);
   }
   Client.NbNoeuds += D;
 }
@@ -223,11 +213,11 @@ void RemplacerDepuisFond(TArbre& Client, const TArbre& Serveur, std::string_view
 // Phase 2 when the server has no subtree rooted at C0 (server node j is the
 // root of its next subtree): the client's leaf takes the first server of
 // that subtree.
-void RedirigerVersSuivant(TArbre& Client, const TArbre& Serveur, int IndM, int j, bool& Modifie) {
+void RedirigerVersSuivant(TImage& Client, const TArbre& Serveur, int IndM, int j, bool& Modifie) {
   while (EstDigit(Serveur.Noeuds, j)) ++j;
   const TNoeud& premiere = Serveur.Noeuds[j];
   if (Client.Noeuds[IndM].Adresse != premiere.Adresse) {
-    Client.Noeuds[IndM] = premiere;
+    Client.Noeuds.Fixer(IndM, premiere);
     Modifie = true;
   }
   LigneTrace("Cas où le fond n'existe pas");
@@ -237,7 +227,7 @@ void RedirigerVersSuivant(TArbre& Client, const TArbre& Serveur, int IndM, int j
 }  // namespace
 
 void AlgorithmeA(int Client, int IndD, int IndM, std::string_view CheminSup, bool& Modifie) {
-  TArbre& C = Etat.Clients[Client];
+  TImage& C = Etat.Clients[Client];
   const TArbre& S = Etat.Bloc.Arbre;
   const std::string Cm = SansDernier(CheminSup);
   const char C0 = Cm.empty() ? Barre : Cm[0];
@@ -251,14 +241,11 @@ void AlgorithmeA(int Client, int IndD, int IndM, std::string_view CheminSup, boo
     RemplacerDepuisFond(C, S, Cm, IndM, j, Modifie);
   else
     RedirigerVersSuivant(C, S, IndM, j, Modifie);
-  // Both phases change the image from its top-level subtree IndD on: the
-  // copy goes before it, the replaced nodes lie at or after its root.
-  ImageChangeeDans(C, IndD);
 }
 
 void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, std::string_view sup) {
-  TArbre& A = Etat.Clients[Client];
-  TNoeuds& C = A.Noeuds;
+  TImage& A = Etat.Clients[Client];
+  TCellulesImage& C = A.Noeuds;
   const std::string Cm = SansDernier(CheminSup);
   const std::string Cmsup = CheminBorneHaute(sup);
   const int Ni = NoeudsInternesAvant(C, IndM);
@@ -289,26 +276,27 @@ void AlgorithmeB(int Client, int Serveur, std::string_view CheminSup, int IndM, 
   PlacePour(A, A.NbNoeuds + N);
 
   const int P = IndM - Ni + L;
-  Deplacer(C, P, A.NbNoeuds, N);
+  C.Deplacer(P, A.NbNoeuds, N);
 
   // The new digits open the path Cmsup, a leaf to the found server closes it,
   // and one Nil leaf closes each shorter path back to the one at P. A created
   // node sets its kind and its own field; the other field of the cell stays.
   const int NbDigits = lsup - Ne - L;
   int k = P;
-  for (int i = 0; i < NbDigits; ++i, ++k) {
-    C[k].Feuille = 0;
-    C[k].Digit = Cmsup[static_cast<size_t>(Ne + L + i)];
-  }
-  C[k].Feuille = 1;
-  C[k].Adresse = Serveur;
+  auto creer = [&C](int cellule, bool feuille, char digit, int32_t adresse) {
+    TNoeud n = C[cellule];
+    n.Feuille = feuille ? 1 : 0;
+    if (feuille)
+      n.Adresse = adresse;
+    else
+      n.Digit = digit;
+    C.Fixer(cellule, n);
+  };
+  for (int i = 0; i < NbDigits; ++i, ++k) creer(k, false, Cmsup[static_cast<size_t>(Ne + L + i)], 0);
+  creer(k, true, 0, Serveur);
   ++k;
-  for (int i = 0; i < NbDigits - 1; ++i, ++k) {
-    C[k].Feuille = 1;
-    C[k].Adresse = Nil;
-  }
+  for (int i = 0; i < NbDigits - 1; ++i, ++k) creer(k, true, 0, Nil);
   A.NbNoeuds += N;
-  ImageChangeeDans(A, P);
 }
 
 std::string CheminBorneHaute(std::string_view sup) {

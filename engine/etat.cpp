@@ -30,7 +30,7 @@ void FixerLimites(const TLimites& L) {
   DimensionnerBloc(Etat.Bloc2, L);
   Etat.CinqCles.Redimensionner(L.CapaciteCase + 1);
   for (int c = 1; c <= Etat.Clients.Taille(); ++c) {
-    TArbre& A = Etat.Clients[c];
+    TImage& A = Etat.Clients[c];
     A.Noeuds.Redimensionner(L.MaxNoeuds < MaxNoeuds ? L.MaxNoeuds : MaxNoeuds);
     ImageInitiale(A);
   }
@@ -51,7 +51,6 @@ void ImageInitiale(TArbre& T, int32_t Serveur) {
   T.Noeuds[1] = NoeudDigit(Barre);
   T.Noeuds[2] = NoeudFeuille(Serveur);
   T.NbNoeuds = 2;
-  T.Debuts = TDebutsHaut{};
 }
 
 }  // namespace balsorine

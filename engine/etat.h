@@ -22,6 +22,7 @@
 #include "engine/evenements.h"
 #include "engine/fichier_blocs.h"
 #include "engine/fichier_texte.h"
+#include "engine/image.h"
 #include "engine/parcours_serveurs.h"
 #include "engine/rejeu_partition.h"
 #include "engine/types.h"
@@ -90,7 +91,7 @@ class ServicesFenetre;
 
 struct TEtat {
   // 1..4 insert and search, 5 converges; a study holds more (FixerClients).
-  Tab1Variable<TArbre> Clients{MaxClients};
+  Tab1Variable<TImage> Clients{MaxClients};
   int NbClients = 0;
   TBloc Bloc{};   // current server block
   TBloc Bloc2{};  // new server of a split; multicast buffer

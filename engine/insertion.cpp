@@ -64,7 +64,7 @@ void CreerServeurIntervalle(int Client, std::string_view Cle, int Serveur, int N
   Etat.Compteurs.NbEcritures += 1;
   EcrireBloc(Serveur, Bloc);
 
-  Etat.Clients[Client].Noeuds[IndM].Adresse = Nouveau;
+  Etat.Clients[Client].Noeuds.FixerAdresse(IndM, Nouveau);
   if (Etat.Evenements.Veut(TTypeEvenement::NouveauServeur)) EvenementNouveauServeur(Serveur, Nouveau);
   if (Etat.Evenements.Veut(TTypeEvenement::Insertion)) EvenementCase(Nouveau, false);
 }

@@ -54,18 +54,22 @@ inline bool InferieurOuEgal(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
-                          std::string& CheminInf) {
+namespace {
+
+template <typename TCellules>
+void PasAPas(const TCellules& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+             std::string& CheminInf) {
   // The stack follows the walk's path, as the split and DivergencePile
   // read it afterwards.
   TPile& P = Etat.Pile;
   InitialiserPile(P);
-  TParcoursPreordre w(Noeuds, Noeuds.Taille());
+  using TMarche = TParcoursPreordreDe<TCellules>;
+  TMarche w(Noeuds, Noeuds.Taille());
   char inf[PlafondPile + 1];  // the bound of the leaf passed last
   size_t nInf = 0;        // 0: none yet
   for (;;) {
     if (!w.Suivant()) {
-      if (w.Arret() == TParcoursPreordre::TArret::PileSaturee) ArretPileSaturee();
+      if (w.Arret() == TMarche::TArret::PileSaturee) ArretPileSaturee();
       // After a leaf with no digit above it (or past the last node, in a
       // trie with no last leaf).
       ArretPileVide();
@@ -95,7 +99,58 @@ void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD
   }
 }
 
-namespace {
+// Passing the subtree of a digit whose first cell after it is i: true when
+// a leaf closes the digit (i the cell after it), false when a path would
+// pass lim more digits or the cells end first. Over a flat array, cell by
+// cell; over an image's pages, with their summaries.
+bool Passer(const TNoeuds& Noeuds, int& i, int lim) {
+  // r is the depth below the digit's parent, 1..lim inside the subtree: 0
+  // when the leaf closing the digit is passed, lim + 1 when a path would
+  // exceed the limit; one unsigned comparison tells both apart from inside.
+  const TNoeud* const debut = Noeuds.Donnees();
+  const TNoeud* p = debut + (i - 1);
+  const TNoeud* const fin = debut + Noeuds.Taille();
+  if (p > fin) return false;
+  const unsigned l = static_cast<unsigned>(lim);
+  unsigned r = 1;
+  // One node: false when it ends the pass (closes the digit or saturates).
+  auto dedans = [&](const TNoeud& nd) {
+    r += nd.Feuille != 0 ? ~0u : 1u;
+    return r - 1 < l;
+  };
+  // Four nodes at a time while four are left, then one at a time.
+  for (;;) {
+    if (fin - p >= 4) {
+      if (!dedans(p[0])) { p += 1; break; }
+      if (!dedans(p[1])) { p += 2; break; }
+      if (!dedans(p[2])) { p += 3; break; }
+      if (!dedans(p[3])) { p += 4; break; }
+      p += 4;
+      continue;
+    }
+    if (p == fin) return false;
+    if (!dedans(*p++)) break;
+  }
+  if (r != 0) return false;
+  i = static_cast<int>(p - debut) + 1;
+  return true;
+}
+
+// Passing the siblings below y from the digit at cell i, the walk standing
+// on their parent's level, paths limited to lim digits below it: true with
+// i the cell where the walk goes on and dernier the digit of the last
+// sibling passed. Over a flat array, the one at i only (the walk comes
+// back for the next); over an image's pages, all of them with their
+// summaries.
+bool PasserFreres(const TNoeuds& Noeuds, int& i, unsigned char, int lim, char& dernier) {
+  dernier = Noeuds[i].Digit;
+  ++i;
+  return Passer(Noeuds, i, lim - 1);
+}
+
+bool PasserFreres(const TCellulesImage& Noeuds, int& i, unsigned char y, int lim, char& dernier) {
+  return Noeuds.PasserFreres(i, y, lim, dernier);
+}
 
 // The walk for a key whose bytes all sort below '|' (every key the runs
 // make), over a trie with no fault on the way to its leaf. It gives what
@@ -106,7 +161,9 @@ namespace {
 //  - c below the key's character d: every bound of the subtree rooted at c
 //    is below the key, so the subtree is passed by counting its depth
 //    alone, down to the leaf that pops c; that leaf's bound, the key's
-//    first d characters, c and '|', is the one passed last;
+//    first d characters, c and '|', is the one passed last. Over an
+//    image's pages every next sibling below the key's character is passed
+//    in the same search, and the last one's leaf is the one passed last;
 //  - c equal to it: one more character matched;
 //  - c above it, or the key used up: the first leaf below is the one
 //    (its bound is above the key, or the key is a prefix of it).
@@ -116,14 +173,9 @@ namespace {
 // False, with Etat.Pile and the results untouched, on what the
 // step-by-step walk must handle itself: a path of more than MaxPile digits
 // (its fatal stop), a leaf with an empty stack, a walk past the trie's last cell.
-//
-// With Debuts, a top-level subtree below the key whose end is known is
-// passed in one step, and the end of one passed node by node is added to
-// the starts when it is the next one unknown. A start is only ever
-// recorded after its subtree was passed without a fault, so a jump lands
-// where the node-by-node pass would have.
-bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
-                    std::string& CheminInf, TDebutsHaut* Debuts) {
+template <typename TCellules>
+bool ParcoursRapide(const TCellules& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                    std::string& CheminInf) {
   // The digits pushed and kept, 1..d, and their node indices: plain arrays
   // left uninitialised, as a walk only reads what it wrote (a stack of
   // TElementPile would be cleared at every walk).
@@ -138,7 +190,6 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
   const auto n = static_cast<int>(Cle.size());
   int i = 1;
   bool trouve = false;  // the first leaf from here is the one
-  int haut = 0;  // while d == 0 (or 1 on its root), i is Debuts->Debut[haut] when known
   for (;;) {
     if (i > maxNoeuds) return false;
     const TNoeud& noeud = Noeuds[i];
@@ -162,59 +213,15 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
       trouve = true;
       continue;
     }
-    if (d == 1 && Debuts != nullptr && haut + 1 < Debuts->Nb) {
-      // Pass this subtree, then every known one after it whose digit is
-      // below the key's first character, as the steps above would one by
-      // one; stop at a leaf or at the last start known.
-      char passe = c;
-      ++haut;
-      while (haut + 1 < Debuts->Nb) {
-        const TNoeud& debut = Noeuds[Debuts->Debut[haut]];
-        if (debut.Feuille != 0 || static_cast<unsigned char>(debut.Digit) >= y) break;
-        passe = debut.Digit;
-        ++haut;
-      }
-      i = Debuts->Debut[haut];
-      d = 0;
-      dInf = 0;
-      digitInf = passe;
-      continue;
-    }
-    // Pass the subtree rooted at c: its nodes up to the leaf that closes c.
-    // r is the depth below c's parent, 1..lim inside the subtree: 0 when
-    // the leaf closing c is passed, lim + 1 when a path would exceed
-    // MaxPile digits; one unsigned comparison tells both apart from inside.
-    const TNoeud* p = &Noeuds[i];
-    const TNoeud* const fin = Noeuds.Donnees() + maxNoeuds;
-    const unsigned lim = static_cast<unsigned>(maxPile - d + 1);
-    unsigned r = 1;
-    // One node: false when it ends the pass (closes c or saturates).
-    auto dedans = [&](const TNoeud& nd) {
-      r += nd.Feuille != 0 ? ~0u : 1u;
-      return r - 1 < lim;
-    };
-    // Four nodes at a time while four are left, then one at a time.
-    for (;;) {
-      if (fin - p >= 4) {
-        if (!dedans(p[0])) { p += 1; break; }
-        if (!dedans(p[1])) { p += 2; break; }
-        if (!dedans(p[2])) { p += 3; break; }
-        if (!dedans(p[3])) { p += 4; break; }
-        p += 4;
-        continue;
-      }
-      if (p == fin) return false;
-      if (!dedans(*p++)) break;
-    }
-    if (r != 0) return false;
-    i = static_cast<int>(p - &Noeuds[1]) + 1;
-    if (d == 1 && Debuts != nullptr) {
-      if (haut + 1 == Debuts->Nb && Debuts->Nb < TDebutsHaut::Max) Debuts->Debut[Debuts->Nb++] = static_cast<int32_t>(i);
-      ++haut;
-    }
+    // Pass the subtree rooted at c, its nodes up to the leaf that closes
+    // c, and over an image the siblings after it below the key's character.
+    int j = i - 1;
+    char dernier = c;
+    if (!PasserFreres(Noeuds, j, y, maxPile - d + 2, dernier)) return false;
+    i = j;
     --d;
     dInf = d;
-    digitInf = c;
+    digitInf = dernier;
   }
   IndM = i;
   IndD = indices[1];
@@ -238,77 +245,35 @@ bool ParcoursRapide(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int&
   return true;
 }
 
+// True when every byte of the key sorts below '|': the keys the fast walk takes.
+bool Lettres(std::string_view Cle) {
+  bool lettres = true;
+  for (const char c : Cle) lettres &= static_cast<unsigned char>(c) < static_cast<unsigned char>(Barre);
+  return lettres;
+}
+
 }  // namespace
+
+void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                          std::string& CheminInf) {
+  PasAPas(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
+}
 
 void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf) {
-  bool lettres = true;
-  for (const char c : Cle) lettres &= static_cast<unsigned char>(c) < static_cast<unsigned char>(Barre);
-  if (lettres && ParcoursRapide(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf, nullptr)) return;
-  ParcoursArbrePasAPas(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
+  if (Lettres(Cle) && ParcoursRapide(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf)) return;
+  PasAPas(Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
 }
 
-void ParcoursImage(TArbre& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+void ParcoursImage(const TImage& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf) {
-  TDebutsHaut& D = A.Debuts;
-  if (D.Nb == 0 || D.NbNoeuds != A.NbNoeuds) {
-    D.Nb = 1;
-    D.Debut[0] = 1;
-    D.NbNoeuds = A.NbNoeuds;
-  }
-  bool lettres = true;
-  for (const char c : Cle) lettres &= static_cast<unsigned char>(c) < static_cast<unsigned char>(Barre);
-  if (lettres && ParcoursRapide(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf, &D)) return;
-  ParcoursArbrePasAPas(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
+  if (Lettres(Cle) && ParcoursRapide(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf)) return;
+  PasAPas(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
 }
 
-void ImageChangee(TArbre& A, int Depuis) {
-  TDebutsHaut& D = A.Debuts;
-  // Start k is the node after the subtrees before it: nodes below it are
-  // untouched when it is at or below Depuis.
-  while (D.Nb > 1 && D.Debut[D.Nb - 1] > Depuis) --D.Nb;
-  D.NbNoeuds = A.NbNoeuds;
-}
-
-void ImageChangeeDans(TArbre& A, int Depuis) {
-  TDebutsHaut& D = A.Debuts;
-  // Starts found for another node count, or none: nothing to keep.
-  if (D.Nb == 0 || D.NbNoeuds < 0) return ImageChangee(A, Depuis);
-  const int decalage = A.NbNoeuds - D.NbNoeuds;
-  int k0 = D.Nb - 1;  // the last start at or below Depuis
-  while (k0 > 0 && D.Debut[k0] > Depuis) --k0;
-  if (k0 + 1 >= D.Nb) return ImageChangee(A, Depuis);
-  // Before the change, the subtree at Debut[k0] ended at Debut[k0 + 1];
-  // the changed part now ends at fin, where the kept subtrees begin.
-  const int fin = D.Debut[k0 + 1] + decalage;
-  int32_t apres[TDebutsHaut::Max];
-  const int nbApres = D.Nb - (k0 + 1);
-  for (int k = 0; k < nbApres; ++k) apres[k] = static_cast<int32_t>(D.Debut[k0 + 1 + k] + decalage);
-  // The changed part, subtree by subtree, as a walk passes them: a digit at
-  // the top, a path of at most MaxPile digits, each subtree closed within
-  // the image. Anything else keeps the starts found so far, and no more.
-  int nb = k0;
-  int p = D.Debut[k0];
-  bool exact = false;
-  while (p <= fin && nb < TDebutsHaut::Max) {
-    if (p == fin) {
-      exact = true;
-      break;
-    }
-    D.Debut[nb++] = static_cast<int32_t>(p);
-    if (p > A.NbNoeuds || A.Noeuds[p].Feuille != 0) break;
-    // The subtree at p: walked to the leaf that closes its digit.
-    TParcoursPreordre w(A.Noeuds, A.NbNoeuds, p);
-    bool ferme = false;
-    while (!ferme && w.Suivant()) ferme = w.Feuille() && w.Profondeur() == 1;
-    if (!ferme) break;
-    p = w.Indice() + 1;
-  }
-  if (exact)
-    for (int k = 0; k < nbApres && nb < TDebutsHaut::Max; ++k) D.Debut[nb++] = apres[k];
-  D.Nb = static_cast<int32_t>(nb > 0 ? nb : 1);
-  D.Debut[0] = 1;
-  D.NbNoeuds = A.NbNoeuds;
+void ParcoursImagePasAPas(const TImage& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                          std::string& CheminInf) {
+  PasAPas(A.Noeuds, Cle, IndD, IndM, CheminSup, CheminInf);
 }
 
 namespace {

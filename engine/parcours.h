@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/image.h"
 #include "engine/types.h"
 
 namespace balsorine {
@@ -51,18 +52,22 @@ std::string Chemin(const TPile& P);
 // any node after a leaf that had no digit above it (PileVide) -- the
 // stack's two fatal stops, which each caller makes or reports its own way.
 //
+// The cells are a server trie's flat array (TParcoursPreordre) or a client
+// image's pages (TParcoursPreordreDe<TCellulesImage>).
+//
 //   TParcoursPreordre w(A.Noeuds, A.NbNoeuds);
 //   while (w.Suivant())
 //     if (w.Feuille()) ... w.Chemin() ... w.Noeud().Adresse ...
 //   if (w.Arret() == TParcoursPreordre::TArret::PileSaturee) ...
-class TParcoursPreordre {
+template <typename TCellules>
+class TParcoursPreordreDe {
  public:
   enum class TArret : uint8_t { Aucun, PileSaturee, PileVide };
 
   // Nodes debut..nbNoeuds of noeuds (at most its cells), from an empty
   // path: the whole trie, or the subtrees from node debut on. Paths hold
   // at most maxPile digits (the limit in force, at most PlafondPile).
-  TParcoursPreordre(const TNoeuds& noeuds, int nbNoeuds, int debut = 1, int maxPile = MaxPileEnVigueur())
+  TParcoursPreordreDe(const TCellules& noeuds, int nbNoeuds, int debut = 1, int maxPile = MaxPileEnVigueur())
       : noeuds_(noeuds), nb_(nbNoeuds), i_(debut - 1), maxPile_(maxPile) {}
 
   // Moves to the next node; false after the last one or at a stop.
@@ -106,7 +111,7 @@ class TParcoursPreordre {
   TArret Arret() const { return arret_; }
 
  private:
-  const TNoeuds& noeuds_;
+  const TCellules& noeuds_;
   const int nb_;
   int i_;
   int profondeur_ = 0;
@@ -116,6 +121,8 @@ class TParcoursPreordre {
   char chemin_[PlafondPile + 1];
   int indices_[PlafondPile];
 };
+
+using TParcoursPreordre = TParcoursPreordreDe<TNoeuds>;
 
 void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf);
@@ -128,24 +135,14 @@ void ParcoursArbre(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& 
 void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD, int& IndM,
                           std::string& CheminSup, std::string& CheminInf);
 
-// The walk of a client image: the results of ParcoursArbre. It keeps in
-// A.Debuts where the top-level subtrees begin, so that the subtrees below
-// the key's first character, once one walk has passed them node by node,
-// are passed in one step each: keys that land at the far end of a large
-// image no longer cross the whole node array.
-void ParcoursImage(TArbre& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+// The walk of a client image: the results of ParcoursArbre, the subtrees
+// below the key passed with the image's page summaries (engine/image.h), so
+// that keys landing at the far end of a large image do not cross it cell
+// by cell. ParcoursImagePasAPas is its plain path, one cell at a time.
+void ParcoursImage(const TImage& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf);
-// Called after a change of an image's leaf flags or node positions from
-// node Depuis on (the first node changed): the starts up to Depuis stay, the
-// others are found again. A change of a leaf's server or of a digit needs
-// no call; a new image (ImageInitiale, a copy) brings its own starts.
-void ImageChangee(TArbre& A, int Depuis);
-// The same for a change confined to the top-level subtree that holds node
-// Depuis (nodes of it changed, inserted or removed, possibly whole
-// subtrees inserted at its place), the subtrees after it moved together by
-// the change of the node count: their starts are kept, moved, and the
-// starts within the changed part are found again from the nodes.
-void ImageChangeeDans(TArbre& A, int Depuis);
+void ParcoursImagePasAPas(const TImage& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
+                          std::string& CheminInf);
 
 // S without its last character against C: number of leading equal positions.
 void PrefixeCommun(std::string_view S, std::string_view C, int& N);

@@ -10,7 +10,9 @@
 
 namespace balsorine {
 
-void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) {
+namespace {
+template <typename TCellules>
+void Ecrire(TFichierEcriture& f, const TCellules& Noeuds, int N) {
   // The line is built here and written at once.
   char ligne[100 * (LongueurTexteNoeud + 1) + 8];
   size_t n = 0;
@@ -30,6 +32,11 @@ void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) {
   envoyer();
   f.FinLigne();
 }
+}  // namespace
+
+void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) { Ecrire(f, Noeuds, N); }
+void EcrireArbre(TFichierEcriture& f, const TCellulesImage& Noeuds, int N) { Ecrire(f, Noeuds, N); }
+void EcrireArbre(const TCellulesImage& Noeuds, int N) { Ecrire(Etat.FichierTrace, Noeuds, N); }
 
 void EcrireServeur(TFichierEcriture& f, int Numero, const TBloc& B) {
   static const TTexteFixe nombreDeCles("Nombre de clés : ");

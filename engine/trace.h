@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "engine/fichier_texte.h"
+#include "engine/image.h"
 #include "engine/types.h"
 
 namespace balsorine {
@@ -48,10 +49,12 @@ inline size_t TexteNoeud(const TNoeud& n, char* p) {
 }
 
 void EcrireArbre(const TNoeuds& Noeuds, int N);
+void EcrireArbre(const TCellulesImage& Noeuds, int N);
 void EcrireServeur(int Numero, const TBloc& B);
 
 // The same dumps into any text file.
 void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N);
+void EcrireArbre(TFichierEcriture& f, const TCellulesImage& Noeuds, int N);
 void EcrireServeur(TFichierEcriture& f, int Numero, const TBloc& B);
 
 }  // namespace balsorine

@@ -107,23 +107,9 @@ inline TNoeud NoeudFeuille(int32_t adresse) { return TNoeud{1, 0, adresse}; }
 // set; in other sets the cells grow with the nodes held (Assurer).
 using TNoeuds = Tab1Variable<TNoeud>;
 
-// Where the top-level subtrees of a client image begin, as far as its walks
-// have found them: Debut[0] is node 1 and each next one the node after the
-// subtree that begins at the one before. Valid while the leaf flags of the
-// nodes before each start stay as they were; NbNoeuds is the node count they
-// were found for, so that a change made without ImageChangee (see
-// parcours.h) that moves nodes drops them all.
-struct TDebutsHaut {
-  static constexpr int Max = 64;
-  int32_t Debut[Max] = {};
-  int32_t Nb = 0;  // 0: none known
-  int32_t NbNoeuds = -1;
-};
-
 struct TArbre {
   TNoeuds Noeuds{MaxNoeuds};
   int32_t NbNoeuds = 0;
-  TDebutsHaut Debuts;  // kept by the walks of client images only
 };
 
 // A key k lies in the interval when inf < k <= sup.

@@ -23,7 +23,6 @@ namespace balsorine::test {
 inline std::string OctetsDe(const TArbre& A) {
   std::string o(reinterpret_cast<const char*>(A.Noeuds.Donnees()), static_cast<size_t>(A.Noeuds.Taille()) * sizeof(TNoeud));
   o.append(reinterpret_cast<const char*>(&A.NbNoeuds), sizeof A.NbNoeuds);
-  o.append(reinterpret_cast<const char*>(&A.Debuts), sizeof A.Debuts);
   return o;
 }
 inline std::string OctetsDe(const TBloc& B) {

@@ -38,7 +38,7 @@ class Algorithmes : public ::testing::Test {
  protected:
   test::DossierTemporaire dossier_;
 
-  static TArbre& Client() { return Etat.Clients[ClientTeste]; }
+  static TImage& Client() { return Etat.Clients[ClientTeste]; }
 
   static void Preparer(const std::string& client, const std::string& serveur = "| 0") {
     Client() = Arbre(client);
@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Algorithmes, AlgorithmesA, ::testing::ValuesIn(TableA),
 // vacated by the move keep their former content for that comparison.
 TEST_F(Algorithmes, AComparaisonSurUnSeulChampEtCellulesLibereesIntactes) {
   Preparer("a b 0 c 1 1 | 3", "a c d 1 5 2 | 3");
-  Client().Noeuds[5].Digit = 'd';   // leaf 1 that will receive the digit 'd'
-  Client().Noeuds[7].Adresse = 5;   // digit '|' vacated, will receive the leaf 5
+  { TNoeud n = Client().Noeuds[5]; n.Digit = 'd'; Client().Noeuds.Fixer(5, n); }   // leaf 1 that will receive the digit 'd'
+  { TNoeud n = Client().Noeuds[7]; n.Adresse = 5; Client().Noeuds.Fixer(7, n); }   // digit '|' vacated, will receive the leaf 5
   bool modifie = true;
   AlgorithmeA(ClientTeste, 1, 5, "ac|", modifie);
   EXPECT_EQ(Texte(Client()), "a b 0 c d 1 5 1 | 3");
@@ -264,8 +264,8 @@ TEST_F(Algorithmes, BNoeudCreeGardeLAutreChamp) {
   EXPECT_EQ(Client().Noeuds[5].Digit, '|');
 
   Preparer("m 0 | 2");
-  Client().Noeuds[3].Adresse = 9;
-  Client().Noeuds[4].Digit = 'q';
+  { TNoeud n = Client().Noeuds[3]; n.Adresse = 9; Client().Noeuds.Fixer(3, n); }
+  { TNoeud n = Client().Noeuds[4]; n.Digit = 'q'; Client().Noeuds.Fixer(4, n); }
   AlgorithmeB(ClientTeste, 1, "||", 4, "r|");
   EXPECT_EQ(Texte(Client()), "m 0 r 1 | 2");
   EXPECT_EQ(Client().Noeuds[3].Adresse, 9);

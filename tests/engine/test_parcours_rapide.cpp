@@ -49,21 +49,27 @@ void Attendre(const Resultat& vite, const Resultat& pas, const std::string& ou) 
   EXPECT_EQ(vite.Pile, pas.Pile) << ou;
 }
 
-// The fast walk, and the walk of an image when one is given (its starts kept
-// from the walks before), against the step-by-step walk.
-void Comparer(const TNoeuds& N, std::string_view cle, const std::string& quoi, TArbre* image = nullptr) {
+// The fast walk, and the two walks of the same trie held as a client's
+// image when one is given, against the step-by-step walk.
+void Comparer(const TNoeuds& N, std::string_view cle, const std::string& quoi, const TArbre* arbre = nullptr) {
   // All start from the same stack, as left by an earlier walk.
   const TPile avant = Etat.Pile;
   const Resultat pas = Marcher(ParcoursArbrePasAPas, N, cle);
   Etat.Pile = avant;
   const std::string ou = quoi + " / clé « " + std::string(cle) + " »";
   Attendre(Marcher(ParcoursArbre, N, cle), pas, ou);
-  if (image == nullptr) return;
+  if (arbre == nullptr) return;
+  const TImage image = *arbre;
   Etat.Pile = avant;
-  auto parImage = [image](const TNoeuds&, std::string_view c, int& d, int& m, std::string& s, std::string& i) {
-    ParcoursImage(*image, c, d, m, s, i);
+  auto parImage = [&image](const TNoeuds&, std::string_view c, int& d, int& m, std::string& s, std::string& i) {
+    ParcoursImage(image, c, d, m, s, i);
   };
   Attendre(Marcher(parImage, N, cle), pas, ou + " (image)");
+  Etat.Pile = avant;
+  auto imagePasAPas = [&image](const TNoeuds&, std::string_view c, int& d, int& m, std::string& s, std::string& i) {
+    ParcoursImagePasAPas(image, c, d, m, s, i);
+  };
+  Attendre(Marcher(imagePasAPas, N, cle), pas, ou + " (image pas à pas)");
 }
 
 // Nodes a random trie may hold, with room left to close its open digits.
@@ -174,79 +180,5 @@ TEST(ParcoursRapide, CommeLePasAPasJusquAuDernierNoeud) {
     ASSERT_GT(T.NbNoeuds, MaxNoeuds - nMotif);
     for (const char* c : {"", "a", "ab", "b", "zz", "|", "|a", "|b", "}", "zz", "a"})
       Comparer(T.Noeuds, c, g.motif + "... " + g.fin, &T);
-  }
-}
-
-TEST(ParcoursRapide, LesDebutsDUneImageSuiventSesChangements) {
-  // An image walked far enough to know all its top-level starts, then given
-  // other nodes in place: reported by ImageChangee from the first node that
-  // differs, or not reported at all with a node count that changes.
-  test::DossierTemporaire d;
-  Etat.FichierTrace.Creer(d / NomTraceExecution);
-  struct {
-    const char* avant;
-    const char* apres;
-    int depuis;  // 0: no call
-  } cas[] = {
-      {"a 0 c 1 e 2 g 3 | 4", "a 0 b 0 1 c 1 e 2 g 3 | 4", 3},           // a subtree grows
-      {"a 0 c 1 e 2 g 3 | 4", "a 0 b 5 c 1 e 2 g 3 | 4", 3},             // a subtree comes in
-      {"a 0 b 5 c 1 e 2 g 3 | 4", "a 0 c 1 e 2 g 3 | 4", 3},             // one goes
-      {"a 0 c 1 e 2 g 3 | 4", "a 0 c d 1 2 e 2 g 3 | 4", 4},             // deeper, same starts before
-      {"a 0 c 1 e 2 g 3 | 4", "a 0 c 1 e f 2 3 g 3 | 4", 0},             // unreported, node count changed
-      {"a b 0 1 c 1 e 2 | 4", "a 0 b 0 c 1 e 2 | 4", 1},                 // same count, other shape
-  };
-  const char* cles[] = {"a", "b", "ba", "c", "cz", "d", "e", "ef", "f", "g", "h", "zz"};
-  // Each reported change both ways: all starts after Depuis dropped, or,
-  // the change lying within the top-level subtree at Depuis, the later
-  // starts kept and moved (the algorithms' changes are of that kind).
-  for (const bool dans : {false, true}) {
-    for (const auto& c : cas) {
-      if (dans && c.depuis == 0) continue;
-      TArbre T = ArbreDe(c.avant);
-      for (const char* k : cles) Comparer(T.Noeuds, k, c.avant, &T);
-      const TArbre apres = ArbreDe(c.apres);
-      for (int i = 1; i <= apres.NbNoeuds; ++i) T.Noeuds[i] = apres.Noeuds[i];
-      T.NbNoeuds = apres.NbNoeuds;
-      if (c.depuis != 0) (dans ? ImageChangeeDans : ImageChangee)(T, c.depuis);
-      const std::string quoi = std::string(c.avant) + " -> " + c.apres + (dans ? " (dans)" : "");
-      for (const char* k : cles) Comparer(T.Noeuds, k, quoi, &T);
-    }
-  }
-}
-
-// A change within one top-level subtree keeps the starts of those after
-// it, moved by the change of the node count, and finds those of the
-// changed part again; at a fault in the changed part the starts stop where
-// it begins.
-TEST(ParcoursRapide, UnChangementDansUnSousArbreGardeLesDebutsSuivants) {
-  test::DossierTemporaire d;
-  Etat.FichierTrace.Creer(d / NomTraceExecution);
-  auto debuts = [](const TArbre& T) {
-    std::vector<int> v;
-    for (int k = 0; k < T.Debuts.Nb; ++k) v.push_back(T.Debuts.Debut[k]);
-    return v;
-  };
-  auto remplacer = [](TArbre& T, const char* nouveau) {
-    const TArbre n = ArbreDe(nouveau);
-    for (int i = 1; i <= n.NbNoeuds; ++i) T.Noeuds[i] = n.Noeuds[i];
-    T.NbNoeuds = n.NbNoeuds;
-  };
-  const struct {
-    const char* apres;
-    int depuis;
-    std::vector<int> attendus;
-  } cas[] = {
-      {"a 0 b 5 c d 1 2 e 2 g 3 | 4", 3, {1, 3, 5, 9, 11, 13}},  // a subtree comes in, the next one grows
-      {"a 0 e 2 g 3 | 4", 3, {1, 3, 5, 7}},                      // the subtree at 3 goes
-      {"a 0 c 1 1 e 2 g 3 | 4", 3, {1, 3, 5}},                   // a leaf with an empty stack at 5: no further
-  };
-  for (const auto& c : cas) {
-    TArbre T = ArbreDe("a 0 c 1 e 2 g 3 | 4");
-    Comparer(T.Noeuds, "zz", "avant", &T);  // every start found
-    ASSERT_EQ(debuts(T), (std::vector<int>{1, 3, 5, 7, 9}));
-    remplacer(T, c.apres);
-    ImageChangeeDans(T, c.depuis);
-    EXPECT_EQ(debuts(T), c.attendus) << c.apres;
-    for (const char* k : {"a", "b", "c", "cd", "d", "e", "f", "g", "h", "zz"}) Comparer(T.Noeuds, k, c.apres, &T);
   }
 }

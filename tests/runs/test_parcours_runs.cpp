@@ -18,20 +18,24 @@ namespace {
 // The step-by-step walk against the walk that passes subtrees, and against
 // the walk of a client image with the subtree starts the run has kept up to
 // date so far (the run's own image: what it found is kept for the run).
-int Differences(TArbre& A, const std::string& cle) {
+// The image is walked as it is held and as a flat trie (plat, its copy).
+int Differences(const TImage& A, const TArbre& plat, const std::string& cle) {
   const TPile avant = Etat.Pile;
   int IndD1 = 0, IndM1 = 0;
   std::string Sup1, Inf1;
-  ParcoursArbrePasAPas(A.Noeuds, cle, IndD1, IndM1, Sup1, Inf1);
+  ParcoursArbrePasAPas(plat.Noeuds, cle, IndD1, IndM1, Sup1, Inf1);
   const TPile pas = Etat.Pile;
   bool pareil = true;
-  for (const bool image : {false, true}) {
+  for (const int marche : {0, 1, 2}) {
+    const bool image = marche > 0;
     int IndD2 = 0, IndM2 = 0;
     std::string Sup2, Inf2;
-    if (image)
+    if (marche == 2)
+      ParcoursImagePasAPas(A, cle, IndD2, IndM2, Sup2, Inf2);
+    else if (image)
       ParcoursImage(A, cle, IndD2, IndM2, Sup2, Inf2);
     else
-      ParcoursArbre(A.Noeuds, cle, IndD2, IndM2, Sup2, Inf2);
+      ParcoursArbre(plat.Noeuds, cle, IndD2, IndM2, Sup2, Inf2);
     bool memePile = pas.Sommet == Etat.Pile.Sommet;
     for (int k = 1; memePile && k <= pas.Sommet; ++k)
       memePile = pas.Elements[k].Digit == Etat.Pile.Elements[k].Digit &&
@@ -55,12 +59,13 @@ TEST(ParcoursRapide, CommeLePasAPasSurLesArbresDesRuns) {
       if (b == std::string::npos || ecarts > 0) return;
       const std::string cle = ligne.substr(b + 2);
       for (int c = 1; c <= NbClientsExecution; ++c) {
-        TArbre& A = Etat.Clients[c];
-        const TNoeuds& N = A.Noeuds;
+        const TImage& A = Etat.Clients[c];
+        const TArbre plat = A;
+        const TCellulesImage& N = A.Noeuds;
         // The key, keys just around it, and every bound of the trie with a
         // letter before and after its final '|'.
         for (const std::string& k : {cle, cle + "a", cle.substr(0, cle.size() - 1), cle.substr(0, 1)}) {
-          ecarts += Differences(A, k);
+          ecarts += Differences(A, plat, k);
           ++marches;
         }
         if (Etat.Clients[c].NbNoeuds < 200 || ligne[0] == '1') {
@@ -73,7 +78,7 @@ TEST(ParcoursRapide, CommeLePasAPasSurLesArbresDesRuns) {
             std::string borne;
             for (int j = 1; j <= p.Sommet; ++j) borne.push_back(p.Elements[j].Digit);
             for (const std::string& k : {borne, borne + "a", borne + "z", borne.substr(0, borne.size() - 1) + "a"}) {
-              ecarts += Differences(A, k);
+              ecarts += Differences(A, plat, k);
               ++marches;
             }
             --p.Sommet;

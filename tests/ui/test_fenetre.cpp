@@ -539,9 +539,9 @@ TEST_F(FenetreTest, ArretFatalGardeLaFenetreEtSesFichiers) {
   Executer(30);
   // Client 1's image gets a path of eleven digits: the walk overflows its
   // stack at the first key of the search.
-  TArbre& a = Etat.Clients[1];
-  for (int i = 1; i <= 11; ++i) a.Noeuds[i] = NoeudDigit('a');
-  for (int i = 12; i <= 22; ++i) a.Noeuds[i] = NoeudFeuille(0);
+  TImage& a = Etat.Clients[1];
+  for (int i = 1; i <= 11; ++i) a.Noeuds.Fixer(i, NoeudDigit('a'));
+  for (int i = 12; i <= 22; ++i) a.Noeuds.Fixer(i, NoeudFeuille(0));
   a.NbNoeuds = 22;
   f->BitBtn6Click();
   Traiter();

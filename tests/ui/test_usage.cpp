@@ -478,9 +478,9 @@ TEST_F(FenetreTest, ArretFatalMontreLesDernieresLignes) {
   // The user reads the start of the lines; the search then stops fatally.
   ui.RichEdit1->setCursorPosition(0);
   Traiter();
-  TArbre& a = Etat.Clients[1];
-  for (int i = 1; i <= 11; ++i) a.Noeuds[i] = NoeudDigit('a');
-  for (int i = 12; i <= 22; ++i) a.Noeuds[i] = NoeudFeuille(0);
+  TImage& a = Etat.Clients[1];
+  for (int i = 1; i <= 11; ++i) a.Noeuds.Fixer(i, NoeudDigit('a'));
+  for (int i = 12; i <= 22; ++i) a.Noeuds.Fixer(i, NoeudFeuille(0));
   a.NbNoeuds = 22;
   bool derniereVue = false;
   qsizetype lignes = 0;
