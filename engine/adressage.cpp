@@ -159,10 +159,13 @@ void ControlesApresAjustement(int Client) {
   TFichierEcriture& T = Etat.FichierTrace;
   const TImage& A = Etat.Clients[Client];
   static const TTexteFixe doubles("Existe-t-il des doubles sur l'arbre transformé ?");
+  // Both checks read one flat copy of the image.
+  TArbre plat{TNoeuds{}, A.NbNoeuds};
+  if (Etat.Reglages.VerifArbres || Etat.Reglages.VerifDoubles) A.Noeuds.CopierVers(plat.Noeuds);
   T.Ligne(LigneValidite());
-  if (Etat.Reglages.VerifArbres) VerifierArbre(A.Arbre(), A.NbNoeuds);
+  if (Etat.Reglages.VerifArbres) VerifierArbre(plat, A.NbNoeuds);
   T.Ligne(doubles);
-  if (Etat.Reglages.VerifDoubles) VerifierDoubles(A.Arbre(), A.NbNoeuds);
+  if (Etat.Reglages.VerifDoubles) VerifierDoubles(plat, A.NbNoeuds);
   if (Client == ClientConvergent) {
     Etat.DerniereLigneConvergence = Etat.Compteurs.NbClesInserees;
     Etat.PointsConvergence.push_back({Etat.Compteurs.NbClesInserees, A.NbNoeuds});

@@ -62,26 +62,24 @@ int TCellulesImage::Situer(int i, int& debut) const {
 
 TCellulesImage::TResume TCellulesImage::ResumeCellules(const TNoeud* c, int n) {
   if (n <= 0) return TResume{};
-  // The running sums first, then their lowest and highest: short loops
-  // without a branch on the cells' kinds.
-  int avant[TailleBloc + 1] = {};
-  avant[0] = 0;
-  for (int k = 0; k < n; ++k) avant[k + 1] = avant[k] + 1 - 2 * (c[k].Feuille != 0);
-  int mn = avant[1], mx = avant[1], minAvant = 0;
-  for (int k = 2; k <= n; ++k) {
-    mn = std::min(mn, avant[k]);
-    mx = std::max(mx, avant[k]);
-  }
-  for (int k = 1; k < n; ++k) minAvant = std::min(minAvant, avant[k]);
-  TResume r{n, avant[n], mn, mx, minAvant, 0, 0};
+  // One pass: s is the running sum before cell k; a new lowest sum before
+  // a cell starts its digits again.
+  int s = 0, mn = n, mx = -n, minAvant = 0;
+  int16_t maxDigit = 0;
+  char dernier = 0;
   for (int k = 0; k < n; ++k) {
-    if (avant[k] != minAvant) continue;
-    const int16_t digit =
-        c[k].Feuille != 0 ? int16_t{256} : static_cast<int16_t>(static_cast<unsigned char>(c[k].Digit));
-    r.MaxDigit = std::max(r.MaxDigit, digit);
-    r.Dernier = c[k].Digit;
+    const bool feuille = c[k].Feuille != 0;
+    if (s <= minAvant) {
+      const int16_t digit = feuille ? int16_t{256} : static_cast<int16_t>(static_cast<unsigned char>(c[k].Digit));
+      if (s < minAvant || digit > maxDigit) maxDigit = digit;
+      minAvant = s;
+      dernier = c[k].Digit;
+    }
+    s += feuille ? -1 : 1;
+    mn = std::min(mn, s);
+    mx = std::max(mx, s);
   }
-  return r;
+  return TResume{n, s, mn, mx, minAvant, maxDigit, dernier};
 }
 
 void TCellulesImage::Resumer(TPage& p) {
