@@ -29,6 +29,7 @@
 // LireBloc and EcrireBloc move no counter: the callers count.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -103,6 +104,32 @@ struct TIndexIntervalles {
   bool dernierValide = false;
 };
 
+// The keys of a server held in memory. Those of a small bucket are held in
+// the record itself, the others in a place of their own: a study in random
+// order reads a different server for each key, and then finds its keys on
+// the cache lines it reads anyway, and a server makes one allocation less.
+class TClesServeur {
+ public:
+  static constexpr size_t Locales = 4;
+  size_t size() const { return n_; }
+  const TCle* begin() const { return n_ <= Locales ? locales_ : grandes_.data(); }
+  const TCle* end() const { return begin() + n_; }
+  void assign(const TCle* debut, const TCle* fin) {
+    n_ = static_cast<size_t>(fin - debut);
+    if (n_ <= Locales) {
+      std::copy(debut, fin, locales_);
+      if (grandes_.capacity() != 0) grandes_ = {};
+    } else {
+      grandes_.assign(debut, fin);
+    }
+  }
+
+ private:
+  size_t n_ = 0;
+  TCle locales_[Locales];
+  std::vector<TCle> grandes_;
+};
+
 // A server held in memory, under limits other than the default set's: its
 // keys, its intervals and its trie's nodes 1..NbNoeuds; its version changes
 // whenever it does, never given twice while the state lives. The nodes keep
@@ -111,7 +138,7 @@ struct TIndexIntervalles {
 // (server 0 of a descending study, split at its first leaf) takes the new
 // nodes without moving those after them.
 struct TServeurMemoire {
-  std::vector<TCle> cles;
+  TClesServeur cles;
   std::vector<TIntervalle> intervalles;
   std::vector<TNoeud> noeuds;
   size_t trou = 0, tailleTrou = 0;
