@@ -123,10 +123,13 @@ class TPetitTableau {
   T& operator[](size_t i) { return data()[i]; }
   const T& operator[](size_t i) const { return data()[i]; }
   void assign(const T* debut, const T* fin) {
-    resize(0);
-    const auto n = static_cast<size_t>(fin - debut);
-    resize(n);
-    std::copy(debut, fin, data());
+    n_ = static_cast<size_t>(fin - debut);
+    if (n_ <= Locaux) {
+      std::copy(debut, fin, locaux_);
+      if (tas_.capacity() != 0) tas_ = {};
+    } else {
+      tas_.assign(debut, fin);  // in the place held already when it is large enough
+    }
   }
   // The first min(n, size()) kept, the new ones value-initialised.
   void resize(size_t n) {
