@@ -471,7 +471,7 @@ bool MemeIntervalle(const TIntervalle& a, const TIntervalle& b) {
 // removed from the middle, intervals appended) stay in the index as they are.
 void ChangerIntervalles(TFichierBlocs& F, int Numero, int Debut, const TIntervalle* nouveaux, size_t n) {
   TServeurMemoire& serveur = F.serveurs[static_cast<size_t>(Numero)];
-  std::vector<TIntervalle>& I = serveur.intervalles;
+  auto& I = serveur.intervalles;
   size_t d = static_cast<size_t>(Debut - 1);
   if (d > I.size()) d = I.size();
   if (d > n) d = n;
@@ -728,7 +728,7 @@ int IntervalleEnCopie(int Numero, std::string_view Cle) {
   const TFichierBlocs& F = Etat.FichierBlocs;
   if (F.enMemoire) {
     if (Numero < 0 || static_cast<size_t>(Numero) >= F.serveurs.size()) return -1;
-    const std::vector<TIntervalle>& I = F.serveurs[static_cast<size_t>(Numero)].intervalles;
+    const auto& I = F.serveurs[static_cast<size_t>(Numero)].intervalles;
     int trouve = 0;
     for (size_t k = 0; k < I.size(); ++k)
       if (DansIntervalle(I[k], Cle)) trouve = static_cast<int>(k) + 1;

@@ -29,6 +29,7 @@
 // LireBloc and EcrireBloc move no counter: the callers count.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -103,6 +104,56 @@ struct TIndexIntervalles {
   bool dernierValide = false;
 };
 
+// The keys or the intervals of a server held in memory. Up to Locaux of
+// them are held in the server's record itself, more in a place of their
+// own: a study in random order reads a different server for each key, and
+// then finds a small bucket and a single interval on the cache lines it
+// reads anyway, and a server makes fewer allocations.
+template <typename T, size_t Locaux>
+class TPetitTableau {
+ public:
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  T* data() { return n_ <= Locaux ? locaux_ : tas_.data(); }
+  const T* data() const { return n_ <= Locaux ? locaux_ : tas_.data(); }
+  T* begin() { return data(); }
+  T* end() { return data() + n_; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + n_; }
+  T& operator[](size_t i) { return data()[i]; }
+  const T& operator[](size_t i) const { return data()[i]; }
+  void assign(const T* debut, const T* fin) {
+    n_ = static_cast<size_t>(fin - debut);
+    if (n_ <= Locaux) {
+      std::copy(debut, fin, locaux_);
+      if (tas_.capacity() != 0) tas_ = {};
+    } else {
+      tas_.assign(debut, fin);  // in the place held already when it is large enough
+    }
+  }
+  // The first min(n, size()) kept, the new ones value-initialised.
+  void resize(size_t n) {
+    if (n <= Locaux) {
+      if (n_ > Locaux) {
+        std::copy(tas_.begin(), tas_.begin() + static_cast<std::ptrdiff_t>(n), locaux_);
+        tas_ = {};
+      }
+      for (size_t i = n_; i < n; ++i) locaux_[i] = T{};
+    } else if (n_ <= Locaux) {
+      tas_.assign(locaux_, locaux_ + n_);
+      tas_.resize(n);
+    } else {
+      tas_.resize(n);
+    }
+    n_ = n;
+  }
+
+ private:
+  size_t n_ = 0;
+  T locaux_[Locaux] = {};
+  std::vector<T> tas_;
+};
+
 // A server held in memory, under limits other than the default set's: its
 // keys, its intervals and its trie's nodes 1..NbNoeuds; its version changes
 // whenever it does, never given twice while the state lives. The nodes keep
@@ -111,8 +162,8 @@ struct TIndexIntervalles {
 // (server 0 of a descending study, split at its first leaf) takes the new
 // nodes without moving those after them.
 struct TServeurMemoire {
-  std::vector<TCle> cles;
-  std::vector<TIntervalle> intervalles;
+  TPetitTableau<TCle, 4> cles;
+  TPetitTableau<TIntervalle, 1> intervalles;
   std::vector<TNoeud> noeuds;
   size_t trou = 0, tailleTrou = 0;
   uint64_t version = 0;

@@ -195,3 +195,32 @@ TEST(ServeursEnMemoire, AutresCapacites) {
     for (int c = 1; c <= NbClientsExecution; ++c) EXPECT_LE(Etat.Clients[c].Noeuds.Taille(), 2 * MaxNoeuds);
   }
 }
+
+// A server's keys move between the record and a place of their own as the
+// bucket passes 4 keys, both ways, and keep their order and bytes.
+TEST(ServeursEnMemoire, ClesGardeesEnPassantLesQuatre) {
+  std::vector<TCle> cles(9);
+  for (size_t i = 0; i < cles.size(); ++i) cles[i].Affecter(std::string(i + 1, static_cast<char>('a' + i)));
+  TPetitTableau<TCle, 4> s;
+  for (const size_t n : {0, 3, 4, 5, 9, 2, 6, 0, 4}) {
+    SCOPED_TRACE(n);
+    // Keys from a place that moves each time, so that a view kept on an
+    // old copy would be caught.
+    const std::vector<TCle> source(cles.begin() + static_cast<std::ptrdiff_t>(9 - n), cles.end());
+    s.assign(source.data(), source.data() + n);
+    ASSERT_EQ(s.size(), n);
+    ASSERT_EQ(s.end() - s.begin(), static_cast<std::ptrdiff_t>(n));
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(s.begin()[i].Texte(), source[i].Texte()) << i;
+  }
+  // Resizing keeps the first ones across the move, both ways, and clears
+  // the new ones (the intervals' list is resized in place).
+  s.assign(cles.data(), cles.data() + 6);
+  for (const size_t n : {3, 7, 1, 5}) {
+    SCOPED_TRACE("taille " + std::to_string(n));
+    const size_t gardees = std::min(s.size(), n);
+    s.resize(n);
+    ASSERT_EQ(s.size(), n);
+    for (size_t i = 0; i < gardees; ++i) EXPECT_EQ(s[i].Texte(), cles[i].Texte()) << i;
+    for (size_t i = gardees; i < n; ++i) EXPECT_EQ(s[i].Longueur, 0) << i;
+  }
+}
