@@ -36,7 +36,7 @@ struct Fixe {
   std::string blocs;               // bytes of "fichier.pas"
   std::vector<int> significatifs;  // meaningful bytes of each record
   int dernierServeur = 0;
-  Tab1Variable<TArbre> images{MaxClients};
+  Tab1Variable<TImage> images{MaxClients};
 };
 
 int32_t EntierA(const std::string& o, size_t off) {

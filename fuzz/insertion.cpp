@@ -83,12 +83,10 @@ bool Appeler(const char* quand, std::string_view cle, F&& f) {
   }
 }
 
-// The same image, byte for byte: its nodes, their count and the starts its
-// walks know.
+// The same image, byte for byte: its nodes and their count.
 bool MemeImage(const TArbre& a, const TArbre& b) {
   return a.NbNoeuds == b.NbNoeuds && a.Noeuds.Taille() == b.Noeuds.Taille() &&
-         std::memcmp(a.Noeuds.Donnees(), b.Noeuds.Donnees(), sizeof(TNoeud) * static_cast<size_t>(a.Noeuds.Taille())) == 0 &&
-         std::memcmp(&a.Debuts, &b.Debuts, sizeof a.Debuts) == 0;
+         std::memcmp(a.Noeuds.Donnees(), b.Noeuds.Donnees(), sizeof(TNoeud) * static_cast<size_t>(a.Noeuds.Taille())) == 0;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ const char* const Fichiers[] = {"fichier.pas", "d_fdon1.pas", "d_fres.pas", "d_n
 struct Fixe {
   std::vector<std::string> octets;  // content of each file of Fichiers
   std::set<std::string> cles;       // the keys of the file
-  Tab1Variable<TArbre> images{MaxClients};
+  Tab1Variable<TImage> images{MaxClients};
 };
 
 const Fixe& Preparer() {
