@@ -35,22 +35,29 @@ async function compiler() {
   }
 }
 
-async function charger() {
-  appeler = null;
-  const compileLu = compile ?? await compiler();
+// An engine made from the compiled module. progression, when given,
+// receives the key generation's steps; an instantiation that fails
+// rejects the promise.
+function instancier(compileLu, progression) {
   let echec;
   const echoue = new Promise((_, non) => { echec = non; });
-  module = await Promise.race([echoue, creerBalsorine({
+  return Promise.race([echoue, creerBalsorine({
     instantiateWasm(imports, recevoir) {
       WebAssembly.instantiate(compileLu, imports).then((instance) => recevoir(instance), echec);
       return {};
     },
-    progression(phase, fait, total) {
-      postMessage({ genre: 'progression', phase, fait, total });
-    },
+    progression,
     print() {},
     printErr() {},
   })]);
+}
+
+async function charger() {
+  appeler = null;
+  const compileLu = compile ?? await compiler();
+  module = await instancier(compileLu, (phase, fait, total) => {
+    postMessage({ genre: 'progression', phase, fait, total });
+  });
   const brut = module.cwrap('balsorine_appeler', 'string', ['string']);
   appeler = (demande) => JSON.parse(brut(JSON.stringify(demande)));
   compile = compileLu;
@@ -68,14 +75,7 @@ async function charger() {
 let runDemande = false;
 async function prechauffer() {
   if (!compile || runDemande) return;
-  const m = await creerBalsorine({
-    instantiateWasm(imports, recevoir) {
-      WebAssembly.instantiate(compile, imports).then((instance) => recevoir(instance));
-      return {};
-    },
-    print() {},
-    printErr() {},
-  });
+  const m = await instancier(compile);
   if (runDemande) return;
   m.ccall('balsorine_appeler', 'string', ['string'], [JSON.stringify({
     action: 'executer', nbCles: '1000', ordre: 0, graine: '1', trace: true, arbres: true, partition: true, doubles: true,
