@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// balsorine-captures DOSSIER [RESULTATS.csv]: the pictures of the window
+// balsorine-captures DOSSIER [RESULTATS.csv [ETUDE.csv]]: the pictures of the window
 // for the documents (docs/premiers-pas.md), made from fixed seeds so that
 // the same window gives the same pictures. Each picture is the window's own
 // rendering (QWidget::grab), without the window manager's frame. Run by
@@ -90,7 +90,7 @@ void Cliquer(TForm1& f, const char* bouton) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "Utilisation : balsorine-captures DOSSIER [RESULTATS.csv]\n");
+    std::fprintf(stderr, "Utilisation : balsorine-captures DOSSIER [RESULTATS.csv [ETUDE.csv]]\n");
     return 1;
   }
   dossierImages = QString::fromLocal8Bit(argv[1]);
@@ -149,16 +149,19 @@ int main(int argc, char** argv) {
   Onglet(f, QStringLiteral("Graphiques"));
   Enregistrer(&f, "convergence.png");
 
-  // (c) the charts of an experiment.
-  if (argc >= 3) {
-    FenetreResultats* r = OuvrirResultats(&f, QString::fromLocal8Bit(argv[2]));
+  // (c) the charts of an experiment, then (e) those of a grid of studies.
+  const char* const resultats[][2] = {{argc >= 3 ? argv[2] : nullptr, "resultats.png"},
+                                      {argc >= 4 ? argv[3] : nullptr, "etude.png"}};
+  for (const auto& [csv, nom] : resultats) {
+    if (!csv) continue;
+    FenetreResultats* r = OuvrirResultats(&f, QString::fromLocal8Bit(csv));
     if (!r) {
-      std::fprintf(stderr, "Les résultats « %s » ne s'ouvrent pas\n", argv[2]);
+      std::fprintf(stderr, "Les résultats « %s » ne s'ouvrent pas\n", csv);
       return 1;
     }
     r->resize(1100, 760);
     Traiter();
-    Enregistrer(r, "resultats.png");
+    Enregistrer(r, nom);
   }
   return echecs == 0 ? 0 : 1;
 }
