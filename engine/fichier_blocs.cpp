@@ -270,7 +270,7 @@ void VerserEcrituresBlocs() {
   if (F.fd >= 0) Verser(F);
 }
 
-void CreerFichierBlocs() {
+void CreerFichierBlocs(bool Tenir) {
   TFichierBlocs& F = Etat.FichierBlocs;
   F.Fermer();
   Etat.DernierServeur = 0;
@@ -279,6 +279,7 @@ void CreerFichierBlocs() {
     F.fd = OuvrirFichierTravail(F.chemin, TOuverture::LectureEcriture, NomFichierBlocs, 0644);
   else
     F.enMemoire = true;
+  if (Tenir) TenirEcrituresBlocs();
 
   TBloc& B = Etat.Bloc;
   B.NbCles = 0;

@@ -2,8 +2,9 @@
 // Records held in memory during a run reach the file with the bytes they
 // would have had written as they came: appends, rewrites that grow and
 // shrink a trie (the nodes beyond a smaller trie stay as the larger one left
-// them), new heads; and a size limit stops the writes at the same record
-// with the same bytes in the file.
+// them), new heads, rewrites of record 0; and a size limit stops the writes
+// at the same record with the same bytes in the file. Records are held from
+// the first one appended, or from record 0 when the file is created so.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -57,12 +58,16 @@ struct Issue {
   int echec = -1;  // the write that failed
 };
 
-// The writes above on a fresh file, held or not, ended as a run ends.
-Issue Rejouer(bool tenir) {
+// How the records are written: as they come, held from the first one
+// appended, held from record 0.
+enum class Mode { Direct, TenuApresZero, TenuDesZero };
+
+// The writes above on a fresh file, ended as a run ends.
+Issue Rejouer(Mode mode) {
   test::DossierTemporaire d;
   std::mt19937 g(11);
-  CreerFichierBlocs();
-  if (tenir) TenirEcrituresBlocs();
+  CreerFichierBlocs(mode == Mode::TenuDesZero);
+  if (mode == Mode::TenuApresZero) TenirEcrituresBlocs();
   std::vector<TBloc> blocs = {Etat.Bloc};
   Issue r;
   for (int k = 0; k < static_cast<int>(std::size(Ecritures)) && r.echec < 0; ++k) {
@@ -90,25 +95,50 @@ Issue Rejouer(bool tenir) {
 }  // namespace
 
 TEST(BlocsTenus, LesOctetsDesEcrituresUneAUne) {
-  const Issue direct = Rejouer(false), tenu = Rejouer(true);
+  const Issue direct = Rejouer(Mode::Direct);
   EXPECT_EQ(direct.echec, -1);
-  EXPECT_EQ(tenu.echec, -1);
-  ASSERT_EQ(tenu.octets.size(), direct.octets.size());
-  EXPECT_TRUE(tenu.octets == direct.octets);
+  for (const Mode mode : {Mode::TenuApresZero, Mode::TenuDesZero}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const Issue tenu = Rejouer(mode);
+    EXPECT_EQ(tenu.echec, -1);
+    ASSERT_EQ(tenu.octets.size(), direct.octets.size());
+    EXPECT_TRUE(tenu.octets == direct.octets);
+  }
 }
 
 TEST(BlocsTenus, UneLimiteDeTailleArreteAuMemeRecord) {
   // Within the first record appended, within a later one, on a record's end.
   for (const rlim_t limite : {rlim_t{16204 + 9000}, rlim_t{16204 * 3 + 5000}, rlim_t{16204 * 5}}) {
     SCOPED_TRACE(limite);
-    Issue direct, tenu;
+    Issue direct, tenu, tenuDesZero;
     {
       test::LimiteTailleFichiers l(limite);
-      direct = Rejouer(false);
-      tenu = Rejouer(true);
+      direct = Rejouer(Mode::Direct);
+      tenu = Rejouer(Mode::TenuApresZero);
+      tenuDesZero = Rejouer(Mode::TenuDesZero);
     }
     EXPECT_GE(direct.echec, 0);
-    EXPECT_EQ(tenu.echec, direct.echec);
-    EXPECT_TRUE(tenu.octets == direct.octets) << tenu.octets.size() << " octets au lieu de " << direct.octets.size();
+    for (const Issue* i : {&tenu, &tenuDesZero}) {
+      EXPECT_EQ(i->echec, direct.echec);
+      EXPECT_TRUE(i->octets == direct.octets) << i->octets.size() << " octets au lieu de " << direct.octets.size();
+    }
+  }
+}
+
+TEST(BlocsTenus, UneLimiteSousLeRecordZeroArreteSaCreation) {
+  // Record 0 itself does not fit: the creation fails as when it is written
+  // as it comes, and the file keeps the same bytes.
+  for (const bool tenir : {false, true}) {
+    SCOPED_TRACE(tenir);
+    test::DossierTemporaire d;
+    test::LimiteTailleFichiers l(9000);
+    try {
+      CreerFichierBlocs(tenir);
+      ADD_FAILURE() << "la création passe";
+    } catch (const ErreurES& x) {
+      EXPECT_EQ(x.Cause, EFBIG);
+    }
+    Etat.FichierBlocs.Fermer();
+    EXPECT_EQ(test::LireOctets(d / NomFichierBlocs).size(), 9000u);
   }
 }
