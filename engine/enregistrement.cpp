@@ -10,20 +10,6 @@ namespace balsorine {
 
 namespace disque {
 
-void PoserEntier(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
-
-int32_t LireEntier(const uint8_t* p) {
-  const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  return static_cast<int32_t>(u);
-}
-
 namespace {
 
 // A key's characters, then zeros up to its 7 places: what lies beyond the
@@ -57,14 +43,6 @@ void LireCle(const uint8_t* p, TCle& c) {
 }
 
 }  // namespace
-
-void PoserNoeud(uint8_t* p, const TNoeud& n) {
-  p[0] = n.Feuille;
-  p[1] = static_cast<uint8_t>(n.Digit);
-  p[2] = 0;
-  p[3] = 0;
-  PoserEntier(p + 4, n.Adresse);
-}
 
 // The meaningful head of a record: keys, counts and intervals (bytes 0..199).
 void EncoderEntete(const TBloc& B, uint8_t* r) {

@@ -54,10 +54,28 @@ constexpr size_t OffsetIntervalle(int k) { return OffsetIntervalles + static_cas
 constexpr size_t OffsetCle(int k) { return OffsetCles + static_cast<size_t>(k - 1) * TailleCle; }
 constexpr int64_t OffsetRecord(int numero) { return static_cast<int64_t>(numero) * static_cast<int64_t>(TailleBloc); }
 
-// Little-endian 32-bit integers, and the pieces of a record.
-void PoserEntier(uint8_t* p, int32_t v);
-int32_t LireEntier(const uint8_t* p);
-void PoserNoeud(uint8_t* p, const TNoeud& n);
+// Little-endian 32-bit integers, and the pieces of a record. Inline: a
+// write of a server's trie encodes up to 2000 nodes, and the compiler then
+// stores each one in a single move.
+inline void PoserEntier(uint8_t* p, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  p[0] = static_cast<uint8_t>(u);
+  p[1] = static_cast<uint8_t>(u >> 8);
+  p[2] = static_cast<uint8_t>(u >> 16);
+  p[3] = static_cast<uint8_t>(u >> 24);
+}
+inline int32_t LireEntier(const uint8_t* p) {
+  const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<int32_t>(u);
+}
+inline void PoserNoeud(uint8_t* p, const TNoeud& n) {
+  p[0] = n.Feuille;
+  p[1] = static_cast<uint8_t>(n.Digit);
+  p[2] = 0;
+  p[3] = 0;
+  PoserEntier(p + 4, n.Adresse);
+}
 // The meaningful head of a record: keys, counts and intervals (bytes
 // 0..199); decoding it is false when a count is out of its range.
 void EncoderEntete(const TBloc& B, uint8_t* record);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -365,6 +366,33 @@ bool MemeNoeud(const TNoeud& a, const TNoeud& b) {
   return a.Feuille == b.Feuille && a.Digit == b.Digit && a.Adresse == b.Adresse;
 }
 
+// The first of the n nodes a[0..n-1] that differs from b's (n when none
+// does), MemeNoeud's answer. A write of a large trie compares most of its
+// nodes: they are compared four at a time as 8-byte words, the two bytes
+// between the digit and the address masked out.
+static_assert(sizeof(TNoeud) == 8 && offsetof(TNoeud, Digit) == 1 && offsetof(TNoeud, Adresse) == 4);
+int PremierNoeudDifferent(const TNoeud* a, const TNoeud* b, int n) {
+  static const uint64_t masque = [] {
+    const uint8_t octets[8] = {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    uint64_t m;
+    std::memcpy(&m, octets, sizeof m);
+    return m;
+  }();
+  auto mot = [](const TNoeud& x) {
+    uint64_t m;
+    std::memcpy(&m, &x, sizeof m);
+    return m;
+  };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t ecart = 0;
+    for (int j = 0; j < 4; ++j) ecart |= (mot(a[i + j]) ^ mot(b[i + j])) & masque;
+    if (ecart != 0) break;
+  }
+  while (i < n && MemeNoeud(a[i], b[i])) ++i;
+  return i;
+}
+
 }  // namespace
 
 namespace {
@@ -695,9 +723,23 @@ void EcrireBloc(int Numero, const TBloc& B) {
     // that differs, and the count when it changed.
     const bool teteChangee = std::memcmp(tete, c.tete, sizeof tete) != 0;
     const int ancien = static_cast<int>(c.noeuds.size());
-    int premier = 1;
-    while (premier <= n && premier <= ancien && MemeNoeud(B.Arbre.Noeuds[premier], c.noeuds[premier - 1])) ++premier;
+    const int premier = 1 + PremierNoeudDifferent(&B.Arbre.Noeuds[1], c.noeuds.data(), std::min(n, ancien));
     const bool noeudsChanges = premier <= n;
+    if (TRecordTenu* r = Tenu(F, base)) {
+      // Held: the changed bytes go in place, and the nodes before the
+      // first changed one, the same, are left as they are.
+      if (noeudsChanges && r->octets.size() < disque::OffsetNoeud(n + 1)) r->octets.resize(disque::OffsetNoeud(n + 1));
+      if (teteChangee) std::memcpy(r->octets.data(), tete, sizeof tete);
+      for (int k = premier; k <= n; ++k) PoserNoeud(r->octets.data() + disque::OffsetNoeud(k), B.Arbre.Noeuds[k]);
+      if (n != ancien) PoserEntier(r->compte, B.Arbre.NbNoeuds);
+      std::memcpy(c.tete, tete, sizeof tete);
+      c.noeuds.resize(static_cast<size_t>(n));
+      if (noeudsChanges)
+        std::memcpy(c.noeuds.data() + (premier - 1), &B.Arbre.Noeuds[premier], static_cast<size_t>(n - premier + 1) * sizeof(TNoeud));
+      c.version = ++Etat.DerniereVersionBloc;
+      NoterBornes(Numero);
+      return;
+    }
     uint8_t zone[disque::OffsetNoeuds + MaxNoeuds * disque::TailleNoeud];
     size_t debut = noeudsChanges ? disque::OffsetNoeud(premier) : disque::OffsetNoeuds;
     if (teteChangee) {

@@ -7,6 +7,7 @@
 // the first one appended, or from record 0 when the file is created so.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,5 +141,56 @@ TEST(BlocsTenus, UneLimiteSousLeRecordZeroArreteSaCreation) {
     }
     Etat.FichierBlocs.Fermer();
     EXPECT_EQ(test::LireOctets(d / NomFichierBlocs).size(), 9000u);
+  }
+}
+
+TEST(BlocsTenus, UnNoeudChangeEstEcritOuQuIlSoit) {
+  // A rewrite finds the first node that differs in its kind, its digit or
+  // its address, at any place of the trie, and only there: the two bytes
+  // between the digit and the address are not the file's, and hold
+  // anything in the buffer.
+  for (const Mode mode : {Mode::Direct, Mode::TenuDesZero}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    test::DossierTemporaire d;
+    CreerFichierBlocs(mode == Mode::TenuDesZero);
+    TBloc B = Etat.Bloc;
+    constexpr int n = 37;
+    std::memset(static_cast<void*>(&B.Arbre.Noeuds[1]), 0xAB, n * sizeof(TNoeud));
+    for (int i = 1; i <= n; ++i) {
+      B.Arbre.Noeuds[i].Feuille = static_cast<uint8_t>(i % 2);
+      B.Arbre.Noeuds[i].Digit = static_cast<char>('a' + i % 26);
+      B.Arbre.Noeuds[i].Adresse = i % 2 ? i : 0;
+    }
+    B.Arbre.NbNoeuds = n;
+    EcrireBloc(0, B);
+    int essai = 0;
+    for (const int p : {1, 2, 4, 5, 8, 9, 16, 33, 36, 37}) {
+      TNoeud& x = B.Arbre.Noeuds[p];
+      switch (essai++ % 5) {
+        case 0: x.Feuille = static_cast<uint8_t>(1 - x.Feuille); break;
+        case 1: x.Digit = static_cast<char>(x.Digit + 1); break;
+        case 2: x.Adresse += 1; break;
+        case 3: x.Adresse += 1 << 24; break;
+        default: {
+          // The unkept bytes alone: nothing to write.
+          uint8_t* octets = reinterpret_cast<uint8_t*>(&x);
+          octets[2] ^= 0x55;
+          octets[3] ^= 0x0F;
+        }
+      }
+      EcrireBloc(0, B);
+    }
+    VerserEcrituresBlocs();
+    std::vector<uint8_t> attendu(disque::TailleBloc);
+    EncoderBloc(B, attendu.data());
+    EXPECT_TRUE(test::LireOctets(d / NomFichierBlocs) == std::string(attendu.begin(), attendu.end()));
+    TBloc lu;
+    LireBloc(0, lu);
+    ASSERT_EQ(lu.Arbre.NbNoeuds, n);
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(lu.Arbre.Noeuds[i].Feuille, B.Arbre.Noeuds[i].Feuille) << i;
+      EXPECT_EQ(lu.Arbre.Noeuds[i].Digit, B.Arbre.Noeuds[i].Digit) << i;
+      EXPECT_EQ(lu.Arbre.Noeuds[i].Adresse, B.Arbre.Noeuds[i].Adresse) << i;
+    }
   }
 }
