@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/enregistrement.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -76,7 +77,7 @@ using namespace disque;
 void EncoderBloc(const TBloc& B, uint8_t* r) {
   std::memset(r, 0, TailleBloc);
   EncoderEntete(B, r);
-  for (int i = 1; i <= B.Arbre.NbNoeuds && i <= MaxNoeuds; ++i) PoserNoeud(r + OffsetNoeud(i), B.Arbre.Noeuds[i]);
+  if (B.Arbre.NbNoeuds > 0) PoserNoeuds(r + OffsetNoeud(1), &B.Arbre.Noeuds[1], std::min<int>(B.Arbre.NbNoeuds, MaxNoeuds));
   PoserEntier(r + OffsetNbNoeuds, B.Arbre.NbNoeuds);
 }
 

@@ -22,8 +22,10 @@
 // count). docs/formats.md has a worked example.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/types.h"
@@ -75,6 +77,24 @@ inline void PoserNoeud(uint8_t* p, const TNoeud& n) {
   p[2] = 0;
   p[3] = 0;
   PoserEntier(p + 4, n.Adresse);
+}
+// PoserNoeud of nombre nodes, one after the other. On a little-endian
+// machine a node in memory is its 8 bytes in the record but for the two
+// between the digit and the address, which are cleared: each node is one
+// word copied and masked, a loop the compiler may run on whole vectors.
+inline void PoserNoeuds(uint8_t* p, const TNoeud* noeuds, int nombre) {
+  if constexpr (std::endian::native == std::endian::little && sizeof(TNoeud) == TailleNoeud &&
+                offsetof(TNoeud, Digit) == 1 && offsetof(TNoeud, Adresse) == 4) {
+    constexpr uint64_t Masque = 0xFFFFFFFF0000FFFFu;
+    for (int i = 0; i < nombre; ++i) {
+      uint64_t mot;
+      std::memcpy(&mot, noeuds + i, sizeof mot);
+      mot &= Masque;
+      std::memcpy(p + static_cast<size_t>(i) * TailleNoeud, &mot, sizeof mot);
+    }
+  } else {
+    for (int i = 0; i < nombre; ++i) PoserNoeud(p + static_cast<size_t>(i) * TailleNoeud, noeuds[i]);
+  }
 }
 // The meaningful head of a record: keys, counts and intervals (bytes
 // 0..199); decoding it is false when a count is out of its range.

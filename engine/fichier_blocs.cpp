@@ -218,7 +218,7 @@ void TenirEnEntier(TRecordTenu& r, const TBloc& B, int n, const uint8_t* tete) {
   using namespace disque;
   r.octets.resize(OffsetNoeud(n + 1));
   std::memcpy(r.octets.data(), tete, OffsetNoeuds);
-  for (int i = 1; i <= n; ++i) PoserNoeud(r.octets.data() + OffsetNoeud(i), B.Arbre.Noeuds[i]);
+  if (n > 0) PoserNoeuds(r.octets.data() + OffsetNoeud(1), &B.Arbre.Noeuds[1], n);
   PoserEntier(r.compte, B.Arbre.NbNoeuds);
 }
 
@@ -354,7 +354,7 @@ const uint8_t* EncoderDansTampon(TFichierBlocs& F, const TBloc& B, int n) {
   int& sales = F.noeudsSales;
   std::memset(record, 0, OffsetNoeuds);
   EncoderEntete(B, record);
-  for (int i = 1; i <= n; ++i) PoserNoeud(record + OffsetNoeud(i), B.Arbre.Noeuds[i]);
+  if (n > 0) PoserNoeuds(record + OffsetNoeud(1), &B.Arbre.Noeuds[1], n);
   if (sales > n) std::memset(record + OffsetNoeud(n + 1), 0, static_cast<size_t>(sales - n) * TailleNoeud);
   sales = n;
   PoserEntier(record + OffsetNbNoeuds, B.Arbre.NbNoeuds);
@@ -730,7 +730,7 @@ void EcrireBloc(int Numero, const TBloc& B) {
       // first changed one, the same, are left as they are.
       if (noeudsChanges && r->octets.size() < disque::OffsetNoeud(n + 1)) r->octets.resize(disque::OffsetNoeud(n + 1));
       if (teteChangee) std::memcpy(r->octets.data(), tete, sizeof tete);
-      for (int k = premier; k <= n; ++k) PoserNoeud(r->octets.data() + disque::OffsetNoeud(k), B.Arbre.Noeuds[k]);
+      if (noeudsChanges) PoserNoeuds(r->octets.data() + disque::OffsetNoeud(premier), &B.Arbre.Noeuds[premier], n - premier + 1);
       if (n != ancien) PoserEntier(r->compte, B.Arbre.NbNoeuds);
       std::memcpy(c.tete, tete, sizeof tete);
       c.noeuds.resize(static_cast<size_t>(n));
@@ -750,7 +750,7 @@ void EcrireBloc(int Numero, const TBloc& B) {
     // first changed one go too.
     const int depuis = teteChangee ? 1 : premier;
     if (noeudsChanges)
-      for (int k = depuis; k <= n; ++k) PoserNoeud(zone + disque::OffsetNoeud(k), B.Arbre.Noeuds[k]);
+      PoserNoeuds(zone + disque::OffsetNoeud(depuis), &B.Arbre.Noeuds[depuis], n - depuis + 1);
     const size_t fin = noeudsChanges ? disque::OffsetNoeud(n + 1) : disque::OffsetNoeuds;
     if (fin > debut) Envoyer(F, base + static_cast<int64_t>(debut), zone + debut, fin - debut);
     if (n != ancien) {
