@@ -737,7 +737,8 @@ void EcrireBloc(int Numero, const TBloc& B) {
       if (noeudsChanges)
         std::memcpy(c.noeuds.data() + (premier - 1), &B.Arbre.Noeuds[premier], static_cast<size_t>(n - premier + 1) * sizeof(TNoeud));
       c.version = ++Etat.DerniereVersionBloc;
-      NoterBornes(Numero);
+      // The bounds come from the head, the same when it is.
+      if (teteChangee) NoterBornes(Numero);
       return;
     }
     uint8_t zone[disque::OffsetNoeuds + MaxNoeuds * disque::TailleNoeud];
