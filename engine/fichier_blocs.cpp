@@ -299,10 +299,12 @@ TCopieBloc& CopieDe(int Numero) {
   TFichierBlocs& F = Etat.FichierBlocs;
   const auto i = static_cast<size_t>(Numero);
   if (i >= F.copie.size()) {
-    // Room for a thousand servers at once: a run adds its servers one by
-    // one, and each move of the copy to a larger place touches new pages.
+    // Room for every server of a run at once: a run adds its servers one
+    // by one, and each move of the copy to a larger place copies it and
+    // touches new pages. A run of at most 3000 keys makes fewer than 4096
+    // servers; the room is taken from the system as it is used.
     if (i >= F.copie.capacity()) {
-      const size_t place = std::max({i + 1, 2 * F.copie.capacity(), size_t{1024}});
+      const size_t place = std::max({i + 1, 2 * F.copie.capacity(), size_t{4096}});
       F.copie.reserve(place);
       F.bornes.reserve(place);
     }
