@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/enregistrement.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -9,20 +10,6 @@
 namespace balsorine {
 
 namespace disque {
-
-void PoserEntier(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
-
-int32_t LireEntier(const uint8_t* p) {
-  const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  return static_cast<int32_t>(u);
-}
 
 namespace {
 
@@ -58,14 +45,6 @@ void LireCle(const uint8_t* p, TCle& c) {
 
 }  // namespace
 
-void PoserNoeud(uint8_t* p, const TNoeud& n) {
-  p[0] = n.Feuille;
-  p[1] = static_cast<uint8_t>(n.Digit);
-  p[2] = 0;
-  p[3] = 0;
-  PoserEntier(p + 4, n.Adresse);
-}
-
 // The meaningful head of a record: keys, counts and intervals (bytes 0..199).
 void EncoderEntete(const TBloc& B, uint8_t* r) {
   for (int k = 1; k <= CapaciteCase; ++k)
@@ -98,7 +77,7 @@ using namespace disque;
 void EncoderBloc(const TBloc& B, uint8_t* r) {
   std::memset(r, 0, TailleBloc);
   EncoderEntete(B, r);
-  for (int i = 1; i <= B.Arbre.NbNoeuds && i <= MaxNoeuds; ++i) PoserNoeud(r + OffsetNoeud(i), B.Arbre.Noeuds[i]);
+  if (B.Arbre.NbNoeuds > 0) PoserNoeuds(r + OffsetNoeud(1), &B.Arbre.Noeuds[1], std::min<int>(B.Arbre.NbNoeuds, MaxNoeuds));
   PoserEntier(r + OffsetNbNoeuds, B.Arbre.NbNoeuds);
 }
 

@@ -22,8 +22,10 @@
 // count). docs/formats.md has a worked example.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/types.h"
@@ -54,10 +56,46 @@ constexpr size_t OffsetIntervalle(int k) { return OffsetIntervalles + static_cas
 constexpr size_t OffsetCle(int k) { return OffsetCles + static_cast<size_t>(k - 1) * TailleCle; }
 constexpr int64_t OffsetRecord(int numero) { return static_cast<int64_t>(numero) * static_cast<int64_t>(TailleBloc); }
 
-// Little-endian 32-bit integers, and the pieces of a record.
-void PoserEntier(uint8_t* p, int32_t v);
-int32_t LireEntier(const uint8_t* p);
-void PoserNoeud(uint8_t* p, const TNoeud& n);
+// Little-endian 32-bit integers, and the pieces of a record. Inline: a
+// write of a server's trie encodes up to 2000 nodes, and the compiler then
+// stores each one in a single move.
+inline void PoserEntier(uint8_t* p, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  p[0] = static_cast<uint8_t>(u);
+  p[1] = static_cast<uint8_t>(u >> 8);
+  p[2] = static_cast<uint8_t>(u >> 16);
+  p[3] = static_cast<uint8_t>(u >> 24);
+}
+inline int32_t LireEntier(const uint8_t* p) {
+  const uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<int32_t>(u);
+}
+inline void PoserNoeud(uint8_t* p, const TNoeud& n) {
+  p[0] = n.Feuille;
+  p[1] = static_cast<uint8_t>(n.Digit);
+  p[2] = 0;
+  p[3] = 0;
+  PoserEntier(p + 4, n.Adresse);
+}
+// PoserNoeud of nombre nodes, one after the other. On a little-endian
+// machine a node in memory is its 8 bytes in the record but for the two
+// between the digit and the address, which are cleared: each node is one
+// word copied and masked, a loop the compiler may run on whole vectors.
+inline void PoserNoeuds(uint8_t* p, const TNoeud* noeuds, int nombre) {
+  if constexpr (std::endian::native == std::endian::little && sizeof(TNoeud) == TailleNoeud &&
+                offsetof(TNoeud, Digit) == 1 && offsetof(TNoeud, Adresse) == 4) {
+    constexpr uint64_t Masque = 0xFFFFFFFF0000FFFFu;
+    for (int i = 0; i < nombre; ++i) {
+      uint64_t mot;
+      std::memcpy(&mot, noeuds + i, sizeof mot);
+      mot &= Masque;
+      std::memcpy(p + static_cast<size_t>(i) * TailleNoeud, &mot, sizeof mot);
+    }
+  } else {
+    for (int i = 0; i < nombre; ++i) PoserNoeud(p + static_cast<size_t>(i) * TailleNoeud, noeuds[i]);
+  }
+}
 // The meaningful head of a record: keys, counts and intervals (bytes
 // 0..199); decoding it is false when a count is out of its range.
 void EncoderEntete(const TBloc& B, uint8_t* record);

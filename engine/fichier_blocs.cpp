@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -217,7 +218,7 @@ void TenirEnEntier(TRecordTenu& r, const TBloc& B, int n, const uint8_t* tete) {
   using namespace disque;
   r.octets.resize(OffsetNoeud(n + 1));
   std::memcpy(r.octets.data(), tete, OffsetNoeuds);
-  for (int i = 1; i <= n; ++i) PoserNoeud(r.octets.data() + OffsetNoeud(i), B.Arbre.Noeuds[i]);
+  if (n > 0) PoserNoeuds(r.octets.data() + OffsetNoeud(1), &B.Arbre.Noeuds[1], n);
   PoserEntier(r.compte, B.Arbre.NbNoeuds);
 }
 
@@ -270,7 +271,7 @@ void VerserEcrituresBlocs() {
   if (F.fd >= 0) Verser(F);
 }
 
-void CreerFichierBlocs() {
+void CreerFichierBlocs(bool Tenir) {
   TFichierBlocs& F = Etat.FichierBlocs;
   F.Fermer();
   Etat.DernierServeur = 0;
@@ -279,6 +280,7 @@ void CreerFichierBlocs() {
     F.fd = OuvrirFichierTravail(F.chemin, TOuverture::LectureEcriture, NomFichierBlocs, 0644);
   else
     F.enMemoire = true;
+  if (Tenir) TenirEcrituresBlocs();
 
   TBloc& B = Etat.Bloc;
   B.NbCles = 0;
@@ -297,10 +299,12 @@ TCopieBloc& CopieDe(int Numero) {
   TFichierBlocs& F = Etat.FichierBlocs;
   const auto i = static_cast<size_t>(Numero);
   if (i >= F.copie.size()) {
-    // Room for a thousand servers at once: a run adds its servers one by
-    // one, and each move of the copy to a larger place touches new pages.
+    // Room for every server of a run at once: a run adds its servers one
+    // by one, and each move of the copy to a larger place copies it and
+    // touches new pages. A run of at most 3000 keys makes fewer than 4096
+    // servers; the room is taken from the system as it is used.
     if (i >= F.copie.capacity()) {
-      const size_t place = std::max({i + 1, 2 * F.copie.capacity(), size_t{1024}});
+      const size_t place = std::max({i + 1, 2 * F.copie.capacity(), size_t{4096}});
       F.copie.reserve(place);
       F.bornes.reserve(place);
     }
@@ -352,7 +356,7 @@ const uint8_t* EncoderDansTampon(TFichierBlocs& F, const TBloc& B, int n) {
   int& sales = F.noeudsSales;
   std::memset(record, 0, OffsetNoeuds);
   EncoderEntete(B, record);
-  for (int i = 1; i <= n; ++i) PoserNoeud(record + OffsetNoeud(i), B.Arbre.Noeuds[i]);
+  if (n > 0) PoserNoeuds(record + OffsetNoeud(1), &B.Arbre.Noeuds[1], n);
   if (sales > n) std::memset(record + OffsetNoeud(n + 1), 0, static_cast<size_t>(sales - n) * TailleNoeud);
   sales = n;
   PoserEntier(record + OffsetNbNoeuds, B.Arbre.NbNoeuds);
@@ -362,6 +366,33 @@ const uint8_t* EncoderDansTampon(TFichierBlocs& F, const TBloc& B, int n) {
 bool MemeNoeud(const TNoeud& a, const TNoeud& b) {
   // Only the bytes the file keeps: kind, digit, address.
   return a.Feuille == b.Feuille && a.Digit == b.Digit && a.Adresse == b.Adresse;
+}
+
+// The first of the n nodes a[0..n-1] that differs from b's (n when none
+// does), MemeNoeud's answer. A write of a large trie compares most of its
+// nodes: they are compared four at a time as 8-byte words, the two bytes
+// between the digit and the address masked out.
+static_assert(sizeof(TNoeud) == 8 && offsetof(TNoeud, Digit) == 1 && offsetof(TNoeud, Adresse) == 4);
+int PremierNoeudDifferent(const TNoeud* a, const TNoeud* b, int n) {
+  static const uint64_t masque = [] {
+    const uint8_t octets[8] = {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    uint64_t m;
+    std::memcpy(&m, octets, sizeof m);
+    return m;
+  }();
+  auto mot = [](const TNoeud& x) {
+    uint64_t m;
+    std::memcpy(&m, &x, sizeof m);
+    return m;
+  };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t ecart = 0;
+    for (int j = 0; j < 4; ++j) ecart |= (mot(a[i + j]) ^ mot(b[i + j])) & masque;
+    if (ecart != 0) break;
+  }
+  while (i < n && MemeNoeud(a[i], b[i])) ++i;
+  return i;
 }
 
 }  // namespace
@@ -694,9 +725,24 @@ void EcrireBloc(int Numero, const TBloc& B) {
     // that differs, and the count when it changed.
     const bool teteChangee = std::memcmp(tete, c.tete, sizeof tete) != 0;
     const int ancien = static_cast<int>(c.noeuds.size());
-    int premier = 1;
-    while (premier <= n && premier <= ancien && MemeNoeud(B.Arbre.Noeuds[premier], c.noeuds[premier - 1])) ++premier;
+    const int premier = 1 + PremierNoeudDifferent(&B.Arbre.Noeuds[1], c.noeuds.data(), std::min(n, ancien));
     const bool noeudsChanges = premier <= n;
+    if (TRecordTenu* r = Tenu(F, base)) {
+      // Held: the changed bytes go in place, and the nodes before the
+      // first changed one, the same, are left as they are.
+      if (noeudsChanges && r->octets.size() < disque::OffsetNoeud(n + 1)) r->octets.resize(disque::OffsetNoeud(n + 1));
+      if (teteChangee) std::memcpy(r->octets.data(), tete, sizeof tete);
+      if (noeudsChanges) PoserNoeuds(r->octets.data() + disque::OffsetNoeud(premier), &B.Arbre.Noeuds[premier], n - premier + 1);
+      if (n != ancien) PoserEntier(r->compte, B.Arbre.NbNoeuds);
+      std::memcpy(c.tete, tete, sizeof tete);
+      c.noeuds.resize(static_cast<size_t>(n));
+      if (noeudsChanges)
+        std::memcpy(c.noeuds.data() + (premier - 1), &B.Arbre.Noeuds[premier], static_cast<size_t>(n - premier + 1) * sizeof(TNoeud));
+      c.version = ++Etat.DerniereVersionBloc;
+      // The bounds come from the head, the same when it is.
+      if (teteChangee) NoterBornes(Numero);
+      return;
+    }
     uint8_t zone[disque::OffsetNoeuds + MaxNoeuds * disque::TailleNoeud];
     size_t debut = noeudsChanges ? disque::OffsetNoeud(premier) : disque::OffsetNoeuds;
     if (teteChangee) {
@@ -707,7 +753,7 @@ void EcrireBloc(int Numero, const TBloc& B) {
     // first changed one go too.
     const int depuis = teteChangee ? 1 : premier;
     if (noeudsChanges)
-      for (int k = depuis; k <= n; ++k) PoserNoeud(zone + disque::OffsetNoeud(k), B.Arbre.Noeuds[k]);
+      PoserNoeuds(zone + disque::OffsetNoeud(depuis), &B.Arbre.Noeuds[depuis], n - depuis + 1);
     const size_t fin = noeudsChanges ? disque::OffsetNoeud(n + 1) : disque::OffsetNoeuds;
     if (fin > debut) Envoyer(F, base + static_cast<int64_t>(debut), zone + debut, fin - debut);
     if (n != ancien) {

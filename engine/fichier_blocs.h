@@ -236,8 +236,11 @@ struct TFichierBlocs {
 
 // DernierServeur := 0; creates "fichier.pas" anew in the working directory
 // (in memory, under other limits than the default set), sets Bloc to the
-// empty server 0 and writes it as record 0.
-void CreerFichierBlocs();
+// empty server 0 and writes it as record 0. With Tenir, the records are
+// held from record 0 on, as TenirEcrituresBlocs holds those appended: a
+// run that rewrites server 0 for each key (descending order) then sends
+// it once.
+void CreerFichierBlocs(bool Tenir = false);
 // DernierServeur := DernierServeur + 1; returns the new number.
 int NouveauServeur();
 // Reads record Numero into B. A record that is not yet in the in-memory

@@ -200,10 +200,10 @@ void Executer() {
     EcrireEntete(Etat.FichierTrace);
 
     Etat.DernierServeur = 0;
-    CreerFichierBlocs();
-    // Nothing reads the block file's bytes until the run ends: its records
-    // are written once, at the end, rather than once per change.
-    TenirEcrituresBlocs();
+    // Nothing reads the block file's bytes until the run ends: its records,
+    // server 0's included, are written once, at the end, rather than once
+    // per change.
+    CreerFichierBlocs(/*Tenir=*/true);
 
     RemettreCompteurs();
 

@@ -4,10 +4,12 @@
 // before them had: zeros beyond the keys, intervals and nodes in use.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/enregistrement.h"
 #include "engine/etat.h"
 #include "engine/fichier_blocs.h"
 #include "engine/noms_fichiers.h"
@@ -80,6 +82,31 @@ TEST(BlocsEcritsEnEntier, LesPlacesDUneCleAuDelaDeSaLongueurSontNulles) {
       EXPECT_EQ(r[offset], n) << n;
       for (int k = 1; k <= LongueurCle; ++k)
         EXPECT_EQ(r[offset + static_cast<size_t>(k)], k <= n ? static_cast<uint8_t>(lettre) : 0) << n << " " << k;
+    }
+  }
+}
+
+// Nodes encoded together are the bytes of each one encoded alone: kind,
+// digit, two zeros, the address little-endian, whatever the two bytes
+// between the digit and the address held in memory.
+TEST(BlocsEcritsEnEntier, LesNoeudsPosesEnsembleCommeUnAUn) {
+  std::mt19937 g(3);
+  for (const int n : {0, 1, 7, 64, MaxNoeuds}) {
+    std::vector<TNoeud> noeuds(static_cast<size_t>(n));
+    for (TNoeud& x : noeuds) {
+      std::memset(static_cast<void*>(&x), static_cast<int>(g() & 0xFF), sizeof x);
+      x.Feuille = static_cast<uint8_t>(g() % 2);
+      x.Digit = static_cast<char>(g() & 0xFF);
+      x.Adresse = static_cast<int32_t>(g());
+    }
+    std::vector<uint8_t> ensemble(static_cast<size_t>(n) * disque::TailleNoeud + 8, 0xEE), unAUn = ensemble;
+    disque::PoserNoeuds(ensemble.data(), noeuds.data(), n);
+    for (int i = 0; i < n; ++i) disque::PoserNoeud(unAUn.data() + static_cast<size_t>(i) * disque::TailleNoeud, noeuds[static_cast<size_t>(i)]);
+    EXPECT_TRUE(ensemble == unAUn) << n;
+    if (n > 0) {
+      EXPECT_EQ(unAUn[2], 0);
+      EXPECT_EQ(unAUn[4], static_cast<uint8_t>(noeuds[0].Adresse));
+      EXPECT_EQ(unAUn[7], static_cast<uint8_t>(static_cast<uint32_t>(noeuds[0].Adresse) >> 24));
     }
   }
 }
