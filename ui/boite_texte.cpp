@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 
+#include "ui/barre_defilement.h"
 #include "ui/texte_impression.h"
 
 namespace balsorine {
@@ -30,6 +31,8 @@ QFont PoliceAffichage(QFont f) {
 }  // namespace
 
 BoiteTexte::BoiteTexte(QWidget* parent) : QAbstractScrollArea(parent) {
+  setVerticalScrollBar(new BarreDefilement(Qt::Vertical));
+  setHorizontalScrollBar(new BarreDefilement(Qt::Horizontal));
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
