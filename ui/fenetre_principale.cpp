@@ -546,14 +546,20 @@ void TForm1::MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> eta
     Croissance1->Vider(QStringLiteral("Croissance du fichier : la dernière exécution n'a pas abouti."));
     return;
   }
-  try {
-    Croissance1->Charger(std::move(etapes), ClesDuFichierDeDonnees());
-  } catch (const std::exception& e) {
-    Croissance1->Vider(QStringLiteral("Croissance du fichier illisible : %1").arg(Texte(e.what())));
-  }
   // The keys of the data file are read once, for the slider and for the
-  // key chooser of « Chemin d'une clé », which lists them sorted.
-  Chemin1->FixerCles(Croissance1->Modele().ClesDistinctes());
+  // key chooser of « Chemin d'une clé », which lists them sorted: when
+  // either is first shown, not at the end of every run.
+  auto retenues = std::make_shared<std::vector<TEtapeCroissance>>(std::move(etapes));
+  const auto remplir = [this, retenues] {
+    try {
+      Croissance1->Charger(std::move(*retenues), ClesDuFichierDeDonnees());
+    } catch (const std::exception& e) {
+      Croissance1->Vider(QStringLiteral("Croissance du fichier illisible : %1").arg(Texte(e.what())));
+    }
+    Chemin1->FixerCles(Croissance1->Modele().ClesDistinctes());
+  };
+  Croissance1->Differer(remplir);
+  Chemin1->DiffererCles(remplir);
 }
 
 void TForm1::BitBtn3Click() {
