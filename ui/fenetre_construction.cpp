@@ -70,6 +70,36 @@ QFont PolicePixels(const QFont& base, int pixels, bool gras) {
   return f;
 }
 
+// The header above the lines of a run: a label whose text the mouse selects,
+// wrapped to its width. Such a label lays out its text as a document, and
+// the layout of its page asked it for its size hints dozens of times per
+// new text (about 3 million instructions a run, a fifth of all the window
+// adds to an execution); its height for a width is worked out once per text
+// and width instead, as the plain label gives it, and its hints follow from
+// that height.
+class EnteteTexte : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  int heightForWidth(int largeur) const override {
+    if (largeur != largeur_ || text() != texte_) {
+      largeur_ = largeur;
+      texte_ = text();
+      hauteur_ = QLabel::heightForWidth(largeur);
+    }
+    return hauteur_;
+  }
+  // In the page's vertical layout the height comes from heightForWidth;
+  // no width is asked of the page, which is placed by the window.
+  QSize sizeHint() const override { return QSize(width(), heightForWidth(width())); }
+  QSize minimumSizeHint() const override { return QSize(0, heightForWidth(width())); }
+
+ private:
+  mutable int largeur_ = -1;
+  mutable QString texte_;
+  mutable int hauteur_ = 0;
+};
+
 void Colorer(QWidget* w, const QColor& fond, const QColor& texte = QColor()) {
   QPalette p = w->palette();
   p.setColor(QPalette::Window, fond);
@@ -284,7 +314,7 @@ void TForm1::CreerOnglets() {
   CadreExecution->setObjectName(QStringLiteral("CadreExecution"));
   TabSheet2->installEventFilter(this);
   RichEdit1 = CreerBoite(CadreExecution, "RichEdit1", RubriqueExecution);
-  EnteteExecution = new QLabel(CadreExecution);
+  EnteteExecution = new EnteteTexte(CadreExecution);
   EnteteExecution->setObjectName(QStringLiteral("EnteteExecution"));
   EnteteExecution->setWordWrap(true);
   EnteteExecution->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <string>
@@ -204,6 +205,50 @@ TEST_F(FenetreTest, EnteteNouvelleSansRepeindreLesOnglets) {
     EXPECT_EQ(haut.width(), page.width());
     EXPECT_GT(bas.top(), haut.bottom());
     EXPECT_EQ(bas.bottomRight(), page.bottomRight());
+  }
+}
+
+// The header's height, worked out once per text and width, is the one a
+// plain selectable label gives in the same layout, for a line, for texts
+// wrapped on two and three lines and for a stop's two paragraphs, at three
+// sizes of the window; the box starts where it would.
+TEST_F(FenetreTest, EnteteALaHauteurDUnLibelleOrdinaire) {
+  f->DelaiFinProgression = 0;
+  Executer(20);
+  Traiter();
+  auto* entete = f->centralWidget()->findChild<QLabel*>(QStringLiteral("EnteteExecution"));
+  ASSERT_TRUE(entete && entete->isVisible());
+  const QString graine = entete->text();
+  const QString textes[] = {
+      graine,
+      graine + QStringLiteral(" ; puis encore quelques mots pour passer à la ligne suivante, et d'autres encore"),
+      graine + QLatin1Char(' ') + graine + QLatin1Char(' ') + graine,
+      graine + QStringLiteral("\nExécution arrêtée : Débordement ; les fichiers restent tels que l'arrêt les a laissés."),
+  };
+  for (const QSize taille : {QSize(640, 480), QSize(751, 449), QSize(1000, 700)}) {
+    f->resize(taille);
+    for (const QString& texte : textes) {
+      SCOPED_TRACE(::testing::Message() << taille.width() << " " << texte.toStdString());
+      entete->setText(texte);
+      Traiter();
+      QWidget cadre;
+      cadre.setStyleSheet(ui.PageControl1->styleSheet());
+      cadre.setFont(entete->font());
+      auto* libelle = new QLabel(texte);
+      libelle->setWordWrap(true);
+      libelle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      libelle->setContentsMargins(4, 2, 4, 2);
+      auto* boite = new BoiteTexte;
+      boite->setFont(ui.RichEdit1->font());
+      auto* l = new QVBoxLayout(&cadre);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->addWidget(libelle);
+      l->addWidget(boite);
+      cadre.resize(ui.TabSheet2->size());
+      l->activate();
+      EXPECT_EQ(entete->geometry(), libelle->geometry());
+      EXPECT_EQ(ui.RichEdit1->geometry(), boite->geometry());
+    }
   }
 }
 
