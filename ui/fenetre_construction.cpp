@@ -515,19 +515,24 @@ void TForm1::CreerBarreEtat() {
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setFixedHeight(HauteurBarreEtat);
   setStatusBar(StatusBar1);
+  // The panels have fixed sizes: a new text in one of them repaints that
+  // panel alone, where a size the status bar could follow would lay it out
+  // and repaint it whole, and the window's layout with it.
   int x = 0;
   for (int i = 0; i < 3; ++i) {
     Panneaux[i] = new QLabel(StatusBar1);
     Panneaux[i]->setObjectName(QStringLiteral("Panneau%1").arg(i + 1));
     Panneaux[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panneaux[i]->setIndent(3);
-    Panneaux[i]->setGeometry(x, 1, LargeursPanneaux[i] - 2, HauteurBarreEtat - 2);
+    Panneaux[i]->setFixedSize(LargeursPanneaux[i] - 2, HauteurBarreEtat - 2);
+    Panneaux[i]->move(x, 1);
     x += LargeursPanneaux[i];
   }
   PanneauMessage = new QLabel(StatusBar1);
   PanneauMessage->setObjectName(QStringLiteral("PanneauMessage"));
   PanneauMessage->setIndent(3);
-  PanneauMessage->setGeometry(x, 1, LargeurClient - x, HauteurBarreEtat - 2);
+  PanneauMessage->setFixedSize(LargeurClient - x, HauteurBarreEtat - 2);
+  PanneauMessage->move(x, 1);
 }
 
 void TForm1::CreerMenuContextuel() {
@@ -631,7 +636,7 @@ void TForm1::Disposer() {
                             std::max(200, w - PlaceOnglets.left() - MargeDroiteOnglets),
                             std::max(120, h - PlaceOnglets.top() - MargeBasOnglets));
   PageControl1->raise();
-  PanneauMessage->setGeometry(PanneauMessage->x(), 1, std::max(40, w - PanneauMessage->x()), HauteurBarreEtat - 2);
+  PanneauMessage->setFixedWidth(std::max(40, w - PanneauMessage->x()));
   // The text is cut to the new width.
   if (!PanneauMessage->toolTip().isEmpty()) MontrerMessage(PanneauMessage->toolTip());
 }
