@@ -100,6 +100,26 @@ class EnteteTexte : public QLabel {
   mutable int hauteur_ = 0;
 };
 
+// The tab bar. Its style sheet gives the tabs not shown a top margin, so a
+// tab's size hint is 2 pixels lower once it is shown; the toolkit then lays
+// every tab out again at each change of tab, although every tab of the bar
+// takes the bar's full height either way. The tab shown is given the height
+// of the others, and the bar keeps its layout.
+class BarreOnglets : public QTabBar {
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize s = QTabBar::tabSizeHint(index);
+    if (index == currentIndex() && count() > 1)
+      s.setHeight(std::max(s.height(), QTabBar::tabSizeHint(index == 0 ? 1 : 0).height()));
+    return s;
+  }
+};
+
+class Onglets : public QTabWidget {
+ public:
+  explicit Onglets(QWidget* parent) : QTabWidget(parent) { setTabBar(new BarreOnglets); }
+};
+
 void Colorer(QWidget* w, const QColor& fond, const QColor& texte = QColor()) {
   QPalette p = w->palette();
   p.setColor(QPalette::Window, fond);
@@ -264,7 +284,7 @@ BoiteTexte* TForm1::CreerBoite(QWidget* onglet, const char* nom, int contexte) {
 }
 
 void TForm1::CreerOnglets() {
-  PageControl1 = new QTabWidget(centralWidget());
+  PageControl1 = new Onglets(centralWidget());
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setGeometry(PlaceOnglets);
   PageControl1->tabBar()->setAttribute(Qt::WA_Hover);

@@ -208,6 +208,33 @@ TEST_F(FenetreTest, EnteteNouvelleSansRepeindreLesOnglets) {
   }
 }
 
+// The tab bar, which keeps its layout when another tab is shown, places its
+// tabs as a plain tab bar with the same style sheet does, at every tab
+// shown, at two sizes of the window.
+TEST_F(FenetreTest, OngletsPlacesCommeUneBarreOrdinaire) {
+  for (const QSize taille : {QSize(751, 449), QSize(640, 480)}) {
+    f->resize(taille);
+    Traiter();
+    // In the same window, for the same palette and font.
+    QTabWidget ordinaire(f->centralWidget());
+    ordinaire.tabBar()->setAttribute(Qt::WA_Hover);
+    ordinaire.setStyleSheet(ui.PageControl1->styleSheet());
+    for (int i = 0; i < ui.PageControl1->count(); ++i) ordinaire.addTab(new QWidget, ui.PageControl1->tabText(i));
+    ordinaire.resize(ui.PageControl1->size());
+    ordinaire.show();
+    for (int i : {1, 7, 0, 6, 2, 1}) {
+      SCOPED_TRACE(::testing::Message() << taille.width() << " tab " << i);
+      ui.PageControl1->setCurrentIndex(i);
+      ordinaire.setCurrentIndex(i);
+      Traiter();
+      QTabBar* barre = ui.PageControl1->tabBar();
+      ASSERT_EQ(barre->geometry(), ordinaire.tabBar()->geometry());
+      for (int k = 0; k < barre->count(); ++k) EXPECT_EQ(barre->tabRect(k), ordinaire.tabBar()->tabRect(k)) << k;
+      EXPECT_EQ(barre->sizeHint(), ordinaire.tabBar()->sizeHint());
+    }
+  }
+}
+
 // The header's height, worked out once per text and width, is the one a
 // plain selectable label gives in the same layout, for a line, for texts
 // wrapped on two and three lines and for a stop's two paragraphs, at three
