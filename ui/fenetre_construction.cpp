@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,8 +76,8 @@ QFont PolicePixels(const QFont& base, int pixels, bool gras) {
 // the layout of its page asked it for its size hints dozens of times per
 // new text (about 3 million instructions a run, a fifth of all the window
 // adds to an execution); its height for a width is worked out once per text
-// and width instead, as the plain label gives it, and its hints follow from
-// that height.
+// and width instead, by a text layout alone, and its hints follow from that
+// height. A test compares its place with a plain label's.
 class EnteteTexte : public QLabel {
  public:
   using QLabel::QLabel;
@@ -85,7 +86,7 @@ class EnteteTexte : public QLabel {
     if (largeur != largeur_ || text() != texte_) {
       largeur_ = largeur;
       texte_ = text();
-      hauteur_ = QLabel::heightForWidth(largeur);
+      hauteur_ = Hauteur(largeur);
     }
     return hauteur_;
   }
@@ -95,6 +96,29 @@ class EnteteTexte : public QLabel {
   QSize minimumSizeHint() const override { return QSize(0, heightForWidth(width())); }
 
  private:
+  // The height of the text wrapped at that width as the label's document
+  // lays it out (one paragraph per line of the text, their lines with the
+  // font's leading), without the document.
+  int Hauteur(int largeur) const {
+    const QMargins m = contentsMargins();
+    const qreal ligne = std::max(0, largeur - m.left() - m.right());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    qreal h = 0;
+    for (const QString& paragraphe : text().split(QLatin1Char('\n'))) {
+      QTextLayout l(paragraphe, font());
+      l.setTextOption(option);
+      l.beginLayout();
+      for (QTextLine t = l.createLine(); t.isValid(); t = l.createLine()) {
+        t.setLineWidth(ligne);
+        t.setLeadingIncluded(true);
+        h += t.height();
+      }
+      l.endLayout();
+    }
+    return qCeil(h) + m.top() + m.bottom();
+  }
+
   mutable int largeur_ = -1;
   mutable QString texte_;
   mutable int hauteur_ = 0;
