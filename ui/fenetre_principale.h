@@ -297,6 +297,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // The lines not yet shown, as Windows-1252 bytes, '\n' between them.
   std::string lignes_;
   bool lignesEnAttente_ = false;
+  unsigned lignesSansHorloge_ = 0;
   QElapsedTimer chronoLignes_;
 };
 
