@@ -567,6 +567,33 @@ TEST(BarreDefilement, LesPixelsDUneBarreOrdinaire) {
   }
 }
 
+// The lines painted from their bytes' glyphs have the pixels of the same
+// lines painted as text: every byte of the code page (the soft hyphen's
+// line is painted as text), sequences that a font could join, a selection
+// across lines, scrolled sideways.
+TEST_F(BoiteTest, GlyphesCommeLeTexte) {
+  std::string o;
+  for (int l = 0; l < 8; ++l) {
+    for (int c = 0; c < 32; ++c) o += static_cast<char>(l * 32 + c == '\n' || l * 32 + c == '\r' ? ' ' : l * 32 + c);
+    o += "\r\n";
+  }
+  o += "ffi fl ff -- -> <= == != ... www ||| __ a\tb\r\n";
+  o += "La cl\xE9 mqp existe dans le serveur 432 ; \x80 \x9C \xC6\r\n";
+  b.ChargerOctets(o);
+  b.resize(420, 260);
+  Traiter();
+  for (int cas = 0; cas < 3; ++cas) {
+    SCOPED_TRACE(cas);
+    if (cas == 1) b.setSelection(40, 70);
+    if (cas == 2) b.horizontalScrollBar()->setValue(17);
+    b.PeindreCommeTexte(false);
+    const QImage glyphes = b.viewport()->grab().toImage();
+    b.PeindreCommeTexte(true);
+    const QImage texte = b.viewport()->grab().toImage();
+    EXPECT_TRUE(glyphes == texte);
+  }
+}
+
 TEST_F(BoiteTest, RaccourcisDeLaFenetreLaisses) {
   // The keys the box handles are its own; F1 and the accelerators go to
   // the window.
