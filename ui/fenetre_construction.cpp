@@ -141,7 +141,13 @@ class BarreOnglets : public QTabBar {
 
 class Onglets : public QTabWidget {
  public:
-  explicit Onglets(QWidget* parent) : QTabWidget(parent) { setTabBar(new BarreOnglets); }
+  explicit Onglets(QWidget* parent) : QTabWidget(parent) {
+    // As the tab widget makes its own bar.
+    auto* barre = new BarreOnglets;
+    barre->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+    barre->setDrawBase(false);
+    setTabBar(barre);
+  }
 };
 
 void Colorer(QWidget* w, const QColor& fond, const QColor& texte = QColor()) {

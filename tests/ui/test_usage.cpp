@@ -208,9 +208,9 @@ TEST_F(FenetreTest, EnteteNouvelleSansRepeindreLesOnglets) {
   }
 }
 
-// The tab bar, which keeps its layout when another tab is shown, places its
-// tabs as a plain tab bar with the same style sheet does, at every tab
-// shown, at two sizes of the window.
+// The tab bar, which keeps its layout when another tab is shown, places and
+// paints its tabs as a plain tab widget's bar with the same style sheet
+// does, at every tab shown, at two sizes of the window.
 TEST_F(FenetreTest, OngletsPlacesCommeUneBarreOrdinaire) {
   for (const QSize taille : {QSize(751, 449), QSize(640, 480)}) {
     f->resize(taille);
@@ -231,6 +231,8 @@ TEST_F(FenetreTest, OngletsPlacesCommeUneBarreOrdinaire) {
       ASSERT_EQ(barre->geometry(), ordinaire.tabBar()->geometry());
       for (int k = 0; k < barre->count(); ++k) EXPECT_EQ(barre->tabRect(k), ordinaire.tabBar()->tabRect(k)) << k;
       EXPECT_EQ(barre->sizeHint(), ordinaire.tabBar()->sizeHint());
+      EXPECT_EQ(barre->objectName(), ordinaire.tabBar()->objectName());
+      EXPECT_TRUE(barre->grab().toImage() == ordinaire.tabBar()->grab().toImage());
     }
   }
 }
