@@ -59,9 +59,9 @@ void ModeleTexte::ChargerFichier(std::string octets) {
   std::string_view utile(octets);
   SansDerniereFinLigne(utile);
   octets.resize(utile.size());
-  std::vector<Position> debuts;
-  debuts.reserve(static_cast<size_t>(std::count(octets.begin(), octets.end(), '\n')) + 1);
-  debuts.push_back(0);
+  // The lines are found in one pass: counting them first to size the
+  // table took as long as finding them.
+  std::vector<Position> debuts{0};
   LignesDeFichier(octets, debuts);
   Prendre(std::move(octets), std::move(debuts));
 }

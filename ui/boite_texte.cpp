@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cmath>
 
+#include "ui/barre_defilement.h"
 #include "ui/texte_impression.h"
 
 namespace balsorine {
@@ -30,6 +32,8 @@ QFont PoliceAffichage(QFont f) {
 }  // namespace
 
 BoiteTexte::BoiteTexte(QWidget* parent) : QAbstractScrollArea(parent) {
+  setVerticalScrollBar(new BarreDefilement(Qt::Vertical));
+  setHorizontalScrollBar(new BarreDefilement(Qt::Horizontal));
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -214,6 +218,55 @@ void BoiteTexte::MettreAJourMetriques() {
   // Measured over many characters: the advance as the painting lays them.
   largeurCar_ = std::max(1.0, m.horizontalAdvance(QString(64, QLatin1Char('M'))) / 64.0);
   ascendante_ = m.ascent();
+  police_ = QRawFont::fromFont(PoliceAffichage(font()));
+  glyphes_.fill(0);
+  avances_.fill(0);
+  if (!police_.isValid()) return;
+  const TablesOctets& t = Tables();
+  QList<quint32> g(256);
+  for (int b = 0; b < 256; ++b) {
+    // A format character (the soft hyphen) is not drawn as text is: its
+    // lines are.
+    const QChar c(t.affiche[b]);
+    g[b] = c.category() != QChar::Other_Format && police_.supportsCharacter(c)
+               ? police_.glyphIndexesForString(QString(c)).value(0)
+               : 0;
+  }
+  const QList<QPointF> a = police_.advancesForGlyphIndexes(g);
+  for (int b = 0; b < 256; ++b) {
+    glyphes_[b] = g[b];
+    avances_[b] = a.value(b).x();
+  }
+}
+
+void BoiteTexte::PeindreLigne(QPainter& p, const QPointF& base, const char* octets, qsizetype n, QString& morceau) {
+  // At another pixel ratio the text is laid out in a font of another size,
+  // whose advances are not those of this one.
+  bool glyphes = !commeTexte_ && police_.isValid() && viewport()->devicePixelRatioF() == 1;
+  for (qsizetype i = 0; glyphes && i < n; ++i) glyphes = glyphes_[Octet(octets[i])] != 0;
+  if (!glyphes) {
+    const TablesOctets& t = Tables();
+    morceau.resize(n);
+    for (qsizetype i = 0; i < n; ++i) morceau[i] = QChar(t.affiche[Octet(octets[i])]);
+    p.drawText(base, morceau);
+    return;
+  }
+  // The glyphs one after another, each at the advance of the one before,
+  // as the text would lay them (the font has no kerning here).
+  QList<quint32> indices(n);
+  QList<QPointF> places(n);
+  double x = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const uint8_t b = Octet(octets[i]);
+    indices[i] = glyphes_[b];
+    places[i] = QPointF(x, 0);
+    x += avances_[b];
+  }
+  QGlyphRun suite;
+  suite.setRawFont(police_);
+  suite.setGlyphIndexes(indices);
+  suite.setPositions(places);
+  p.drawGlyphRun(base, suite);
 }
 
 int BoiteTexte::LignesPleines() const { return std::max(1, (viewport()->height() - MargeHaut) / hauteurLigne_); }
@@ -297,7 +350,6 @@ void BoiteTexte::paintEvent(QPaintEvent* e) {
   const QColor couleurTexte = palette().color(groupe, QPalette::Text);
   const QColor fondChoisi = palette().color(groupe, QPalette::Highlight);
   const QColor texteChoisi = palette().color(groupe, QPalette::HighlightedText);
-  const TablesOctets& t = Tables();
 
   const qsizetype premiere = PremiereLigneVisible();
   const double x0 = MargeGauche - horizontalScrollBar()->value();
@@ -316,9 +368,7 @@ void BoiteTexte::paintEvent(QPaintEvent* e) {
     const int y = MargeHaut + static_cast<int>(l - premiere) * hauteurLigne_;
     const qsizetype debut = DebutLigne(l), fin = FinLigne(l);
     const qsizetype a = std::min(c0, fin - debut), b = std::min(c1, fin - debut);
-    morceau.resize(b - a);
     const char* o = texte_.Octets().data() + debut + a;
-    for (qsizetype i = 0; i < b - a; ++i) morceau[i] = QChar(t.affiche[Octet(o[i])]);
     const QPointF base(x0 + static_cast<double>(a) * largeurCar_, y + ascendante_);
     // The selected cells of the line (a selected line end shows as one
     // more cell): the text is painted in two colours, cut at their edge.
@@ -327,17 +377,17 @@ void BoiteTexte::paintEvent(QPaintEvent* e) {
     const qsizetype sb = std::clamp(s1 - debut, qsizetype(0), fin - debut) + (finChoisie ? 1 : 0);
     if (s0 >= s1 || sa >= sb) {
       p.setPen(couleurTexte);
-      p.drawText(base, morceau);
+      PeindreLigne(p, base, o, b - a, morceau);
       continue;
     }
     const QRect choisi(bord(sa), y, bord(sb) - bord(sa), hauteurLigne_);
     p.fillRect(choisi, fondChoisi);
     p.setClipRegion(QRegion(0, y, viewport()->width(), hauteurLigne_).subtracted(QRegion(choisi)));
     p.setPen(couleurTexte);
-    p.drawText(base, morceau);
+    PeindreLigne(p, base, o, b - a, morceau);
     p.setClipRect(choisi);
     p.setPen(texteChoisi);
-    p.drawText(base, morceau);
+    PeindreLigne(p, base, o, b - a, morceau);
     p.setClipping(false);
   }
   if (caretVisible_ && hasFocus()) {

@@ -19,14 +19,17 @@
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QRawFont>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "modeles/texte_modele.h"
 #include "ui/texte_octets.h"
 
+class QPainter;
 class QPrinter;
 
 namespace balsorine {
@@ -110,6 +113,16 @@ class BoiteTexte : public QAbstractScrollArea {
   static constexpr int MargeGauche = 4;
   static constexpr int MargeHaut = 2;
 
+  // The lines are painted from the glyphs of their bytes, looked up once
+  // per font, without shaping them as text; a line with a byte that the
+  // font lacks or that text hides (the soft hyphen) is painted as text, and
+  // so is every line at a pixel ratio other than 1. With true, every line
+  // is painted as text: the plain path, for the tests.
+  void PeindreCommeTexte(bool oui) {
+    commeTexte_ = oui;
+    viewport()->update();
+  }
+
  protected:
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
@@ -145,6 +158,8 @@ class BoiteTexte : public QAbstractScrollArea {
   void SelectionnerLigne(qsizetype position);
   void RendreVisible(bool centrer);
   void MettreAJourMetriques();
+  // Paints a line's characters from its bytes at the base point.
+  void PeindreLigne(QPainter& p, const QPointF& base, const char* octets, qsizetype n, QString& morceau);
   void MettreAJourDefilement();
   int LignesPleines() const;
   void RelancerClignotement();
@@ -162,6 +177,12 @@ class BoiteTexte : public QAbstractScrollArea {
   int hauteurLigne_ = 1;
   double largeurCar_ = 1;
   double ascendante_ = 0;
+  // The font painted, the glyph of each byte (0: not in the font) and its
+  // advance.
+  QRawFont police_;
+  std::array<quint32, 256> glyphes_{};
+  std::array<double, 256> avances_{};
+  bool commeTexte_ = false;
 
   bool caretVisible_ = false;
   QBasicTimer clignotement_;

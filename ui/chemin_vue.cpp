@@ -261,7 +261,23 @@ void OngletChemin::Activer(bool actif) {
   Lecture->setEnabled(n > 1);
 }
 
+void OngletChemin::DiffererCles(std::function<void()> remplir) {
+  remplirCles_ = std::move(remplir);
+  if (isVisible()) showEvent(nullptr);
+}
+
+void OngletChemin::showEvent(QShowEvent* e) {
+  if (remplirCles_) {
+    // Taken out first: remplir calls FixerCles, which drops it.
+    const std::function<void()> remplir = std::move(remplirCles_);
+    remplirCles_ = nullptr;
+    remplir();
+  }
+  if (e) QWidget::showEvent(e);
+}
+
 void OngletChemin::Invalider() {
+  remplirCles_ = nullptr;
   Minuterie.stop();
   Lecture->setText(QStringLiteral("Lecture"));
   clients_ = 0;
@@ -305,6 +321,7 @@ QVariant ModeleClesFichier::data(const QModelIndex& index, int role) const {
 }
 
 void OngletChemin::FixerCles(const std::vector<std::string>& cles) {
+  remplirCles_ = nullptr;
   ClesFichier->Fixer(cles);
   Cle->setCurrentIndex(Cle->count() > 0 ? 0 : -1);
 }

@@ -73,6 +73,9 @@ class OngletChemin : public QWidget {
   // window reads them once for this and the time slider); none when the
   // file could not be read: they can still be typed.
   void FixerCles(const std::vector<std::string>& cles);
+  // The keys to come: remplir, which calls FixerCles, is called once, when
+  // the tab is first shown after the run. FixerCles and Invalider drop it.
+  void DiffererCles(std::function<void()> remplir);
 
   // Follows the key typed for the client chosen. Errors (a key that is not
   // made of letters, a block file that cannot be read) go to the
@@ -107,12 +110,14 @@ class OngletChemin : public QWidget {
 
  protected:
   bool eventFilter(QObject* objet, QEvent* evenement) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void Activer(bool actif);
   void AjusterImages();
   void MontrerServeurs(const TDiagrammeChemin& d);
 
+  std::function<void()> remplirCles_;
   int etape_ = 0;
   int clients_ = 0;
   // The key of the road shown, as typed.

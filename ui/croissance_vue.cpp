@@ -100,6 +100,7 @@ CommandeCroissance::CommandeCroissance(VuePartition* vue, QWidget* parent) : QWi
 }
 
 void CommandeCroissance::Charger(std::vector<TEtapeCroissance> etapes, const std::vector<std::string>& cles) {
+  remplir_ = nullptr;
   Arreter();
   modele_.Charger(std::move(etapes), cles);
   if (modele_.Vide()) {
@@ -125,6 +126,7 @@ void CommandeCroissance::Charger(std::vector<TEtapeCroissance> etapes, const std
 }
 
 void CommandeCroissance::Vider(const QString& phrase) {
+  remplir_ = nullptr;
   Arreter();
   modele_.Vider();
   const QSignalBlocker bloque(curseur_);
@@ -137,25 +139,48 @@ void CommandeCroissance::Vider(const QString& phrase) {
   figures_->setText(phrase);
 }
 
+void CommandeCroissance::Differer(std::function<void()> remplir) {
+  Arreter();
+  remplir_ = std::move(remplir);
+  if (isVisible()) Resoudre();
+}
+
+void CommandeCroissance::Resoudre() const {
+  if (!remplir_) return;
+  // Taken out first: remplir calls Charger or Vider, which drop it.
+  const std::function<void()> remplir = std::move(remplir_);
+  remplir_ = nullptr;
+  remplir();
+}
+
+void CommandeCroissance::showEvent(QShowEvent* e) {
+  Resoudre();
+  QWidget::showEvent(e);
+}
+
 void CommandeCroissance::Recaler() {
   Arreter();
-  if (modele_.Vide()) return;
+  // A slider still to come starts at the last line.
+  if (remplir_ || modele_.Vide()) return;
   const QSignalBlocker bloque(curseur_);
   curseur_->setValue(modele_.NbLignes());
   EcrireFigures(modele_.NbLignes());
 }
 
 void CommandeCroissance::AllerA(int ligne) {
+  Resoudre();
   if (modele_.Vide()) return;
   curseur_->setValue(ligne);
 }
 
 int CommandeCroissance::Pas() const {
+  Resoudre();
   // About six seconds for the whole file, one line a beat for short ones.
   return std::max(1, modele_.NbLignes() / 150);
 }
 
 void CommandeCroissance::Lire() {
+  Resoudre();
   if (modele_.Vide()) return;
   if (curseur_->value() >= modele_.NbLignes()) curseur_->setValue(1);
   minuterie_.start(Battement);

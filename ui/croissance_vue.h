@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ class CommandeCroissance : public QWidget {
   void Charger(std::vector<TEtapeCroissance> etapes, const std::vector<std::string>& cles);
   // No slider; the sentence says why.
   void Vider(const QString& phrase);
+  // The slider to come: remplir, which calls Charger or Vider, is called
+  // once, when the slider is first shown or asked for. Reading and sorting
+  // the keys of the data file after every run is not worth it while the
+  // tab is hidden. Charger and Vider drop it.
+  void Differer(std::function<void()> remplir);
   // The slider back at the last line without drawing (the picture shows the
   // block file again), the animation stopped.
   void Recaler();
@@ -56,23 +62,41 @@ class CommandeCroissance : public QWidget {
   void Lire();
   void Arreter();
 
-  const ModeleCroissance& Modele() const { return modele_; }
-  CurseurCroissance* Curseur() const { return curseur_; }
-  QToolButton* BoutonLecture() const { return lecture_; }
-  QLabel* Figures() const { return figures_; }
+  const ModeleCroissance& Modele() const {
+    Resoudre();
+    return modele_;
+  }
+  CurseurCroissance* Curseur() const {
+    Resoudre();
+    return curseur_;
+  }
+  QToolButton* BoutonLecture() const {
+    Resoudre();
+    return lecture_;
+  }
+  QLabel* Figures() const {
+    Resoudre();
+    return figures_;
+  }
   bool EnLecture() const { return minuterie_.isActive(); }
   // Lines moved at each beat of the animation.
   int Pas() const;
   // The beat of the animation in ms (shortened by the tests).
   int Battement = 40;
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
+  // Carries out the pending Charger or Vider, if any.
+  void Resoudre() const;
   void Montrer(int ligne);
   void EcrireFigures(int ligne);
   void Avancer();
   void MettreBouton();
 
   VuePartition* vue_;
+  mutable std::function<void()> remplir_;
   ModeleCroissance modele_;
   QToolButton* lecture_;
   CurseurCroissance* curseur_;

@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,6 +70,85 @@ QFont PolicePixels(const QFont& base, int pixels, bool gras) {
   f.setBold(gras);
   return f;
 }
+
+// The header above the lines of a run: a label whose text the mouse selects,
+// wrapped to its width. Such a label lays out its text as a document, and
+// the layout of its page asked it for its size hints dozens of times per
+// new text (about 3 million instructions a run, a fifth of all the window
+// adds to an execution); its height for a width is worked out once per text
+// and width instead, by a text layout alone, and its hints follow from that
+// height. A test compares its place with a plain label's.
+class EnteteTexte : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  int heightForWidth(int largeur) const override {
+    if (largeur != largeur_ || text() != texte_) {
+      largeur_ = largeur;
+      texte_ = text();
+      hauteur_ = Hauteur(largeur);
+    }
+    return hauteur_;
+  }
+  // In the page's vertical layout the height comes from heightForWidth;
+  // no width is asked of the page, which is placed by the window.
+  QSize sizeHint() const override { return QSize(width(), heightForWidth(width())); }
+  QSize minimumSizeHint() const override { return QSize(0, heightForWidth(width())); }
+
+ private:
+  // The height of the text wrapped at that width as the label's document
+  // lays it out (one paragraph per line of the text, their lines with the
+  // font's leading), without the document.
+  int Hauteur(int largeur) const {
+    const QMargins m = contentsMargins();
+    const qreal ligne = std::max(0, largeur - m.left() - m.right());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    qreal h = 0;
+    for (const QString& paragraphe : text().split(QLatin1Char('\n'))) {
+      QTextLayout l(paragraphe, font());
+      l.setTextOption(option);
+      l.beginLayout();
+      for (QTextLine t = l.createLine(); t.isValid(); t = l.createLine()) {
+        t.setLineWidth(ligne);
+        t.setLeadingIncluded(true);
+        h += t.height();
+      }
+      l.endLayout();
+    }
+    return qCeil(h) + m.top() + m.bottom();
+  }
+
+  mutable int largeur_ = -1;
+  mutable QString texte_;
+  mutable int hauteur_ = 0;
+};
+
+// The tab bar. Its style sheet gives the tabs not shown a top margin, so a
+// tab's size hint is 2 pixels lower once it is shown; the toolkit then lays
+// every tab out again at each change of tab, although every tab of the bar
+// takes the bar's full height either way. The tab shown is given the height
+// of the others, and the bar keeps its layout.
+class BarreOnglets : public QTabBar {
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize s = QTabBar::tabSizeHint(index);
+    if (index == currentIndex() && count() > 1)
+      s.setHeight(std::max(s.height(), QTabBar::tabSizeHint(index == 0 ? 1 : 0).height()));
+    return s;
+  }
+};
+
+class Onglets : public QTabWidget {
+ public:
+  explicit Onglets(QWidget* parent) : QTabWidget(parent) {
+    // As the tab widget makes its own bar.
+    auto* barre = new BarreOnglets;
+    barre->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+    barre->setDrawBase(false);
+    setTabBar(barre);
+  }
+};
 
 void Colorer(QWidget* w, const QColor& fond, const QColor& texte = QColor()) {
   QPalette p = w->palette();
@@ -234,7 +314,7 @@ BoiteTexte* TForm1::CreerBoite(QWidget* onglet, const char* nom, int contexte) {
 }
 
 void TForm1::CreerOnglets() {
-  PageControl1 = new QTabWidget(centralWidget());
+  PageControl1 = new Onglets(centralWidget());
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setGeometry(PlaceOnglets);
   PageControl1->tabBar()->setAttribute(Qt::WA_Hover);
@@ -284,7 +364,7 @@ void TForm1::CreerOnglets() {
   CadreExecution->setObjectName(QStringLiteral("CadreExecution"));
   TabSheet2->installEventFilter(this);
   RichEdit1 = CreerBoite(CadreExecution, "RichEdit1", RubriqueExecution);
-  EnteteExecution = new QLabel(CadreExecution);
+  EnteteExecution = new EnteteTexte(CadreExecution);
   EnteteExecution->setObjectName(QStringLiteral("EnteteExecution"));
   EnteteExecution->setWordWrap(true);
   EnteteExecution->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -485,19 +565,24 @@ void TForm1::CreerBarreEtat() {
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setFixedHeight(HauteurBarreEtat);
   setStatusBar(StatusBar1);
+  // The panels have fixed sizes: a new text in one of them repaints that
+  // panel alone, where a size the status bar could follow would lay it out
+  // and repaint it whole, and the window's layout with it.
   int x = 0;
   for (int i = 0; i < 3; ++i) {
     Panneaux[i] = new QLabel(StatusBar1);
     Panneaux[i]->setObjectName(QStringLiteral("Panneau%1").arg(i + 1));
     Panneaux[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panneaux[i]->setIndent(3);
-    Panneaux[i]->setGeometry(x, 1, LargeursPanneaux[i] - 2, HauteurBarreEtat - 2);
+    Panneaux[i]->setFixedSize(LargeursPanneaux[i] - 2, HauteurBarreEtat - 2);
+    Panneaux[i]->move(x, 1);
     x += LargeursPanneaux[i];
   }
   PanneauMessage = new QLabel(StatusBar1);
   PanneauMessage->setObjectName(QStringLiteral("PanneauMessage"));
   PanneauMessage->setIndent(3);
-  PanneauMessage->setGeometry(x, 1, LargeurClient - x, HauteurBarreEtat - 2);
+  PanneauMessage->setFixedSize(LargeurClient - x, HauteurBarreEtat - 2);
+  PanneauMessage->move(x, 1);
 }
 
 void TForm1::CreerMenuContextuel() {
@@ -601,7 +686,7 @@ void TForm1::Disposer() {
                             std::max(200, w - PlaceOnglets.left() - MargeDroiteOnglets),
                             std::max(120, h - PlaceOnglets.top() - MargeBasOnglets));
   PageControl1->raise();
-  PanneauMessage->setGeometry(PanneauMessage->x(), 1, std::max(40, w - PanneauMessage->x()), HauteurBarreEtat - 2);
+  PanneauMessage->setFixedWidth(std::max(40, w - PanneauMessage->x()));
   // The text is cut to the new width.
   if (!PanneauMessage->toolTip().isEmpty()) MontrerMessage(PanneauMessage->toolTip());
 }

@@ -332,7 +332,11 @@ void TForm1::AjouterLigne(const std::string& texte) {
   if (lignesEnAttente_) lignes_.push_back('\n');
   VersCp1252(texte, lignes_);
   lignesEnAttente_ = true;
-  if (!controleur_.EnCours() || chronoLignes_.elapsed() >= DelaiLignes) ViderLignes(controleur_.EnCours());
+  // During a run the clock is read every 16 lines: a search reports ten
+  // thousand, and they come far faster than their delay.
+  if (!controleur_.EnCours() || DelaiLignes <= 0 ||
+      ((++lignesSansHorloge_ & 15) == 0 && chronoLignes_.elapsed() >= DelaiLignes))
+    ViderLignes(controleur_.EnCours());
 }
 
 void TForm1::MontrerPartition(bool runAbouti) {
@@ -398,6 +402,8 @@ void TForm1::AvancerProgression() {
     FixerBarre(n);
     return;
   }
+  // The clock is read every 8 steps: thousands of keys come in a frame.
+  if ((pasProgression_ & 7) != 0) return;
   constexpr qint64 Trame = 1'000'000'000 / 60;
   if (chronoProgression_.isValid() && chronoProgression_.nsecsElapsed() < Trame) return;
   chronoProgression_.start();
@@ -546,14 +552,20 @@ void TForm1::MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> eta
     Croissance1->Vider(QStringLiteral("Croissance du fichier : la dernière exécution n'a pas abouti."));
     return;
   }
-  try {
-    Croissance1->Charger(std::move(etapes), ClesDuFichierDeDonnees());
-  } catch (const std::exception& e) {
-    Croissance1->Vider(QStringLiteral("Croissance du fichier illisible : %1").arg(Texte(e.what())));
-  }
   // The keys of the data file are read once, for the slider and for the
-  // key chooser of « Chemin d'une clé », which lists them sorted.
-  Chemin1->FixerCles(Croissance1->Modele().ClesDistinctes());
+  // key chooser of « Chemin d'une clé », which lists them sorted: when
+  // either is first shown, not at the end of every run.
+  auto retenues = std::make_shared<std::vector<TEtapeCroissance>>(std::move(etapes));
+  const auto remplir = [this, retenues] {
+    try {
+      Croissance1->Charger(std::move(*retenues), ClesDuFichierDeDonnees());
+    } catch (const std::exception& e) {
+      Croissance1->Vider(QStringLiteral("Croissance du fichier illisible : %1").arg(Texte(e.what())));
+    }
+    Chemin1->FixerCles(Croissance1->Modele().ClesDistinctes());
+  };
+  Croissance1->Differer(remplir);
+  Chemin1->DiffererCles(remplir);
 }
 
 void TForm1::BitBtn3Click() {

@@ -266,8 +266,9 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   void MontrerPartition(bool runAbouti);
   void MontrerConvergence(bool runAbouti);
   // The time slider after an execution run: its growth steps and the keys
-  // of its data file, read once, which the key chooser of « Chemin d'une
-  // clé » lists too; a sentence when the run did not complete.
+  // of its data file, read once when « Graphiques » or « Chemin d'une clé »
+  // first shows them (the key chooser lists them too); a sentence when the
+  // run did not complete.
   void MontrerCroissance(bool runAbouti, std::vector<TEtapeCroissance> etapes);
   // Before a run: the lock of the working folder, taken at the first run and
   // kept for the window's life. False, after an error box naming the folder,
@@ -296,6 +297,7 @@ class TForm1 : public QMainWindow, public ServicesFenetre {
   // The lines not yet shown, as Windows-1252 bytes, '\n' between them.
   std::string lignes_;
   bool lignesEnAttente_ = false;
+  unsigned lignesSansHorloge_ = 0;
   QElapsedTimer chronoLignes_;
 };
 

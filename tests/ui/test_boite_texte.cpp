@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "commun_ui.h"
+#include "ui/barre_defilement.h"
 
 using namespace balsorine;
 using namespace balsorine::test;
@@ -516,6 +517,81 @@ TEST_F(BoiteTest, PeintureSelectionEtCaret) {
   const QImage fin = b.viewport()->grab().toImage();
   const QPointF apres = b.PointDe(9);
   EXPECT_EQ(fin.pixelColor(qRound(apres.x() + b.LargeurCaractere() / 2), qRound(apres.y()) + 1), fond);
+}
+
+// The box's scroll bars, painted band by band, have the pixels of a plain
+// scroll bar in every state the box gives them: empty, at the top, in the
+// middle, at the end, disabled; tall, short and wide; under a style sheet
+// as in the window.
+TEST(BarreDefilement, LesPixelsDUneBarreOrdinaire) {
+  struct Cas {
+    Qt::Orientation sens;
+    QSize taille;
+    int maximum, valeur, page;
+    bool actif;
+  };
+  const Cas cas[] = {
+      {Qt::Vertical, {14, 285}, 0, 0, 20, true},          {Qt::Vertical, {14, 285}, 2980, 2980, 20, true},
+      {Qt::Vertical, {14, 285}, 2980, 1490, 20, true},    {Qt::Vertical, {14, 285}, 2980, 0, 20, false},
+      {Qt::Vertical, {14, 37}, 10, 3, 5, true},           {Qt::Vertical, {14, 1000}, 100000, 77777, 60, true},
+      {Qt::Vertical, {14, 129}, 40, 20, 10, true},        {Qt::Horizontal, {671, 14}, 300, 120, 671, true},
+      {Qt::Horizontal, {200, 14}, 0, 0, 200, true},
+  };
+  for (const char* feuille : {"", "QTabBar::tab { padding: 4px; }"}) {
+    QWidget parent;
+    parent.setStyleSheet(QString::fromLatin1(feuille));
+    for (const Cas& c : cas) {
+      SCOPED_TRACE(::testing::Message() << feuille << " " << c.taille.width() << "x" << c.taille.height() << " "
+                                        << c.maximum << " " << c.valeur << (c.actif ? "" : " inactive"));
+      QScrollBar ordinaire(c.sens, &parent);
+      BarreDefilement bandes(c.sens, &parent);
+      QImage images[2];
+      int k = 0;
+      for (QScrollBar* b : {&ordinaire, static_cast<QScrollBar*>(&bandes)}) {
+        b->resize(c.taille);
+        b->setRange(0, c.maximum);
+        b->setPageStep(c.page);
+        b->setValue(c.valeur);
+        b->setEnabled(c.actif);
+        // Over an opaque background, as in the window, at the screen's
+        // pixel ratio.
+        QImage& i = images[k++];
+        i = QImage(c.taille * b->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+        i.setDevicePixelRatio(b->devicePixelRatio());
+        i.fill(QColor(0x30, 0x60, 0x90));
+        b->render(&i);
+      }
+      ASSERT_TRUE(bandes.PeintureEnBandes());
+      EXPECT_TRUE(images[0] == images[1]);
+    }
+  }
+}
+
+// The lines painted from their bytes' glyphs have the pixels of the same
+// lines painted as text: every byte of the code page (the soft hyphen's
+// line is painted as text), sequences that a font could join, a selection
+// across lines, scrolled sideways.
+TEST_F(BoiteTest, GlyphesCommeLeTexte) {
+  std::string o;
+  for (int l = 0; l < 8; ++l) {
+    for (int c = 0; c < 32; ++c) o += static_cast<char>(l * 32 + c == '\n' || l * 32 + c == '\r' ? ' ' : l * 32 + c);
+    o += "\r\n";
+  }
+  o += "ffi fl ff -- -> <= == != ... www ||| __ a\tb\r\n";
+  o += "La cl\xE9 mqp existe dans le serveur 432 ; \x80 \x9C \xC6\r\n";
+  b.ChargerOctets(o);
+  b.resize(420, 260);
+  Traiter();
+  for (int cas = 0; cas < 3; ++cas) {
+    SCOPED_TRACE(cas);
+    if (cas == 1) b.setSelection(40, 70);
+    if (cas == 2) b.horizontalScrollBar()->setValue(17);
+    b.PeindreCommeTexte(false);
+    const QImage glyphes = b.viewport()->grab().toImage();
+    b.PeindreCommeTexte(true);
+    const QImage texte = b.viewport()->grab().toImage();
+    EXPECT_TRUE(glyphes == texte);
+  }
 }
 
 TEST_F(BoiteTest, RaccourcisDeLaFenetreLaisses) {

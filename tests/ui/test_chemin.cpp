@@ -65,6 +65,9 @@ TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConver
   EXPECT_TRUE(o()->Diagramme->Phrase().contains("Exécuter"));
 
   Executer(40);
+  // The chooser lists the keys once the tab is shown.
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
+  Traiter();
   EXPECT_TRUE(o()->BoutonSuivre->isEnabled());
   ASSERT_EQ(o()->Clients->count(), 4);
   EXPECT_EQ(o()->Clients->itemText(3), "4");
@@ -105,6 +108,8 @@ TEST_F(CheminTest, UtilisableSeulementApresUneExecutionEtLeClient5ApresUneConver
   EXPECT_TRUE(vide);
   EXPECT_TRUE(inactif);
   EXPECT_EQ(o()->Clients->count(), 4);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
+  Traiter();
   listeEgale(clesDuFichier());  // the keys of the new file only
   EXPECT_EQ(o()->NbEtapes(), 0);
   EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
@@ -264,6 +269,9 @@ TEST_F(CheminTest, EtapesLectureEtImages) {
 
 TEST_F(CheminTest, CleRefuseeEtPetiteFenetre) {
   Executer(50);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
+  Traiter();
+  ASSERT_GT(o()->Cle->count(), 0);
   Suivre(1, o()->Cle->itemText(0).toStdString());
   const int n = o()->NbEtapes();
   for (const char* cle : {"ABC", "a-b", ""}) {

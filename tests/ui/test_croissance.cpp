@@ -2,6 +2,7 @@
 // The time slider of the "Graphiques" tab: the growth of the file after an
 // execution run, line by line, against the block file that the insertion
 // of the same first lines leaves; its marks, figures, animation and resets.
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include "engine/noms_fichiers.h"
 #include "engine/types.h"
 #include "modeles/segments_lisibles.h"
+#include "ui/chemin_vue.h"
 #include "ui/croissance_vue.h"
 #include "ui/dialogue_tri.h"
 #include "ui/graphiques.h"
@@ -216,4 +218,42 @@ TEST_F(CroissanceTest, NouvelleExecutionEtExecutionInachevee) {
   EXPECT_FALSE(c()->Curseur()->isEnabled());
   EXPECT_FALSE(c()->BoutonLecture()->isEnabled());
   EXPECT_TRUE(c()->Figures()->text().contains("n'a pas abouti")) << c()->Figures()->text().toStdString();
+}
+
+// The slider and the key chooser are filled from the data file when their
+// tab is first shown: after a search and a convergence they still show the
+// execution's growth and keys; a data file gone by then gives the slider's
+// sentence and an empty chooser, where keys can still be typed.
+TEST_F(CroissanceTest, RempliQuandLOngletEstMontre) {
+  ExecuterGraine(300, 0, 5);
+  const std::vector<Ligne> lignes = LignesDonnees();
+  f->BitBtn6Click();
+  Traiter();
+  f->BitBtn7Click();
+  Traiter();
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
+  Traiter();
+  std::vector<std::string> cles;
+  for (const Ligne& l : lignes) cles.push_back(l.second);
+  std::sort(cles.begin(), cles.end());
+  cles.erase(std::unique(cles.begin(), cles.end()), cles.end());
+  ASSERT_EQ(ui.Chemin1->Cle->count(), static_cast<int>(cles.size()));
+  EXPECT_EQ(ui.Chemin1->Cle->itemText(0).toStdString(), cles.front());
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
+  Traiter();
+  EXPECT_EQ(c()->Curseur()->value(), 300);
+  EXPECT_EQ(c()->Modele().ClesDistinctes(), cles);
+
+  ExecuterGraine(200, 0, 6);
+  std::filesystem::remove(dossier / NomDonnees);
+  ui.PageControl1->setCurrentWidget(ui.TabSheet7);
+  Traiter();
+  EXPECT_TRUE(c()->Modele().Vide());
+  EXPECT_FALSE(c()->Curseur()->isEnabled());
+  EXPECT_TRUE(c()->Figures()->text().startsWith("Croissance du fichier illisible")) << c()->Figures()->text().toStdString();
+  ui.PageControl1->setCurrentWidget(ui.TabSheet8);
+  Traiter();
+  EXPECT_EQ(ui.Chemin1->Cle->count(), 0);
+  EXPECT_TRUE(ui.Chemin1->Cle->isEnabled());
+  EXPECT_TRUE(boites.Messages.isEmpty()) << boites.Messages.join('\n').toStdString();
 }

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <string>
@@ -204,6 +205,79 @@ TEST_F(FenetreTest, EnteteNouvelleSansRepeindreLesOnglets) {
     EXPECT_EQ(haut.width(), page.width());
     EXPECT_GT(bas.top(), haut.bottom());
     EXPECT_EQ(bas.bottomRight(), page.bottomRight());
+  }
+}
+
+// The tab bar, which keeps its layout when another tab is shown, places and
+// paints its tabs as a plain tab widget's bar with the same style sheet
+// does, at every tab shown, at two sizes of the window.
+TEST_F(FenetreTest, OngletsPlacesCommeUneBarreOrdinaire) {
+  for (const QSize taille : {QSize(751, 449), QSize(640, 480)}) {
+    f->resize(taille);
+    Traiter();
+    // In the same window, for the same palette and font.
+    QTabWidget ordinaire(f->centralWidget());
+    ordinaire.tabBar()->setAttribute(Qt::WA_Hover);
+    ordinaire.setStyleSheet(ui.PageControl1->styleSheet());
+    for (int i = 0; i < ui.PageControl1->count(); ++i) ordinaire.addTab(new QWidget, ui.PageControl1->tabText(i));
+    ordinaire.resize(ui.PageControl1->size());
+    ordinaire.show();
+    for (int i : {1, 7, 0, 6, 2, 1}) {
+      SCOPED_TRACE(::testing::Message() << taille.width() << " tab " << i);
+      ui.PageControl1->setCurrentIndex(i);
+      ordinaire.setCurrentIndex(i);
+      Traiter();
+      QTabBar* barre = ui.PageControl1->tabBar();
+      ASSERT_EQ(barre->geometry(), ordinaire.tabBar()->geometry());
+      for (int k = 0; k < barre->count(); ++k) EXPECT_EQ(barre->tabRect(k), ordinaire.tabBar()->tabRect(k)) << k;
+      EXPECT_EQ(barre->sizeHint(), ordinaire.tabBar()->sizeHint());
+      EXPECT_EQ(barre->objectName(), ordinaire.tabBar()->objectName());
+      EXPECT_TRUE(barre->grab().toImage() == ordinaire.tabBar()->grab().toImage());
+    }
+  }
+}
+
+// The header's height, worked out once per text and width, is the one a
+// plain selectable label gives in the same layout, for a line, for texts
+// wrapped on two and three lines and for a stop's two paragraphs, at three
+// sizes of the window; the box starts where it would.
+TEST_F(FenetreTest, EnteteALaHauteurDUnLibelleOrdinaire) {
+  f->DelaiFinProgression = 0;
+  Executer(20);
+  Traiter();
+  auto* entete = f->centralWidget()->findChild<QLabel*>(QStringLiteral("EnteteExecution"));
+  ASSERT_TRUE(entete && entete->isVisible());
+  const QString graine = entete->text();
+  const QString textes[] = {
+      graine,
+      graine + QStringLiteral(" ; puis encore quelques mots pour passer à la ligne suivante, et d'autres encore"),
+      graine + QLatin1Char(' ') + graine + QLatin1Char(' ') + graine,
+      graine + QStringLiteral("\nExécution arrêtée : Débordement ; les fichiers restent tels que l'arrêt les a laissés."),
+  };
+  for (const QSize taille : {QSize(640, 480), QSize(751, 449), QSize(1000, 700)}) {
+    f->resize(taille);
+    for (const QString& texte : textes) {
+      SCOPED_TRACE(::testing::Message() << taille.width() << " " << texte.toStdString());
+      entete->setText(texte);
+      Traiter();
+      QWidget cadre;
+      cadre.setStyleSheet(ui.PageControl1->styleSheet());
+      cadre.setFont(entete->font());
+      auto* libelle = new QLabel(texte);
+      libelle->setWordWrap(true);
+      libelle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      libelle->setContentsMargins(4, 2, 4, 2);
+      auto* boite = new BoiteTexte;
+      boite->setFont(ui.RichEdit1->font());
+      auto* l = new QVBoxLayout(&cadre);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->addWidget(libelle);
+      l->addWidget(boite);
+      cadre.resize(ui.TabSheet2->size());
+      l->activate();
+      EXPECT_EQ(entete->geometry(), libelle->geometry());
+      EXPECT_EQ(ui.RichEdit1->geometry(), boite->geometry());
+    }
   }
 }
 
