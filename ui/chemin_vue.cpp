@@ -262,22 +262,16 @@ void OngletChemin::Activer(bool actif) {
 }
 
 void OngletChemin::DiffererCles(std::function<void()> remplir) {
-  remplirCles_ = std::move(remplir);
-  if (isVisible()) showEvent(nullptr);
+  remplirCles_.Differer(std::move(remplir), isVisible());
 }
 
 void OngletChemin::showEvent(QShowEvent* e) {
-  if (remplirCles_) {
-    // Taken out first: remplir calls FixerCles, which drops it.
-    const std::function<void()> remplir = std::move(remplirCles_);
-    remplirCles_ = nullptr;
-    remplir();
-  }
-  if (e) QWidget::showEvent(e);
+  remplirCles_.Faire();
+  QWidget::showEvent(e);
 }
 
 void OngletChemin::Invalider() {
-  remplirCles_ = nullptr;
+  remplirCles_.Oublier();
   Minuterie.stop();
   Lecture->setText(QStringLiteral("Lecture"));
   clients_ = 0;
@@ -321,7 +315,7 @@ QVariant ModeleClesFichier::data(const QModelIndex& index, int role) const {
 }
 
 void OngletChemin::FixerCles(const std::vector<std::string>& cles) {
-  remplirCles_ = nullptr;
+  remplirCles_.Oublier();
   ClesFichier->Fixer(cles);
   Cle->setCurrentIndex(Cle->count() > 0 ? 0 : -1);
 }

@@ -35,6 +35,7 @@
 #include "engine/types.h"
 #include "ui/chemin_arbre.h"
 #include "ui/chemin_diagramme.h"
+#include "ui/travail_differe.h"
 #include "modeles/chemin_modele.h"
 
 class QComboBox;
@@ -117,7 +118,7 @@ class OngletChemin : public QWidget {
   void AjusterImages();
   void MontrerServeurs(const TDiagrammeChemin& d);
 
-  std::function<void()> remplirCles_;
+  TravailDiffere remplirCles_;
   int etape_ = 0;
   int clients_ = 0;
   // The key of the road shown, as typed.

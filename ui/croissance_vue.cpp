@@ -100,7 +100,7 @@ CommandeCroissance::CommandeCroissance(VuePartition* vue, QWidget* parent) : QWi
 }
 
 void CommandeCroissance::Charger(std::vector<TEtapeCroissance> etapes, const std::vector<std::string>& cles) {
-  remplir_ = nullptr;
+  remplir_.Oublier();
   Arreter();
   modele_.Charger(std::move(etapes), cles);
   if (modele_.Vide()) {
@@ -126,7 +126,7 @@ void CommandeCroissance::Charger(std::vector<TEtapeCroissance> etapes, const std
 }
 
 void CommandeCroissance::Vider(const QString& phrase) {
-  remplir_ = nullptr;
+  remplir_.Oublier();
   Arreter();
   modele_.Vider();
   const QSignalBlocker bloque(curseur_);
@@ -141,17 +141,10 @@ void CommandeCroissance::Vider(const QString& phrase) {
 
 void CommandeCroissance::Differer(std::function<void()> remplir) {
   Arreter();
-  remplir_ = std::move(remplir);
-  if (isVisible()) Resoudre();
+  remplir_.Differer(std::move(remplir), isVisible());
 }
 
-void CommandeCroissance::Resoudre() const {
-  if (!remplir_) return;
-  // Taken out first: remplir calls Charger or Vider, which drop it.
-  const std::function<void()> remplir = std::move(remplir_);
-  remplir_ = nullptr;
-  remplir();
-}
+void CommandeCroissance::Resoudre() const { remplir_.Faire(); }
 
 void CommandeCroissance::showEvent(QShowEvent* e) {
   Resoudre();
@@ -161,7 +154,7 @@ void CommandeCroissance::showEvent(QShowEvent* e) {
 void CommandeCroissance::Recaler() {
   Arreter();
   // A slider still to come starts at the last line.
-  if (remplir_ || modele_.Vide()) return;
+  if (remplir_.EnAttente() || modele_.Vide()) return;
   const QSignalBlocker bloque(curseur_);
   curseur_->setValue(modele_.NbLignes());
   EcrireFigures(modele_.NbLignes());

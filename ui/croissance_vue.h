@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "modeles/croissance_modele.h"
+#include "ui/travail_differe.h"
 
 class QLabel;
 class QToolButton;
@@ -96,7 +97,7 @@ class CommandeCroissance : public QWidget {
   void MettreBouton();
 
   VuePartition* vue_;
-  mutable std::function<void()> remplir_;
+  mutable TravailDiffere remplir_;
   ModeleCroissance modele_;
   QToolButton* lecture_;
   CurseurCroissance* curseur_;

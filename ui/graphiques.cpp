@@ -129,16 +129,10 @@ VueConvergence::VueConvergence(QWidget* parent) : QChartView(parent) {
 }
 
 void VueConvergence::Differer(std::function<void()> travail) {
-  enAttente_ = std::move(travail);
-  if (isVisible()) Resoudre();
+  enAttente_.Differer(std::move(travail), isVisible());
 }
 
-void VueConvergence::Resoudre() const {
-  if (!enAttente_) return;
-  const std::function<void()> travail = std::move(enAttente_);
-  enAttente_ = nullptr;
-  travail();
-}
+void VueConvergence::Resoudre() const { enAttente_.Faire(); }
 
 void VueConvergence::showEvent(QShowEvent* e) {
   Resoudre();
@@ -245,7 +239,7 @@ VuePartition::VuePartition(QWidget* parent) : QWidget(parent) {
 }
 
 void VuePartition::Montrer(std::vector<SegmentPartition> segments, const QString& titre) {
-  charger_ = nullptr;
+  charger_.Oublier();
   segments_ = std::move(segments);
   titre_ = titre.isEmpty() ? TitrePartition() : titre;
   serveurs_ = cles_ = sansCles_ = 0;
@@ -262,7 +256,7 @@ void VuePartition::Montrer(std::vector<SegmentPartition> segments, const QString
 }
 
 void VuePartition::Vider(const QString& phrase) {
-  charger_ = nullptr;
+  charger_.Oublier();
   segments_.clear();
   titre_ = TitrePartition();
   serveurs_ = cles_ = sansCles_ = 0;
@@ -271,18 +265,11 @@ void VuePartition::Vider(const QString& phrase) {
 }
 
 void VuePartition::Differer(std::function<void()> charger) {
-  charger_ = std::move(charger);
+  charger_.Differer(std::move(charger), false);
   update();
 }
 
-void VuePartition::Resoudre() const {
-  if (!charger_) return;
-  // Taken out first: the charger replaces the picture through Montrer or
-  // Vider, which drop it.
-  const std::function<void()> charger = std::move(charger_);
-  charger_ = nullptr;
-  charger();
-}
+void VuePartition::Resoudre() const { charger_.Faire(); }
 
 QSize VuePartition::sizeHint() const { return QSize(680, 130); }
 QSize VuePartition::minimumSizeHint() const { return QSize(320, 100); }

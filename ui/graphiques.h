@@ -18,6 +18,7 @@
 
 #include "engine/etat.h"
 #include "ui/presentation.h"
+#include "ui/travail_differe.h"
 
 class QGraphicsSimpleTextItem;
 class QLineSeries;
@@ -77,7 +78,7 @@ class VueConvergence : public QChartView {
   void Resoudre() const;
   void Differer(std::function<void()> travail);
 
-  mutable std::function<void()> enAttente_;
+  mutable TravailDiffere enAttente_;
   QLineSeries* courbe_;
   QLineSeries* palier_;  // the image as it stays up to the end of the file
   QValueAxis* axeX_;
@@ -131,7 +132,7 @@ class VuePartition : public QWidget {
   // Runs the pending charger, if any.
   void Resoudre() const;
 
-  mutable std::function<void()> charger_;
+  mutable TravailDiffere charger_;
   std::vector<SegmentPartition> segments_;
   int serveurs_ = 0, cles_ = 0, sansCles_ = 0;
   QString phrase_;
