@@ -84,6 +84,12 @@ std::vector<Cellule> Grille(const Experience& x) {
     return g;
   }
   g.reserve(NombreCellules(x));
+  // A cell's folder that is not kept is removed unread: its servers need
+  // no block file, which is most of what the cell would write. But for
+  // --partition: the walk after each split reuses what it derived from the
+  // servers the file's in-memory copy has not seen change, which the
+  // servers held in memory do not offer, and the cell would take longer.
+  const bool enMemoire = !x.Garder && !x.Partition;
   for (int n : x.Cles)
     for (int o : x.Ordres)
       for (uint32_t s : x.Graines)
@@ -91,7 +97,8 @@ std::vector<Cellule> Grille(const Experience& x) {
                                   .OrdreInsertion = o,
                                   .VerifArbres = x.Arbres,
                                   .VerifPartition = x.Partition,
-                                  .VerifDoubles = x.Doubles},
+                                  .VerifDoubles = x.Doubles,
+                                  .ServeursEnMemoire = enMemoire},
                      .Graine = s,
                      .Etude = {}});
   return g;

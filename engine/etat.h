@@ -63,6 +63,10 @@ struct TReglages {
   bool VerifArbres = false;                   // check a client's trie after each transformation
   bool VerifPartition = false;                // walk the partition after each split
   bool VerifDoubles = false;                  // look for duplicate leaves after each transformation
+  // The servers held in memory, no block file written: for a run whose
+  // files nobody reads (a grid's cell in a temporary folder). The counters
+  // are the same either way.
+  bool ServeursEnMemoire = false;
   bool operator==(const TReglages&) const = default;
 };
 

@@ -276,7 +276,7 @@ void CreerFichierBlocs(bool Tenir) {
   F.Fermer();
   Etat.DernierServeur = 0;
   F.chemin = CheminDe(NomFichierBlocs);
-  if (Etat.Limites.ParDefaut())
+  if (Etat.Limites.ParDefaut() && !Etat.Reglages.ServeursEnMemoire)
     F.fd = OuvrirFichierTravail(F.chemin, TOuverture::LectureEcriture, NomFichierBlocs, 0644);
   else
     F.enMemoire = true;

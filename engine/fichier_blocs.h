@@ -19,7 +19,8 @@
 // stops the run at the same record, with the same bytes in the file.
 //
 // The block file and its records belong to the default set of limits
-// (engine/limites.h). Under other limits the servers live in memory
+// (engine/limites.h). Under other limits, or when the run's options ask
+// for it (TReglages::ServeursEnMemoire), the servers live in memory
 // instead, behind the same calls: CreerFichierBlocs writes no file,
 // LireBloc and EcrireBloc read and write the servers held, each holding
 // what it holds and no more (TServeurMemoire), and the multicast's
@@ -235,11 +236,11 @@ struct TFichierBlocs {
 };
 
 // DernierServeur := 0; creates "fichier.pas" anew in the working directory
-// (in memory, under other limits than the default set), sets Bloc to the
-// empty server 0 and writes it as record 0. With Tenir, the records are
-// held from record 0 on, as TenirEcrituresBlocs holds those appended: a
-// run that rewrites server 0 for each key (descending order) then sends
-// it once.
+// (in memory, under other limits than the default set or when
+// Etat.Reglages.ServeursEnMemoire is set), sets Bloc to the empty server 0
+// and writes it as record 0. With Tenir, the records are held from record
+// 0 on, as TenirEcrituresBlocs holds those appended: a run that rewrites
+// server 0 for each key (descending order) then sends it once.
 void CreerFichierBlocs(bool Tenir = false);
 // DernierServeur := DernierServeur + 1; returns the new number.
 int NouveauServeur();

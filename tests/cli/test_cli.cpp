@@ -425,6 +425,38 @@ TEST_F(Cli, ExperienceMemesOctetsQuelQueSoitJobs) {
   EXPECT_EQ(csv, test::LireOctets(Dans("defaut.csv")));
 }
 
+// The cells of a grid in temporary folders hold their servers in memory,
+// those of a kept grid write the block file: the rows are the same bytes,
+// with the checks and the steps after the execution, ok or stopped.
+TEST_F(Cli, ExperienceMemesOctetsAvecOuSansGarder) {
+  const std::vector<std::vector<std::string>> grilles = {
+      {"--cles", "50,1500,300", "--ordre", "aleatoires,croissant,decroissant", "--graines", "1-2", "--etapes",
+       "executer,verifier,convergence"},
+      {"--cles", "300,1500", "--ordre", "aleatoires,decroissant", "--graines", "3", "--arbres", "--doubles"},
+      {"--cles", "300,1500", "--ordre", "croissant,decroissant", "--graines", "4", "--partition"}};
+  for (size_t g = 0; g < grilles.size(); ++g) {
+    SCOPED_TRACE("grille " + std::to_string(g));
+    std::vector<std::string> args = {"experience", "--jobs", "3"};
+    args.insert(args.end(), grilles[g].begin(), grilles[g].end());
+    const Resultat temporaires = Lancer(args);
+    const fs::path garde = Dans("garde" + std::to_string(g));
+    args.insert(args.end(), {"--garder", garde.string()});
+    const Resultat gardees = Lancer(args);
+    ASSERT_EQ(temporaires.statut, 0) << temporaires.erreur;
+    ASSERT_EQ(gardees.statut, 0) << gardees.erreur;
+    EXPECT_EQ(temporaires.sortie, gardees.sortie);
+    EXPECT_NE(gardees.sortie.find(",max d'intervalles dépassé!!!\n"), std::string::npos);
+    // A kept cell that ended has one record per server in its block file.
+    const auto lignes = Lignes(gardees.sortie);
+    for (size_t i = 1; i < lignes.size(); ++i) {
+      const auto c = Champs(lignes[i]);
+      if (c.back() != "ok") continue;
+      const fs::path f = garde / ("cles" + c[0] + "_" + c[1] + "_graine" + c[2]) / NomFichierBlocs;
+      EXPECT_EQ(fs::file_size(f), std::stoul(c[3]) * 16204u) << f;
+    }
+  }
+}
+
 TEST_F(Cli, CelluleArreteeSansArreterLaGrille) {
   // A fatal stop in one cell, an input/output error in another (a folder
   // where its result file should go); the others run.

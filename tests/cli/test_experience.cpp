@@ -296,8 +296,10 @@ TEST_F(Experience, SignalAUnMomentQuelconque) {
       const int ms = delai(alea);
       SCOPED_TRACE(std::string(::strsignal(s)) + " après " + std::to_string(ms) + " ms");
       Ecrire(Dans("r.csv"), "ancien\n");
+      // A grid that lasts well beyond the longest delay, on a memory file
+      // system too.
       const pid_t pid = Demarrer({"experience", "--cles", "100,500,1000,3000", "--ordre",
-                                  "aleatoires,croissant,decroissant", "--graines", "1-100", "--jobs", "15",
+                                  "aleatoires,croissant,decroissant", "--graines", "1-400", "--jobs", "15",
                                   "--sortie", "r.csv"},
                                  {"TMPDIR=" + Dans("tmp").string()});
       ::setpgid(pid, pid);

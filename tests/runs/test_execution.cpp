@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/erreurs.h"
 #include "outils_runs.h"
 #include "engine/noms_fichiers.h"
 #include "runs/convergence.h"
+#include "runs/recherche.h"
 #include "runs/services.h"
 #include "tri/tri.h"
 
@@ -398,4 +400,87 @@ TEST(Execution, FichierResultatDeTroisCles) {
     attendu.push_back(Cp(l));
   EXPECT_EQ(s.Lignes(NomTraceExecution), attendu);
   EXPECT_EQ(s.Octets(NomTraceExecution).substr(s.Octets(NomTraceExecution).size() - 2), "\r\n");
+}
+
+namespace {
+
+// What a user or a grid reads of the three runs of one setting: each run's
+// counters and figures, the fatal stop if any, and every file left.
+struct TDeroulement {
+  std::vector<TCompteurs> compteurs;
+  std::vector<double> moyennes;
+  int32_t derniereLigne = 0;
+  int dernierServeur = 0;
+  std::string arret;
+  std::map<std::string, std::string> fichiers;
+};
+
+TDeroulement Derouler(const TReglages& r, uint32_t graine) {
+  Session s;
+  AppliquerReglages(r);
+  FixerGraine(graine);
+  TDeroulement d;
+  try {
+    Executer();
+    d.compteurs.push_back(Etat.Compteurs);
+    d.dernierServeur = Etat.DernierServeur;
+    Verifier();
+    d.compteurs.push_back(Etat.Compteurs);
+    for (int k = 1; k <= NbClientsExecution; ++k) d.moyennes.push_back(Etat.MoyennesAcces[k]);
+    Convergence();
+    d.compteurs.push_back(Etat.Compteurs);
+    d.derniereLigne = Etat.DerniereLigneConvergence;
+  } catch (const ArretFatal& e) {
+    d.arret = e.TexteBoite;
+    d.compteurs.push_back(Etat.Compteurs);
+    d.dernierServeur = Etat.DernierServeur;
+  }
+  ReinitialiserEtat();
+  for (const auto& e : std::filesystem::directory_iterator(s.dossier.Chemin()))
+    d.fichiers[e.path().filename().string()] = LireOctets(e.path());
+  return d;
+}
+
+}  // namespace
+
+// A run asked to hold its servers in memory writes no block file and
+// leaves everything else as the block file's run does: the counters of the
+// execution, the search and the convergence, the fatal stop, the trace and
+// the other files byte for byte, with the trace's server dumps and the
+// checks after each change.
+TEST(Execution, ServeursEnMemoireCommeAvecLeFichierDeBlocs) {
+  struct Cas {
+    int cles, ordre;
+    bool trace, verifs;
+    uint32_t graine;
+  };
+  const Cas cas[] = {{1000, InsertionsAleatoires, false, false, 3}, {1000, InsertionsCroissantes, false, true, 4},
+                     {3000, InsertionsDecroissantes, false, false, 5}, {300, InsertionsAleatoires, true, true, 6},
+                     {1500, InsertionsDecroissantes, true, true, 7}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(std::to_string(c.cles) + " clés, ordre " + std::to_string(c.ordre) + (c.trace ? ", trace" : "") +
+                 (c.verifs ? ", vérifications" : ""));
+    TReglages r{.NbClesGenerees = c.cles,
+                .OrdreInsertion = c.ordre,
+                .Trace = c.trace,
+                .VerifArbres = c.verifs,
+                .VerifPartition = c.verifs,
+                .VerifDoubles = c.verifs};
+    TDeroulement fichier = Derouler(r, c.graine);
+    r.ServeursEnMemoire = true;
+    const TDeroulement memoire = Derouler(r, c.graine);
+    ASSERT_TRUE(fichier.fichiers.count(NomFichierBlocs));
+    if (fichier.arret.empty()) {
+      EXPECT_EQ(fichier.fichiers[NomFichierBlocs].size(), (fichier.dernierServeur + 1u) * 16204u);
+    }
+    fichier.fichiers.erase(NomFichierBlocs);
+    EXPECT_EQ(memoire.fichiers.count(NomFichierBlocs), 0u);
+    EXPECT_EQ(memoire.arret, fichier.arret);
+    EXPECT_EQ(memoire.compteurs, fichier.compteurs);
+    EXPECT_EQ(memoire.moyennes, fichier.moyennes);
+    EXPECT_EQ(memoire.derniereLigne, fichier.derniereLigne);
+    EXPECT_EQ(memoire.dernierServeur, fichier.dernierServeur);
+    EXPECT_EQ(memoire.fichiers, fichier.fichiers);
+    EXPECT_EQ(memoire.arret.empty(), c.ordre != InsertionsDecroissantes);
+  }
 }
