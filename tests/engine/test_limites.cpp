@@ -144,9 +144,11 @@ TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
       EXPECT_EQ(raccourcis.dernierServeur, simple.dernierServeur);
       EXPECT_EQ(raccourcis.serveurs, simple.serveurs);
       EXPECT_EQ(raccourcis.noeudsClients, simple.noeudsClients);
-      // Server 0 of a descending run took its new nodes into its gap.
+      // Server 0 of a descending run took its new nodes into its gap, and
+      // the buffer's trie by moving the nodes before them.
       if (ordre == 2) {
         EXPECT_GT(Etat.FichierBlocs.serveurs[0].tailleTrou, size_t{0});
+        EXPECT_GT(Etat.Bloc.Arbre.Noeuds.Reserve(), 0);
       }
       multicasts += simple.compteurs.NbMulticast;
       for (const TServeurMemoire& m : Etat.FichierBlocs.serveurs)
@@ -155,6 +157,46 @@ TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
   }
   EXPECT_GT(multicasts, 100);
   EXPECT_GT(plusIntervalles, size_t{MaxIntervalles});
+}
+
+// Nodes entering a trie by moving those before them (into the reserve
+// before cell 1) leave the same cells 1..n + Decalage as moving those
+// after, entry after entry near the start as at the end, through the
+// reserve's making, its use, and copies and moves of the array.
+TEST(ServeursEnMemoire, NoeudsOuvertsParLeDebutCommeParLaFin) {
+  TNoeuds simple(6), debut(6);
+  int n = 0;
+  auto entrer = [&](int depuis, int decalage, int marque) {
+    SCOPED_TRACE("depuis " + std::to_string(depuis) + ", " + std::to_string(decalage) + " sur " + std::to_string(n));
+    simple.Assurer(n + decalage);
+    debut.Assurer(n + decalage);
+    simple.Ouvrir(depuis, n, decalage);
+    debut.OuvrirParLeDebut(depuis, n, decalage);
+    ASSERT_GE(debut.Taille(), n + decalage);
+    ASSERT_EQ(debut.Donnees(), &debut[1]);
+    for (int k = 0; k < decalage; ++k) simple[depuis + k] = debut[depuis + k] = NoeudFeuille(marque + k);
+    n += decalage;
+    for (int i = 1; i <= n; ++i) {
+      ASSERT_EQ(debut[i].Adresse, simple[i].Adresse) << i;
+      ASSERT_EQ(debut[i].Feuille, simple[i].Feuille) << i;
+    }
+  };
+  int marque = 0;
+  for (int pas = 0; pas < 300; ++pas, marque += 10) {
+    // Mostly near the start, as a descending study splits server 0.
+    const int depuis = pas % 7 == 6 ? n + 1 : (pas % 5 == 4 ? n / 2 + 1 : 1 + pas % 4 % (n + 1));
+    entrer(depuis, 1 + pas % 3 * 2, marque);
+    if (pas == 100) {
+      const TNoeuds copie(debut);
+      debut = copie;
+    }
+    if (pas == 200) {
+      TNoeuds deplace(std::move(debut));
+      debut = std::move(deplace);
+    }
+  }
+  EXPECT_GT(debut.Reserve(), 0);
+  EXPECT_EQ(simple.Reserve(), 0);
 }
 
 // Other capacities: every bucket within its capacity, in ascending order,
