@@ -103,7 +103,7 @@ void RechercherCase(const TBloc& B, std::string_view Cle, bool& Existe, int& Pos
 }
 
 void InsererDansCase(TBloc& B, std::string_view Cle, int Position) {
-  ClesModifiees(B);
+  CleInseree(B, Position);
   B.Cles.Assurer(B.NbCles + 1);
   TCle* cles = B.Cles.Donnees();
   std::memmove(cles + Position, cles + Position - 1, static_cast<size_t>(B.NbCles - Position + 1) * sizeof(TCle));

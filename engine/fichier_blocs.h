@@ -131,6 +131,15 @@ class TPetitTableau {
       tas_.assign(debut, fin);  // in the place held already when it is large enough
     }
   }
+  // x enters at place p (from 0), those from p on moving up. A place of
+  // their own grows by halves at least, as a bucket takes its keys one by one.
+  void inserer(size_t p, const T& x) {
+    if (n_ >= Locaux && tas_.capacity() == n_) tas_.reserve(n_ + std::max(n_ / 2, Locaux));
+    resize(n_ + 1);
+    T* d = data();
+    std::copy_backward(d + p, d + n_ - 1, d + n_);
+    d[p] = x;
+  }
   // The first min(n, size()) kept, the new ones value-initialised.
   void resize(size_t n) {
     if (n <= Locaux) {
@@ -194,6 +203,7 @@ struct TSynchroBloc {
   int serveur = -1;
   uint64_t version = 0;
   bool cles = false;
+  int cleInseree = 0;    // the keys, but for one entered at this place since (0: none)
   bool premier = false;  // interval 1
   int intervalles = 0;   // intervals 2..intervalles
   bool arbre = false;    // the trie, but for the changes listed
@@ -268,6 +278,9 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle);
 // (a key or node count that is not the server's is taken for a change even
 // without one).
 void ClesModifiees(const TBloc& B);
+// The same for a key entering the bucket at Position, the keys from
+// Position on moving up: a write of the buffer then stores that key only.
+void CleInseree(const TBloc& B, int Position);
 void IntervallesModifies(const TBloc& B, int Premier, int Dernier);
 void ArbreModifie(const TBloc& B);
 // The same for node i of the trie alone; for Nombre nodes entering the

@@ -239,7 +239,8 @@ TEST(ServeursEnMemoire, AutresCapacites) {
 }
 
 // A server's keys move between the record and a place of their own as the
-// bucket passes 4 keys, both ways, and keep their order and bytes.
+// bucket passes 4 keys, both ways, and keep their order and bytes, whether
+// given whole or entered one by one.
 TEST(ServeursEnMemoire, ClesGardeesEnPassantLesQuatre) {
   std::vector<TCle> cles(9);
   for (size_t i = 0; i < cles.size(); ++i) cles[i].Affecter(std::string(i + 1, static_cast<char>('a' + i)));
@@ -253,6 +254,19 @@ TEST(ServeursEnMemoire, ClesGardeesEnPassantLesQuatre) {
     ASSERT_EQ(s.size(), n);
     ASSERT_EQ(s.end() - s.begin(), static_cast<std::ptrdiff_t>(n));
     for (size_t i = 0; i < n; ++i) EXPECT_EQ(s.begin()[i].Texte(), source[i].Texte()) << i;
+  }
+  // A key entering at the start, in the middle or at the end, across the
+  // move to a place of their own, as a vector takes it.
+  {
+    TPetitTableau<TCle, 4> t;
+    std::vector<TCle> attendu;
+    for (size_t i = 0; i < cles.size(); ++i) {
+      const size_t p = i % 3 == 0 ? 0 : (i % 3 == 1 ? t.size() : t.size() / 2);
+      t.inserer(p, cles[i]);
+      attendu.insert(attendu.begin() + static_cast<std::ptrdiff_t>(p), cles[i]);
+      ASSERT_EQ(t.size(), attendu.size());
+      for (size_t k = 0; k < t.size(); ++k) ASSERT_EQ(t[k].Texte(), attendu[k].Texte()) << i << " " << k;
+    }
   }
   // Resizing keeps the first ones across the move, both ways, and clears
   // the new ones (the intervals' list is resized in place).
