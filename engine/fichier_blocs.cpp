@@ -457,12 +457,11 @@ void ChangerPremier(TIndexIntervalles& x, TServeurMemoire& serveur, int Numero, 
     Indexer(x, serveur, Numero, b, 1, true);
     return;
   }
-  // Its lower bound, and so the pair it makes with the one before, stay.
+  // Its lower bound, and so the pair it makes with the one before, stay;
+  // so does its place: its upper bound changes where it lies.
   const TPlaceIndex suivant = std::next(it);
   if (suivant != x.nombre.end()) x.chevauchements -= Chevauchent(it, suivant);
-  auto noeud = x.nombre.extract(it);
-  noeud.key() = apres;
-  it = x.nombre.insert(suivant, std::move(noeud));
+  it->first.sup = supB;
   if (suivant != x.nombre.end()) x.chevauchements += Chevauchent(it, suivant);
   x.dernier = it;
   x.dernierValide = true;

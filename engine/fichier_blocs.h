@@ -91,7 +91,9 @@ struct TBornesCopie {
 // send the multicast back to asking the servers in turn.
 struct TIndexIntervalles {
   struct TPlace {
-    uint64_t sup;
+    // Mutable so that a bound may change where the entry lies, when the
+    // change keeps the entry between the same neighbours.
+    mutable uint64_t sup;
     int serveur;
     uint64_t inf;
     auto operator<=>(const TPlace&) const = default;
