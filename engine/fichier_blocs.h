@@ -134,9 +134,10 @@ class TPetitTableau {
     }
   }
   // x enters at place p (from 0), those from p on moving up. A place of
-  // their own grows by halves at least, as a bucket takes its keys one by one.
+  // their own grows by an eighth at least, as a bucket takes its keys one
+  // by one: a few moves of the bucket, and little room held unused.
   void inserer(size_t p, const T& x) {
-    if (n_ >= Locaux && tas_.capacity() == n_) tas_.reserve(n_ + std::max(n_ / 2, Locaux));
+    if (n_ >= Locaux && tas_.capacity() == n_) tas_.reserve(n_ + std::max(n_ / 8, Locaux));
     resize(n_ + 1);
     T* d = data();
     std::copy_backward(d + p, d + n_ - 1, d + n_);

@@ -54,10 +54,10 @@ struct Tab1 {
 // and value-initialises the new ones.
 //
 // Cells may enter in the middle (Ouvrir). The array may then keep a
-// reserve of free places before cell 1 (OuvrirParLeDebut): a trie that
-// grows near its start, split after split (server 0 of a descending study,
-// split at its first leaf), takes its new nodes by moving the few cells
-// before them instead of the many after. The cells stay one contiguous
+// reserve of free places before cell 1 (OuvrirParLeDebut): a large trie
+// that grows near its start, split after split (server 0 of a descending
+// study, split at its first leaf), takes its new nodes by moving the few
+// cells before them instead of the many after. The cells stay one contiguous
 // run from cell 1 (Donnees()), as the walks read them.
 template <typename T>
 class Tab1Variable {
@@ -119,23 +119,37 @@ class Tab1Variable {
     if (n < Depuis) return;
     std::copy_backward(d_ + Depuis - 1, d_ + n, d_ + n + Decalage);
   }
-  // The same cells 1..n + Decalage, but when fewer cells lie before Depuis
-  // than from it to n, cells 1..Depuis-1 move down Decalage places into
-  // the reserve instead (one made first, half the array's size, when it is
-  // too small), and the array gains Decalage cells at its end: the cells
-  // after n + Decalage are then not what they were.
+  // The same cells 1..n + Decalage, but when many cells lie from Depuis to
+  // n and fewer before Depuis, cells 1..Depuis-1 move down Decalage places
+  // into the reserve instead. A reserve too small is made anew first:
+  // cells 1..n move to the middle of the free room, in the place held when
+  // it is twice what they need, else in a new one twice that size. The
+  // cells after n + Decalage are then not what they were.
   void OuvrirParLeDebut(int Depuis, int n, int Decalage) {
     assert(Depuis >= 1 && Decalage >= 0 && n + Decalage <= Taille());
-    if (Depuis - 1 >= n - Depuis + 1) return Ouvrir(Depuis, n, Decalage);
-    if (avant_ < static_cast<size_t>(Decalage)) {
-      const size_t reserve = std::max(static_cast<size_t>(Decalage), v_.size() / 2);
-      std::vector<T> v(reserve + v_.size() - avant_);
-      std::copy(v_.begin() + static_cast<std::ptrdiff_t>(avant_), v_.end(),
-                v.begin() + static_cast<std::ptrdiff_t>(reserve));
-      v_.swap(v);
+    constexpr int PeuDeCellules = 64;  // moved at once, whatever their side
+    const int apres = n - Depuis + 1;
+    if (apres <= PeuDeCellules || Depuis - 1 >= apres) return Ouvrir(Depuis, n, Decalage);
+    const auto decalage = static_cast<size_t>(Decalage);
+    if (avant_ < decalage) {
+      const size_t utiles = static_cast<size_t>(n) + decalage;
+      const size_t taille = std::max(v_.size(), 2 * utiles + decalage);
+      const size_t reserve = (taille - utiles) / 2;  // at least Decalage
+      if (taille == v_.size()) {
+        T* const vers = v_.data() + reserve;
+        if (vers < d_)
+          std::copy(d_, d_ + n, vers);
+        else
+          std::copy_backward(d_, d_ + n, vers + n);
+      } else {
+        std::vector<T> v(taille);
+        std::copy(d_, d_ + n, v.begin() + static_cast<std::ptrdiff_t>(reserve));
+        v_.swap(v);
+      }
       avant_ = reserve;
+      d_ = v_.data() + avant_;
     }
-    avant_ -= static_cast<size_t>(Decalage);
+    avant_ -= decalage;
     T* const d = v_.data() + avant_;
     std::copy(d + Decalage, d + Decalage + Depuis - 1, d);
     d_ = d;

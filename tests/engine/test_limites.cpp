@@ -121,7 +121,7 @@ TEST(ServeursEnMemoire, CommeLeFichierDeBlocs) {
 // run names every server and holds more intervals than the default set allows.
 TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
   const auto tirage = Tirage(11, 3000);
-  int multicasts = 0;
+  int multicasts = 0, grandsArbres = 0;
   size_t plusIntervalles = 0;
   for (const int capacite : {4, 10, 50, 500}) {
     for (const int ordre : {0, 1, 2}) {
@@ -145,10 +145,13 @@ TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
       EXPECT_EQ(raccourcis.serveurs, simple.serveurs);
       EXPECT_EQ(raccourcis.noeudsClients, simple.noeudsClients);
       // Server 0 of a descending run took its new nodes into its gap, and
-      // the buffer's trie by moving the nodes before them.
+      // the buffer's large trie by moving the nodes before them.
       if (ordre == 2) {
         EXPECT_GT(Etat.FichierBlocs.serveurs[0].tailleTrou, size_t{0});
-        EXPECT_GT(Etat.Bloc.Arbre.Noeuds.Reserve(), 0);
+        if (Etat.FichierBlocs.serveurs[0].NbNoeuds() > 200) {
+          EXPECT_GT(Etat.Bloc.Arbre.Noeuds.Reserve(), 0);
+          ++grandsArbres;
+        }
       }
       multicasts += simple.compteurs.NbMulticast;
       for (const TServeurMemoire& m : Etat.FichierBlocs.serveurs)
@@ -157,6 +160,7 @@ TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
   }
   EXPECT_GT(multicasts, 100);
   EXPECT_GT(plusIntervalles, size_t{MaxIntervalles});
+  EXPECT_GT(grandsArbres, 0);
 }
 
 // Nodes entering a trie by moving those before them (into the reserve
