@@ -49,12 +49,16 @@ char Car(std::string_view s, int i) {
   return s[static_cast<size_t>(i) - 1];
 }
 
-// Nodes Depuis..n of the trie move up Decalage places, from the last down,
-// leaving the places Depuis..Depuis+Decalage-1 free for the new nodes.
+// Nodes Depuis..n of the trie move up Decalage places, leaving the places
+// Depuis..Depuis+Decalage-1 free for the new nodes. Under other limits
+// than the default set's, the nodes before Depuis move down instead when
+// they are fewer (Tab1Variable::OuvrirParLeDebut); the plain way for the
+// servers in memory, and the default set, move the nodes after.
 void DecalerNoeuds(TArbre& A, int Depuis, int n, int Decalage) {
-  if (n < Depuis) return;
-  TNoeud* d = A.Noeuds.Donnees();
-  std::memmove(d + Depuis - 1 + Decalage, d + Depuis - 1, static_cast<size_t>(n - Depuis + 1) * sizeof(TNoeud));
+  if (Etat.FichierBlocs.enMemoire && !Etat.FichierBlocs.cheminSimple)
+    A.Noeuds.OuvrirParLeDebut(Depuis, n, Decalage);
+  else
+    A.Noeuds.Ouvrir(Depuis, n, Decalage);
 }
 
 // Fatal stop when a trie of n nodes cannot take Ajout more; else room for
@@ -99,7 +103,7 @@ void RechercherCase(const TBloc& B, std::string_view Cle, bool& Existe, int& Pos
 }
 
 void InsererDansCase(TBloc& B, std::string_view Cle, int Position) {
-  ClesModifiees(B);
+  CleInseree(B, Position);
   B.Cles.Assurer(B.NbCles + 1);
   TCle* cles = B.Cles.Donnees();
   std::memmove(cles + Position, cles + Position - 1, static_cast<size_t>(B.NbCles - Position + 1) * sizeof(TCle));

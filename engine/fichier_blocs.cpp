@@ -76,6 +76,15 @@ void ClesModifiees(const TBloc& B) {
   if (TSynchroBloc* s = SynchroDe(B)) s->cles = false;
 }
 
+void CleInseree(const TBloc& B, int Position) {
+  TSynchroBloc* s = SynchroDe(B);
+  if (s == nullptr || !s->cles) return;
+  if (s->cleInseree != 0 || Position < 1)
+    s->cles = false;
+  else
+    s->cleInseree = Position;
+}
+
 void IntervallesModifies(const TBloc& B, int Premier, int Dernier) {
   TSynchroBloc* s = SynchroDe(B);
   if (s == nullptr) return;
@@ -117,7 +126,7 @@ void CopierBloc(TBloc& dest, const TBloc& src) {
     TFichierBlocs& F = Etat.FichierBlocs;
     if (s != nullptr && s->serveur >= 0 && static_cast<size_t>(s->serveur) < F.serveurs.size()) {
       const TServeurMemoire& m = F.serveurs[static_cast<size_t>(s->serveur)];
-      if (m.version == s->version && s->cles && s->premier && s->arbre && s->editions.empty() &&
+      if (m.version == s->version && s->cles && s->cleInseree == 0 && s->premier && s->arbre && s->editions.empty() &&
           s->intervalles >= static_cast<int>(m.intervalles.size()))
         return LireEnMemoire(F, s->serveur, dest);
     }
@@ -479,12 +488,11 @@ void ChangerPremier(TIndexIntervalles& x, TServeurMemoire& serveur, int Numero, 
     Indexer(x, serveur, Numero, b, 1, true);
     return;
   }
-  // Its lower bound, and so the pair it makes with the one before, stay.
+  // Its lower bound, and so the pair it makes with the one before, stay;
+  // so does its place: its upper bound changes where it lies.
   const TPlaceIndex suivant = std::next(it);
   if (suivant != x.nombre.end()) x.chevauchements -= Chevauchent(it, suivant);
-  auto noeud = x.nombre.extract(it);
-  noeud.key() = apres;
-  it = x.nombre.insert(suivant, std::move(noeud));
+  it->first.sup = supB;
   if (suivant != x.nombre.end()) x.chevauchements += Chevauchent(it, suivant);
   x.dernier = it;
   x.dernierValide = true;
@@ -535,6 +543,7 @@ void Synchroniser(TSynchroBloc& sy, int Numero, uint64_t v, int nbIntervalles) {
   sy.serveur = Numero;
   sy.version = v;
   sy.cles = sy.premier = sy.arbre = true;
+  sy.cleInseree = 0;
   sy.intervalles = nbIntervalles;
   sy.editions.clear();
 }
@@ -598,7 +607,7 @@ void LireEnMemoire(TFichierBlocs& F, int Numero, TBloc& B) {
   const TServeurMemoire& s = F.serveurs[static_cast<size_t>(Numero)];
   TSynchroBloc* sy = SynchroDe(B);
   const TSynchroBloc& tenu = Tenu(sy, Numero, s);  // what B holds already
-  if (!tenu.cles || B.NbCles != static_cast<int>(s.cles.size())) {
+  if (!tenu.cles || tenu.cleInseree != 0 || B.NbCles != static_cast<int>(s.cles.size())) {
     const auto nbCles = static_cast<int>(s.cles.size());
     B.Cles.Assurer(nbCles);
     std::copy(s.cles.begin(), s.cles.end(), B.Cles.Donnees());
@@ -630,7 +639,12 @@ void EcrireEnMemoire(TFichierBlocs& F, int Numero, const TBloc& B) {
   const TSynchroBloc& tenu = Tenu(sy, Numero, s);  // what the server holds already of B
   bool change = false;
   // A count that is not the server's is a change, told or not.
-  if (!tenu.cles || B.NbCles != static_cast<int>(s.cles.size())) {
+  const size_t nbCles = s.cles.size();
+  if (tenu.cles && tenu.cleInseree != 0 && B.NbCles == static_cast<int>(nbCles) + 1 &&
+      tenu.cleInseree <= B.NbCles) {
+    s.cles.inserer(static_cast<size_t>(tenu.cleInseree - 1), B.Cles[tenu.cleInseree]);
+    change = true;
+  } else if (!tenu.cles || B.NbCles != static_cast<int>(nbCles)) {
     s.cles.assign(B.Cles.Donnees(), B.Cles.Donnees() + std::max(B.NbCles, 0));
     change = true;
   }

@@ -92,7 +92,9 @@ struct TBornesCopie {
 // send the multicast back to asking the servers in turn.
 struct TIndexIntervalles {
   struct TPlace {
-    uint64_t sup;
+    // Mutable so that a bound may change where the entry lies, when the
+    // change keeps the entry between the same neighbours.
+    mutable uint64_t sup;
     int serveur;
     uint64_t inf;
     auto operator<=>(const TPlace&) const = default;
@@ -131,6 +133,16 @@ class TPetitTableau {
     } else {
       tas_.assign(debut, fin);  // in the place held already when it is large enough
     }
+  }
+  // x enters at place p (from 0), those from p on moving up. A place of
+  // their own grows by an eighth at least, as a bucket takes its keys one
+  // by one: a few moves of the bucket, and little room held unused.
+  void inserer(size_t p, const T& x) {
+    if (n_ >= Locaux && tas_.capacity() == n_) tas_.reserve(n_ + std::max(n_ / 8, Locaux));
+    resize(n_ + 1);
+    T* d = data();
+    std::copy_backward(d + p, d + n_ - 1, d + n_);
+    d[p] = x;
   }
   // The first min(n, size()) kept, the new ones value-initialised.
   void resize(size_t n) {
@@ -195,6 +207,7 @@ struct TSynchroBloc {
   int serveur = -1;
   uint64_t version = 0;
   bool cles = false;
+  int cleInseree = 0;    // the keys, but for one entered at this place since (0: none)
   bool premier = false;  // interval 1
   int intervalles = 0;   // intervals 2..intervalles
   bool arbre = false;    // the trie, but for the changes listed
@@ -272,6 +285,9 @@ int ServeurPossible(int Depuis, int Dernier, std::string_view Cle);
 // (a key or node count that is not the server's is taken for a change even
 // without one).
 void ClesModifiees(const TBloc& B);
+// The same for a key entering the bucket at Position, the keys from
+// Position on moving up: a write of the buffer then stores that key only.
+void CleInseree(const TBloc& B, int Position);
 void IntervallesModifies(const TBloc& B, int Premier, int Dernier);
 void ArbreModifie(const TBloc& B);
 // The same for node i of the trie alone; for Nombre nodes entering the

@@ -21,10 +21,12 @@
 // other key to server 1.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/limites.h"
@@ -50,32 +52,119 @@ struct Tab1 {
 // size is a limit of the engine (TLimites). A new array is
 // value-initialised, as a Tab1 written {} is; growing keeps the cells held
 // and value-initialises the new ones.
+//
+// Cells may enter in the middle (Ouvrir). The array may then keep a
+// reserve of free places before cell 1 (OuvrirParLeDebut): a large trie
+// that grows near its start, split after split (server 0 of a descending
+// study, split at its first leaf), takes its new nodes by moving the few
+// cells before them instead of the many after. The cells stay one contiguous
+// run from cell 1 (Donnees()), as the walks read them.
 template <typename T>
 class Tab1Variable {
  public:
   Tab1Variable() = default;
-  explicit Tab1Variable(int n) : v_(static_cast<size_t>(n)) {}
+  explicit Tab1Variable(int n) : v_(static_cast<size_t>(n)), d_(v_.data()) {}
+  Tab1Variable(const Tab1Variable& o) : v_(o.v_), avant_(o.avant_), d_(v_.data() + avant_) {}
+  Tab1Variable(Tab1Variable&& o) noexcept : v_(std::move(o.v_)), avant_(o.avant_), d_(v_.data() + avant_) {
+    o.Vider();
+  }
+  Tab1Variable& operator=(const Tab1Variable& o) {
+    if (this != &o) {
+      v_ = o.v_;
+      avant_ = o.avant_;
+      d_ = v_.data() + avant_;
+    }
+    return *this;
+  }
+  Tab1Variable& operator=(Tab1Variable&& o) noexcept {
+    if (this != &o) {
+      v_ = std::move(o.v_);
+      avant_ = o.avant_;
+      d_ = v_.data() + avant_;
+      o.Vider();
+    }
+    return *this;
+  }
+  ~Tab1Variable() = default;
+
   T& operator[](int i) {
     assert(i >= 1 && i <= Taille());
-    return v_.data()[i - 1];
+    return d_[i - 1];
   }
   const T& operator[](int i) const {
     assert(i >= 1 && i <= Taille());
-    return v_.data()[i - 1];
+    return d_[i - 1];
   }
-  int Taille() const { return static_cast<int>(v_.size()); }
-  T* Donnees() { return v_.data(); }
-  const T* Donnees() const { return v_.data(); }
+  int Taille() const { return static_cast<int>(v_.size() - avant_); }
+  T* Donnees() { return d_; }
+  const T* Donnees() const { return d_; }
   // Exactly n cells.
-  void Redimensionner(int n) { v_.resize(static_cast<size_t>(n)); }
+  void Redimensionner(int n) {
+    v_.resize(avant_ + static_cast<size_t>(n));
+    d_ = v_.data() + avant_;
+  }
   // At least n cells: an array that must grow doubles, so that a trie
   // growing node by node is moved a logarithmic number of times.
   void Assurer(int n) {
-    if (n > Taille()) v_.resize(static_cast<size_t>(n > 2 * Taille() ? n : 2 * Taille()));
+    if (n > Taille()) Redimensionner(n > 2 * Taille() ? n : 2 * Taille());
+  }
+  // The free places kept before cell 1.
+  int Reserve() const { return static_cast<int>(avant_); }
+
+  // Cells Depuis..n move up Decalage places, from the last down, leaving
+  // Depuis..Depuis+Decalage-1 for new cells (they hold what they held).
+  // The array holds n + Decalage cells at least.
+  void Ouvrir(int Depuis, int n, int Decalage) {
+    assert(Depuis >= 1 && Decalage >= 0 && n + Decalage <= Taille());
+    if (n < Depuis) return;
+    std::copy_backward(d_ + Depuis - 1, d_ + n, d_ + n + Decalage);
+  }
+  // The same cells 1..n + Decalage, but when many cells lie from Depuis to
+  // n and fewer before Depuis, cells 1..Depuis-1 move down Decalage places
+  // into the reserve instead. A reserve too small is made anew first:
+  // cells 1..n move to the middle of the free room, in the place held when
+  // it is twice what they need, else in a new one twice that size. The
+  // cells after n + Decalage are then not what they were.
+  void OuvrirParLeDebut(int Depuis, int n, int Decalage) {
+    assert(Depuis >= 1 && Decalage >= 0 && n + Decalage <= Taille());
+    constexpr int PeuDeCellules = 64;  // moved at once, whatever their side
+    const int apres = n - Depuis + 1;
+    if (apres <= PeuDeCellules || Depuis - 1 >= apres) return Ouvrir(Depuis, n, Decalage);
+    const auto decalage = static_cast<size_t>(Decalage);
+    if (avant_ < decalage) {
+      const size_t utiles = static_cast<size_t>(n) + decalage;
+      const size_t taille = std::max(v_.size(), 2 * utiles + decalage);
+      const size_t reserve = (taille - utiles) / 2;  // at least Decalage
+      if (taille == v_.size()) {
+        T* const vers = v_.data() + reserve;
+        if (vers < d_)
+          std::copy(d_, d_ + n, vers);
+        else
+          std::copy_backward(d_, d_ + n, vers + n);
+      } else {
+        std::vector<T> v(taille);
+        std::copy(d_, d_ + n, v.begin() + static_cast<std::ptrdiff_t>(reserve));
+        v_.swap(v);
+      }
+      avant_ = reserve;
+      d_ = v_.data() + avant_;
+    }
+    avant_ -= decalage;
+    T* const d = v_.data() + avant_;
+    std::copy(d + Decalage, d + Decalage + Depuis - 1, d);
+    d_ = d;
   }
 
  private:
+  void Vider() {
+    v_.clear();
+    avant_ = 0;
+    d_ = v_.data();
+  }
+
   std::vector<T> v_;
+  size_t avant_ = 0;  // free places before cell 1
+  T* d_ = nullptr;    // cell 1
 };
 
 // A key held in a fixed-size field: a length byte and 7 characters.

@@ -121,7 +121,7 @@ TEST(ServeursEnMemoire, CommeLeFichierDeBlocs) {
 // run names every server and holds more intervals than the default set allows.
 TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
   const auto tirage = Tirage(11, 3000);
-  int multicasts = 0;
+  int multicasts = 0, grandsArbres = 0;
   size_t plusIntervalles = 0;
   for (const int capacite : {4, 10, 50, 500}) {
     for (const int ordre : {0, 1, 2}) {
@@ -144,9 +144,14 @@ TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
       EXPECT_EQ(raccourcis.dernierServeur, simple.dernierServeur);
       EXPECT_EQ(raccourcis.serveurs, simple.serveurs);
       EXPECT_EQ(raccourcis.noeudsClients, simple.noeudsClients);
-      // Server 0 of a descending run took its new nodes into its gap.
+      // Server 0 of a descending run took its new nodes into its gap, and
+      // the buffer's large trie by moving the nodes before them.
       if (ordre == 2) {
         EXPECT_GT(Etat.FichierBlocs.serveurs[0].tailleTrou, size_t{0});
+        if (Etat.FichierBlocs.serveurs[0].NbNoeuds() > 200) {
+          EXPECT_GT(Etat.Bloc.Arbre.Noeuds.Reserve(), 0);
+          ++grandsArbres;
+        }
       }
       multicasts += simple.compteurs.NbMulticast;
       for (const TServeurMemoire& m : Etat.FichierBlocs.serveurs)
@@ -155,6 +160,47 @@ TEST(ServeursEnMemoire, RaccourcisCommeLeCheminSimple) {
   }
   EXPECT_GT(multicasts, 100);
   EXPECT_GT(plusIntervalles, size_t{MaxIntervalles});
+  EXPECT_GT(grandsArbres, 0);
+}
+
+// Nodes entering a trie by moving those before them (into the reserve
+// before cell 1) leave the same cells 1..n + Decalage as moving those
+// after, entry after entry near the start as at the end, through the
+// reserve's making, its use, and copies and moves of the array.
+TEST(ServeursEnMemoire, NoeudsOuvertsParLeDebutCommeParLaFin) {
+  TNoeuds simple(6), debut(6);
+  int n = 0;
+  auto entrer = [&](int depuis, int decalage, int marque) {
+    SCOPED_TRACE("depuis " + std::to_string(depuis) + ", " + std::to_string(decalage) + " sur " + std::to_string(n));
+    simple.Assurer(n + decalage);
+    debut.Assurer(n + decalage);
+    simple.Ouvrir(depuis, n, decalage);
+    debut.OuvrirParLeDebut(depuis, n, decalage);
+    ASSERT_GE(debut.Taille(), n + decalage);
+    ASSERT_EQ(debut.Donnees(), &debut[1]);
+    for (int k = 0; k < decalage; ++k) simple[depuis + k] = debut[depuis + k] = NoeudFeuille(marque + k);
+    n += decalage;
+    for (int i = 1; i <= n; ++i) {
+      ASSERT_EQ(debut[i].Adresse, simple[i].Adresse) << i;
+      ASSERT_EQ(debut[i].Feuille, simple[i].Feuille) << i;
+    }
+  };
+  int marque = 0;
+  for (int pas = 0; pas < 300; ++pas, marque += 10) {
+    // Mostly near the start, as a descending study splits server 0.
+    const int depuis = pas % 7 == 6 ? n + 1 : (pas % 5 == 4 ? n / 2 + 1 : 1 + pas % 4 % (n + 1));
+    entrer(depuis, 1 + pas % 3 * 2, marque);
+    if (pas == 100) {
+      const TNoeuds copie(debut);
+      debut = copie;
+    }
+    if (pas == 200) {
+      TNoeuds deplace(std::move(debut));
+      debut = std::move(deplace);
+    }
+  }
+  EXPECT_GT(debut.Reserve(), 0);
+  EXPECT_EQ(simple.Reserve(), 0);
 }
 
 // Other capacities: every bucket within its capacity, in ascending order,
@@ -197,7 +243,8 @@ TEST(ServeursEnMemoire, AutresCapacites) {
 }
 
 // A server's keys move between the record and a place of their own as the
-// bucket passes 4 keys, both ways, and keep their order and bytes.
+// bucket passes 4 keys, both ways, and keep their order and bytes, whether
+// given whole or entered one by one.
 TEST(ServeursEnMemoire, ClesGardeesEnPassantLesQuatre) {
   std::vector<TCle> cles(9);
   for (size_t i = 0; i < cles.size(); ++i) cles[i].Affecter(std::string(i + 1, static_cast<char>('a' + i)));
@@ -211,6 +258,19 @@ TEST(ServeursEnMemoire, ClesGardeesEnPassantLesQuatre) {
     ASSERT_EQ(s.size(), n);
     ASSERT_EQ(s.end() - s.begin(), static_cast<std::ptrdiff_t>(n));
     for (size_t i = 0; i < n; ++i) EXPECT_EQ(s.begin()[i].Texte(), source[i].Texte()) << i;
+  }
+  // A key entering at the start, in the middle or at the end, across the
+  // move to a place of their own, as a vector takes it.
+  {
+    TPetitTableau<TCle, 4> t;
+    std::vector<TCle> attendu;
+    for (size_t i = 0; i < cles.size(); ++i) {
+      const size_t p = i % 3 == 0 ? 0 : (i % 3 == 1 ? t.size() : t.size() / 2);
+      t.inserer(p, cles[i]);
+      attendu.insert(attendu.begin() + static_cast<std::ptrdiff_t>(p), cles[i]);
+      ASSERT_EQ(t.size(), attendu.size());
+      for (size_t k = 0; k < t.size(); ++k) ASSERT_EQ(t[k].Texte(), attendu[k].Texte()) << i << " " << k;
+    }
   }
   // Resizing keeps the first ones across the move, both ways, and clears
   // the new ones (the intervals' list is resized in place).
