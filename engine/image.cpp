@@ -463,8 +463,7 @@ bool TCellulesImage::Passer(int& i, int lim) const {
   return Chercher(i, f);
 }
 
-bool TCellulesImage::PasserFreres(int& i, unsigned char y, int lim, char& dernier) const {
-  if (plat_) return PasserFreresPlat(i, y, lim, dernier);
+bool TCellulesImage::PasserFreresPages(int& i, unsigned char y, int lim, char& dernier) const {
   TPasseFreres f{0, lim, y, dernier};
   if (!Chercher(i, f)) return false;
   dernier = f.dernier;
@@ -485,6 +484,23 @@ void TCellulesImage::CopierVers(TNoeuds& N) const {
     std::memcpy(static_cast<void*>(d), p->Cellules, static_cast<size_t>(p->Nb) * sizeof(TNoeud));
     d += p->Nb;
   }
+}
+
+void TCellulesImage::CopierDebutVers(TNoeuds& N, int n) const {
+  assert(n >= 0 && n <= taille_);
+  N.Redimensionner(n);
+  const int tenues = std::min(n, stockees_);
+  TNoeud* d = N.Donnees();
+  if (plat_) {
+    std::memcpy(static_cast<void*>(d), cellules_.data(), static_cast<size_t>(tenues) * sizeof(TNoeud));
+  } else {
+    for (int fait = 0, p = 0; fait < tenues; ++p) {
+      const int k = std::min(pages_[static_cast<size_t>(p)]->Nb, tenues - fait);
+      std::memcpy(static_cast<void*>(d + fait), pages_[static_cast<size_t>(p)]->Cellules, static_cast<size_t>(k) * sizeof(TNoeud));
+      fait += k;
+    }
+  }
+  std::fill(d + tenues, d + n, TNoeud{});
 }
 
 void TCellulesImage::CopierDepuis(const TNoeuds& N) {
@@ -657,12 +673,11 @@ bool TCellulesImage::PasserFreresPlat(int& i, unsigned char y, int lim, char& de
 
 void TCellulesImage::Douter(int borne) {
   TDebuts& D = debuts_;
-  int k = D.NbSurs;
-  while (k > 0 && D.Surs[k - 1] > borne) --k;
+  const int k = static_cast<int>(std::upper_bound(D.Surs, D.Surs + D.NbSurs, borne) - D.Surs);
   // A start at borne stays (the cells before it are unchanged), and may
-  // be moved too.
+  // be moved too; it alone is not worth a search.
   const int m = k > 0 && D.Surs[k - 1] == borne ? k - 1 : k;
-  if (D.NbDoutes == 0 && m < D.NbSurs) {
+  if (D.NbDoutes == 0 && k < D.NbSurs) {
     // The first change since the starts were sure: those it may move are
     // kept aside, the cells as yet unchanged.
     D.NbDoutes = D.NbSurs - m;
@@ -726,8 +741,7 @@ void TCellulesImage::NoterDebut(int debut) const {
   // Past the changed window: the cells from here on are old ones moved by
   // Decalage, up to Fin. If this start is an old one moved, the old ones
   // after it are starts again, as far as the moved cells reach.
-  int k = 0;
-  while (k < D.NbDoutes && D.Doutes[k] + D.Decalage < debut) ++k;
+  int k = static_cast<int>(std::lower_bound(D.Doutes, D.Doutes + D.NbDoutes, debut - D.Decalage) - D.Doutes);
   if (k < D.NbDoutes && D.Doutes[k] + D.Decalage == debut && debut <= D.Fin + 1) {
     for (++k; k < D.NbDoutes && D.NbSurs < TDebuts::Max; ++k) {
       const int64_t t = D.Doutes[k] + D.Decalage;

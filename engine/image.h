@@ -95,6 +95,8 @@ class TCellulesImage {
   int PlafondPlat() const { return plafondPlat_; }
   void FixerPlafondPlat(int n);
   bool Plate() const { return plat_; }
+  // Flat, the cells held in one array (cell i at index i - 1); else nullptr.
+  const TNoeud* CellulesPlates() const { return plat_ ? cellules_.data() : nullptr; }
 
   const TNoeud& operator[](int i) const {
     assert(i >= 1 && i <= taille_);
@@ -149,10 +151,14 @@ class TCellulesImage {
   // a leaf or a digit at or above y. True with i that cell and dernier the
   // digit of the last sibling passed (unchanged when none); false when the
   // running sum reaches lim (a path too deep) or the cells end first.
-  bool PasserFreres(int& i, unsigned char y, int lim, char& dernier) const;
+  bool PasserFreres(int& i, unsigned char y, int lim, char& dernier) const {
+    return plat_ ? PasserFreresPlat(i, y, lim, dernier) : PasserFreresPages(i, y, lim, dernier);
+  }
 
   // Every cell, 1..Taille(), into a flat array of that size.
   void CopierVers(TNoeuds& N) const;
+  // Cells 1..n (at most Taille()) into a flat array of n cells.
+  void CopierDebutVers(TNoeuds& N, int n) const;
   // The cells of a flat array (the zeros at its end left out of the pages).
   void CopierDepuis(const TNoeuds& N);
 
@@ -261,6 +267,7 @@ class TCellulesImage {
   // the top-level ones with the starts known.
   bool PasserPlat(int& i, int lim) const;
   bool PasserFreresPlat(int& i, unsigned char y, int lim, char& dernier) const;
+  bool PasserFreresPages(int& i, unsigned char y, int lim, char& dernier) const;
 
   // Top-level starts of flat cells (see the head of this file). Surs are
   // starts of the cells as they are, found by walks passing subtrees with

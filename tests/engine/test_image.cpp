@@ -184,6 +184,17 @@ TEST(CellulesImage, CommeLeTableauPlatSousDesChangementsAuHasard) {
     TCellulesImage depuis;
     depuis.CopierDepuis(retour);
     EXPECT_TRUE(MemesCellules(plat, depuis, ou)) << ou;
+    // The first cells alone, as the checks read them: fewer or more than
+    // those held.
+    for (const int n : {0, image.Stockees() / 2, std::min(image.Stockees() + 7, image.Taille()), image.Taille()}) {
+      TNoeuds debut(3);
+      image.CopierDebutVers(debut, n);
+      ASSERT_EQ(debut.Taille(), n);
+      for (int i = 1; i <= n; ++i)
+        ASSERT_TRUE(debut[i].Feuille == plat[i].Feuille && debut[i].Digit == plat[i].Digit &&
+                    debut[i].Adresse == plat[i].Adresse)
+            << "série " << serie << ", cellule " << i << " / " << n;
+    }
   }
 }
 
