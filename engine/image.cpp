@@ -673,6 +673,7 @@ bool TCellulesImage::PasserFreresPlat(int& i, unsigned char y, int lim, char& de
 
 void TCellulesImage::Douter(int borne) {
   TDebuts& D = debuts_;
+  if (D.NbSurs == 0 || D.Surs[D.NbSurs - 1] <= borne) return;  // a change past the starts known
   const int k = static_cast<int>(std::upper_bound(D.Surs, D.Surs + D.NbSurs, borne) - D.Surs);
   // A start at borne stays (the cells before it are unchanged), and may
   // be moved too; it alone is not worth a search.
@@ -690,8 +691,9 @@ void TCellulesImage::Douter(int borne) {
 }
 
 void TCellulesImage::ChangementCellule(int i) {
-  Douter(i);
   TDebuts& D = debuts_;
+  if (D.NbDoutes == 0 && (D.NbSurs == 0 || D.Surs[D.NbSurs - 1] <= i)) return;
+  Douter(i);
   if (D.NbDoutes == 0) return;
   D.Haut = std::max<int64_t>(D.Haut, i);
 }
