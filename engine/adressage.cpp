@@ -159,9 +159,11 @@ void ControlesApresAjustement(int Client) {
   TFichierEcriture& T = Etat.FichierTrace;
   const TImage& A = Etat.Clients[Client];
   static const TTexteFixe doubles("Existe-t-il des doubles sur l'arbre transformé ?");
-  // Both checks read one flat copy of the image.
-  TArbre plat{TNoeuds{}, A.NbNoeuds};
-  if (Etat.Reglages.VerifArbres || Etat.Reglages.VerifDoubles) A.Noeuds.CopierVers(plat.Noeuds);
+  // Both checks read one flat copy of the image's nodes (the cells they
+  // read), in an array kept from call to call.
+  static TArbre plat;
+  plat.NbNoeuds = A.NbNoeuds;
+  if (Etat.Reglages.VerifArbres || Etat.Reglages.VerifDoubles) A.Noeuds.CopierDebutVers(plat.Noeuds, A.NbNoeuds);
   T.Ligne(LigneValidite());
   if (Etat.Reglages.VerifArbres) VerifierArbre(plat, A.NbNoeuds);
   T.Ligne(doubles);

@@ -2,6 +2,7 @@
 #include "engine/image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace balsorine {
@@ -10,7 +11,15 @@ const TNoeud TCellulesImage::Zero{};
 const TCellulesImage::TPage TCellulesImage::PageVide{};
 
 TCellulesImage::TCellulesImage(const TCellulesImage& autre)
-    : arbre_(autre.arbre_), sales_(autre.sales_), feuilles_(autre.feuilles_), stockees_(autre.stockees_), taille_(autre.taille_) {
+    : plat_(autre.plat_),
+      plafondPlat_(autre.plafondPlat_),
+      cellules_(autre.cellules_),
+      debuts_(autre.debuts_),
+      arbre_(autre.arbre_),
+      sales_(autre.sales_),
+      feuilles_(autre.feuilles_),
+      stockees_(autre.stockees_),
+      taille_(autre.taille_) {
   pages_.reserve(autre.pages_.size());
   for (const auto& p : autre.pages_) pages_.push_back(std::make_unique<TPage>(*p));
 }
@@ -145,11 +154,17 @@ void TCellulesImage::Reconstruire() {
   cachePage_ = -1;
 }
 
-void TCellulesImage::Fixer(int i, const TNoeud& n) {
+void TCellulesImage::FixerAilleurs(int i, const TNoeud& n) {
   assert(i >= 1 && i <= taille_);
   if (i > stockees_) {
     if (n.Feuille == 0 && n.Digit == 0 && n.Adresse == 0) return;  // a zero stays a zero
     Materialiser(i);
+  }
+  if (plat_) {
+    TNoeud& c = cellules_[static_cast<size_t>(i - 1)];
+    if ((c.Feuille != 0) != (n.Feuille != 0)) ChangementCellule(i);
+    c = n;
+    return;
   }
   int debut = 0;
   const int p = Situer(i, debut);
@@ -163,6 +178,12 @@ void TCellulesImage::Fixer(int i, const TNoeud& n) {
 
 void TCellulesImage::Materialiser(int n) {
   if (n <= stockees_) return;
+  if (plat_ && n > plafondPlat_) Paginer();
+  if (plat_) {
+    cellules_.resize(static_cast<size_t>(n));
+    stockees_ = n;
+    return;
+  }
   std::vector<TNoeud> zeros(static_cast<size_t>(n - stockees_));
   Inserer(stockees_ + 1, zeros.data(), static_cast<int>(zeros.size()));
 }
@@ -273,7 +294,14 @@ std::vector<TNoeud> TCellulesImage::Extraire(int a, int b) const {
 }
 
 void TCellulesImage::Redimensionner(int n) {
-  if (n < stockees_) Supprimer(n + 1, stockees_ - n);
+  if (n < stockees_ && plat_) {
+    ChangementCellule(n + 1);
+    debuts_.NbDoutes = 0;  // the cells dropped are not moved ones
+    cellules_.resize(static_cast<size_t>(n));
+    stockees_ = n;
+  } else if (n < stockees_) {
+    Supprimer(n + 1, stockees_ - n);
+  }
   taille_ = n;
 }
 
@@ -281,6 +309,13 @@ void TCellulesImage::Deplacer(int Premier, int Dernier, int Decalage) {
   if (Decalage == 0 || Dernier < Premier) return;
   assert(Premier >= 1 && Premier + Decalage >= 1 && Dernier <= taille_ && Dernier + Decalage <= taille_);
   const int d = Decalage > 0 ? Decalage : -Decalage;
+  if (plat_) Materialiser(Decalage > 0 ? Dernier + d : Dernier);
+  if (plat_) {
+    std::memmove(static_cast<void*>(&cellules_[static_cast<size_t>(Premier + Decalage - 1)]),
+                 &cellules_[static_cast<size_t>(Premier - 1)], static_cast<size_t>(Dernier - Premier + 1) * sizeof(TNoeud));
+    ChangementDeplacement(Premier, Dernier, Decalage);
+    return;
+  }
   if (Decalage > 0) {
     // After: cells ..Premier+d-1 as before, then Premier..Dernier, then
     // Dernier+d+1.. as before: the d cells from Premier repeated in front
@@ -423,11 +458,12 @@ struct TPasseFreres {
 }  // namespace
 
 bool TCellulesImage::Passer(int& i, int lim) const {
+  if (plat_) return PasserPlat(i, lim);
   TPasseSousArbre f{0, lim};
   return Chercher(i, f);
 }
 
-bool TCellulesImage::PasserFreres(int& i, unsigned char y, int lim, char& dernier) const {
+bool TCellulesImage::PasserFreresPages(int& i, unsigned char y, int lim, char& dernier) const {
   TPasseFreres f{0, lim, y, dernier};
   if (!Chercher(i, f)) return false;
   dernier = f.dernier;
@@ -440,18 +476,51 @@ void TCellulesImage::CopierVers(TNoeuds& N) const {
   if (taille_ == 0) return;
   std::memset(static_cast<void*>(N.Donnees()), 0, static_cast<size_t>(taille_) * sizeof(TNoeud));
   TNoeud* d = N.Donnees();
+  if (plat_) {
+    std::memcpy(static_cast<void*>(d), cellules_.data(), static_cast<size_t>(stockees_) * sizeof(TNoeud));
+    return;
+  }
   for (const auto& p : pages_) {
     std::memcpy(static_cast<void*>(d), p->Cellules, static_cast<size_t>(p->Nb) * sizeof(TNoeud));
     d += p->Nb;
   }
 }
 
+void TCellulesImage::CopierDebutVers(TNoeuds& N, int n) const {
+  assert(n >= 0 && n <= taille_);
+  N.Redimensionner(n);
+  const int tenues = std::min(n, stockees_);
+  TNoeud* d = N.Donnees();
+  if (plat_) {
+    std::memcpy(static_cast<void*>(d), cellules_.data(), static_cast<size_t>(tenues) * sizeof(TNoeud));
+  } else {
+    for (int fait = 0, p = 0; fait < tenues; ++p) {
+      const int k = std::min(pages_[static_cast<size_t>(p)]->Nb, tenues - fait);
+      std::memcpy(static_cast<void*>(d + fait), pages_[static_cast<size_t>(p)]->Cellules, static_cast<size_t>(k) * sizeof(TNoeud));
+      fait += k;
+    }
+  }
+  std::fill(d + tenues, d + n, TNoeud{});
+}
+
 void TCellulesImage::CopierDepuis(const TNoeuds& N) {
   pages_.clear();
+  cellules_.clear();
+  debuts_ = TDebuts{};
   stockees_ = 0;
   taille_ = N.Taille();
   int dernier = N.Taille();
   while (dernier >= 1 && N[dernier].Feuille == 0 && N[dernier].Digit == 0 && N[dernier].Adresse == 0) --dernier;
+  plat_ = dernier <= plafondPlat_;
+  if (plat_) {
+    cellules_.assign(N.Donnees(), N.Donnees() + dernier);
+    stockees_ = dernier;
+    arbre_.clear();
+    sales_.clear();
+    feuilles_ = 0;
+    cachePage_ = -1;
+    return;
+  }
   for (int i = 1; i <= dernier;) {
     auto p = std::make_unique<TPage>();
     p->Nb = std::min(TaillePage * 3 / 4, dernier - i + 1);
@@ -462,6 +531,227 @@ void TCellulesImage::CopierDepuis(const TNoeuds& N) {
     pages_.push_back(std::move(p));
   }
   Reconstruire();
+}
+
+void TCellulesImage::FixerPlafondPlat(int n) {
+  plafondPlat_ = n;
+  if (plat_ && stockees_ > n) Paginer();
+  if (!plat_ && stockees_ <= n) Aplatir();
+}
+
+void TCellulesImage::Paginer() {
+  assert(plat_);
+  plat_ = false;
+  debuts_ = TDebuts{};
+  cachePage_ = -1;
+  pages_.clear();
+  for (int i = 0; i < stockees_;) {
+    auto p = std::make_unique<TPage>();
+    p->Nb = std::min(TaillePage * 3 / 4, stockees_ - i);
+    std::memcpy(p->Cellules, cellules_.data() + i, static_cast<size_t>(p->Nb) * sizeof(TNoeud));
+    Resumer(*p);
+    i += p->Nb;
+    pages_.push_back(std::move(p));
+  }
+  std::vector<TNoeud>().swap(cellules_);
+  Reconstruire();
+}
+
+void TCellulesImage::Aplatir() {
+  assert(!plat_);
+  cellules_.resize(static_cast<size_t>(stockees_));
+  TNoeud* d = cellules_.data();
+  for (const auto& p : pages_) {
+    std::memcpy(static_cast<void*>(d), p->Cellules, static_cast<size_t>(p->Nb) * sizeof(TNoeud));
+    d += p->Nb;
+  }
+  pages_.clear();
+  arbre_.clear();
+  sales_.clear();
+  feuilles_ = 0;
+  cachePage_ = -1;
+  debuts_ = TDebuts{};
+  plat_ = true;
+}
+
+namespace {
+
+// The pass of a subtree over flat cells, from the cell after its digit (p)
+// to the cell after the leaf that closes it; nullptr when a path would pass
+// l digits below the digit's parent or the cells (up to fin) end first.
+inline const TNoeud* FinSousArbrePlat(const TNoeud* p, const TNoeud* const fin, unsigned l) {
+  // r is the depth below the digit's parent, 1..l inside the subtree: 0
+  // when the leaf closing the digit is passed, l + 1 when a path would
+  // exceed the limit; one unsigned comparison tells both apart from inside.
+  unsigned r = 1;
+  auto dedans = [&](const TNoeud& nd) {
+    r += nd.Feuille != 0 ? ~0u : 1u;
+    return r - 1 < l;
+  };
+  // Four cells at a time while four are left, then one at a time.
+  for (;;) {
+    if (fin - p >= 4) {
+      if (!dedans(p[0])) { p += 1; break; }
+      if (!dedans(p[1])) { p += 2; break; }
+      if (!dedans(p[2])) { p += 3; break; }
+      if (!dedans(p[3])) { p += 4; break; }
+      p += 4;
+      continue;
+    }
+    if (p == fin) return nullptr;
+    if (!dedans(*p++)) break;
+  }
+  return r == 0 ? p : nullptr;
+}
+
+}  // namespace
+
+bool TCellulesImage::PasserPlat(int& i, int lim) const {
+  // The cells above those held are digits ('\0'): they close nothing.
+  if (i > stockees_) return false;
+  const TNoeud* const debut = cellules_.data();
+  const TNoeud* const p = FinSousArbrePlat(debut + (i - 1), debut + stockees_, static_cast<unsigned>(lim));
+  if (p == nullptr) return false;
+  i = static_cast<int>(p - debut) + 1;
+  return true;
+}
+
+bool TCellulesImage::PasserFreresPlat(int& i, unsigned char y, int lim, char& dernier) const {
+  if (i > stockees_) return false;
+  const TNoeud* const base = cellules_.data();  // base[k - 1]: cell k
+  const TNoeud* const fin = base + stockees_;
+  const unsigned l = static_cast<unsigned>(lim - 1);
+  TDebuts& D = debuts_;
+  if (i == 1 && (D.NbSurs == 0 || lim < D.Lim)) {
+    D.Surs[0] = 1;
+    D.NbSurs = 1;
+    D.NbDoutes = 0;
+    D.Lim = lim;
+  }
+  // A top-level start known, for this limit or a lower one: the known
+  // starts are passed one step each, from the last one subtree by subtree.
+  int k = -1;
+  if (D.NbSurs > 0 && lim >= D.Lim) {
+    if (i == 1) {
+      k = 0;
+    } else {
+      const int32_t* const s = std::lower_bound(D.Surs, D.Surs + D.NbSurs, i);
+      if (s != D.Surs + D.NbSurs && *s == i) k = static_cast<int>(s - D.Surs);
+    }
+  }
+  const TNoeud* p = base + (i - 1);
+  bool noter = false;  // each sibling passed ends at the next start
+  if (k >= 0) {
+    if (D.NbDoutes > 0 && lim == D.Lim) Reparer();
+    for (; k + 1 < D.NbSurs; ++k) {
+      const TNoeud& n = base[D.Surs[k] - 1];
+      if (n.Feuille != 0 || static_cast<unsigned char>(n.Digit) >= y) {
+        i = D.Surs[k];
+        return true;
+      }
+      dernier = n.Digit;
+    }
+    // The last start known: from here on, each subtree passed is noted.
+    p = base + (D.Surs[k] - 1);
+    noter = lim == D.Lim;
+  }
+  // One sibling at a time.
+  for (;;) {
+    if (p == fin) return false;
+    if (p->Feuille != 0 || static_cast<unsigned char>(p->Digit) >= y) {
+      i = static_cast<int>(p - base) + 1;
+      return true;
+    }
+    if (lim <= 1) return false;
+    dernier = p->Digit;
+    p = FinSousArbrePlat(p + 1, fin, l);
+    if (p == nullptr) return false;
+    noter = noter && D.NbSurs < TDebuts::Max;
+    if (noter) NoterDebut(static_cast<int>(p - base) + 1);
+  }
+}
+
+void TCellulesImage::Douter(int borne) {
+  TDebuts& D = debuts_;
+  if (D.NbSurs == 0 || D.Surs[D.NbSurs - 1] <= borne) return;  // a change past the starts known
+  const int k = static_cast<int>(std::upper_bound(D.Surs, D.Surs + D.NbSurs, borne) - D.Surs);
+  // A start at borne stays (the cells before it are unchanged), and may
+  // be moved too; it alone is not worth a search.
+  const int m = k > 0 && D.Surs[k - 1] == borne ? k - 1 : k;
+  if (D.NbDoutes == 0 && k < D.NbSurs) {
+    // The first change since the starts were sure: those it may move are
+    // kept aside, the cells as yet unchanged.
+    D.NbDoutes = D.NbSurs - m;
+    std::copy(D.Surs + m, D.Surs + D.NbSurs, D.Doutes);
+    D.Haut = INT32_MIN;
+    D.Decalage = 0;
+    D.Fin = INT32_MAX;
+  }
+  D.NbSurs = k;
+}
+
+void TCellulesImage::ChangementCellule(int i) {
+  TDebuts& D = debuts_;
+  if (D.NbDoutes == 0 && (D.NbSurs == 0 || D.Surs[D.NbSurs - 1] <= i)) return;
+  Douter(i);
+  if (D.NbDoutes == 0) return;
+  D.Haut = std::max<int64_t>(D.Haut, i);
+}
+
+void TCellulesImage::ChangementDeplacement(int Premier, int Dernier, int Decalage) {
+  // After the move, as memmove leaves the cells:
+  //  Decalage > 0: cells below Premier as they were, Premier..Premier+d-1
+  //    as they were too (now repeated), j in Premier+d..Dernier+d the cell
+  //    that was at j - d;
+  //  Decalage < 0: cells below Premier-d as they were, j in
+  //    Premier-d..Dernier-d the cell that was at j + d, those above as they
+  //    were.
+  // The window grows over the cells no longer where a single shift puts
+  // them; the shift and its end follow the moved range.
+  const int d = Decalage > 0 ? Decalage : -Decalage;
+  Douter(Decalage > 0 ? Premier : Premier - d);
+  TDebuts& D = debuts_;
+  if (D.NbDoutes == 0) return;
+  if (Decalage > 0) {
+    D.Haut = std::max<int64_t>(D.Haut + d, Premier + d - 1);
+    D.Fin = std::min<int64_t>(D.Fin + d, Dernier + d);
+  } else {
+    D.Haut = std::max<int64_t>(D.Haut - d, Premier - d - 1);
+    D.Fin = std::min<int64_t>(D.Fin - d, Dernier - d);
+  }
+  D.Decalage += Decalage;
+}
+
+void TCellulesImage::Reparer() const {
+  // From the last sure start, the subtrees one by one past the window.
+  TDebuts& D = debuts_;
+  while (D.NbDoutes > 0 && D.NbSurs < TDebuts::Max) {
+    int j = D.Surs[D.NbSurs - 1];
+    if (j > stockees_ || cellules_[static_cast<size_t>(j - 1)].Feuille != 0 || D.Lim <= 1) break;
+    ++j;
+    if (!PasserPlat(j, D.Lim - 1)) break;
+    NoterDebut(j);
+  }
+  D.NbDoutes = 0;
+}
+
+void TCellulesImage::NoterDebut(int debut) const {
+  TDebuts& D = debuts_;
+  assert(D.NbSurs < TDebuts::Max);
+  D.Surs[D.NbSurs++] = debut;
+  if (D.NbDoutes == 0 || debut <= D.Haut) return;
+  // Past the changed window: the cells from here on are old ones moved by
+  // Decalage, up to Fin. If this start is an old one moved, the old ones
+  // after it are starts again, as far as the moved cells reach.
+  int k = static_cast<int>(std::lower_bound(D.Doutes, D.Doutes + D.NbDoutes, debut - D.Decalage) - D.Doutes);
+  if (k < D.NbDoutes && D.Doutes[k] + D.Decalage == debut && debut <= D.Fin + 1) {
+    for (++k; k < D.NbDoutes && D.NbSurs < TDebuts::Max; ++k) {
+      const int64_t t = D.Doutes[k] + D.Decalage;
+      if (t > D.Fin + 1) break;
+      D.Surs[D.NbSurs++] = static_cast<int32_t>(t);
+    }
+  }
+  D.NbDoutes = 0;
 }
 
 TImage& TImage::operator=(const TArbre& A) {

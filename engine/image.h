@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A client's image: the cells of its trie held in pages, with a summary
-// tree over the pages, so that a walk passes a large subtree and a
-// correction opens or closes room in a time that grows with the logarithm
-// of the image, not with its size.
+// A client's image: the cells of its trie, held flat while the image is
+// small and in pages beyond, with a summary tree over the pages, so that a
+// walk passes a large subtree and a correction opens or closes room in a
+// time that grows with the logarithm of the image, not with its size.
 //
 // The cells behave exactly as the flat node array of a server trie (TNoeuds):
 // cells 1..Taille(), value-initialised when they appear, and Deplacer moves a
@@ -11,7 +11,23 @@
 // field of a reused cell), so the image keeps them too.
 //
 //   cells   1 ........................ Stockees() ............ Taille()
-//           |<---------- held in pages ---------->|<-- zeros -->|
+//           |<----- held flat or in pages ------->|<-- zeros -->|
+//
+// Flat (at most PlafondPlat() cells held): one array, moved by memmove. A
+// walk passes a subtree cell by cell, and the top-level subtrees with the
+// starts it found (TDebuts): the cell after each top-level subtree, as far
+// as walks have passed them.
+//
+//   cells   'a' 'b'  0   0  'c'  1  '|'  2        starts 1, 5, 7
+//            1   2   3   4   5   6   7   8
+//
+// A change of a cell's kind, or a move, makes the starts after it doubtful:
+// those before the change stay; those after it are kept aside with the
+// shift the moves gave them and the changed window, and taken back when a
+// walk passing the changed subtrees one by one lands on one of them past
+// the window (the cells from there on are the old ones, moved).
+//
+// Paged (more cells): 256-cell pages of 16-cell blocks.
 //
 //   pages_  [ p0: 1..nb0 ][ p1 ][ p2 ] ... [ pP-1 ]     each 1..TaillePage cells
 //
@@ -28,6 +44,8 @@
 // tree for the first page where the running sum can cross either limit.
 //
 // Invariants:
+//  0. plat_: cellules_ holds cells 1..Stockees() and pages_ is empty;
+//     otherwise cellules_ is empty and the cells are in pages_.
 //  1. Every page holds 1..TaillePage cells; the pages in order are cells
 //     1..Stockees(). Cells Stockees()+1..Taille() are zeros ({0, 0, 0}).
 //  2. arbre_[S + p] is the summary of page p for p < pages_.size(), empty
@@ -36,10 +54,13 @@
 //     summaries: until the next search only the counts are kept above them.
 //  3. The reading cache (cachePage_, cacheDebut_) names a page and the index
 //     of its first cell, or cachePage_ < 0.
+//  4. (flat) debuts_.Surs[0..NbSurs-1] are top-level starts of the cells as
+//     they are, increasing, from 1; debuts_.Doutes are starts of the cells
+//     as they were before the changes described by the window and shift.
 //
-// Costs: reading the next cell O(1), any cell O(log P); Fixer O(log P);
-// Deplacer of d cells O(d + TaillePage + log P) (the pages between the
-// moved range's ends are not touched), plus the rebuild of the tree,
+// Costs, paged: reading the next cell O(1), any cell O(log P); Fixer
+// O(log P); Deplacer of d cells O(d + TaillePage + log P) (the pages between
+// the moved range's ends are not touched), plus the rebuild of the tree,
 // O(P), when a page splits or goes, which happens once per TaillePage / 2
 // cells added or removed.
 #pragma once
@@ -55,6 +76,9 @@ namespace balsorine {
 class TCellulesImage {
  public:
   static constexpr int TaillePage = 256;
+  // The most cells an image holds flat unless told otherwise: beyond, the
+  // moves and walks of the pages cost less than memmove and cell scans.
+  static constexpr int PlafondPlatDefaut = 4096;
 
   TCellulesImage() = default;
   explicit TCellulesImage(int n) : taille_(n) {}
@@ -64,12 +88,20 @@ class TCellulesImage {
   TCellulesImage& operator=(TCellulesImage&&) noexcept = default;
 
   int Taille() const { return taille_; }
-  // Cells held in pages; those above are zeros.
+  // Cells held; those above are zeros.
   int Stockees() const { return stockees_; }
+  // The most cells held flat; an image holding more is held in pages (0:
+  // always in pages). Set lower or higher, the cells move at once.
+  int PlafondPlat() const { return plafondPlat_; }
+  void FixerPlafondPlat(int n);
+  bool Plate() const { return plat_; }
+  // Flat, the cells held in one array (cell i at index i - 1); else nullptr.
+  const TNoeud* CellulesPlates() const { return plat_ ? cellules_.data() : nullptr; }
 
   const TNoeud& operator[](int i) const {
     assert(i >= 1 && i <= taille_);
     if (i > stockees_) return Zero;
+    if (plat_) return cellules_[static_cast<size_t>(i - 1)];
     if (cachePage_ >= 0 && i >= cacheDebut_) {
       const int k = i - cacheDebut_;
       const TPage& p = *pages_[static_cast<size_t>(cachePage_)];
@@ -83,7 +115,15 @@ class TCellulesImage {
     }
     return Lire(i);
   }
-  void Fixer(int i, const TNoeud& n);
+  void Fixer(int i, const TNoeud& n) {
+    if (plat_ && i <= stockees_) {
+      TNoeud& c = cellules_[static_cast<size_t>(i - 1)];
+      if ((c.Feuille != 0) != (n.Feuille != 0)) ChangementCellule(i);
+      c = n;
+      return;
+    }
+    FixerAilleurs(i, n);
+  }
   // The server of a leaf (or the field of any cell): the summaries stay.
   void FixerAdresse(int i, int32_t adresse) {
     TNoeud n = (*this)[i];
@@ -111,10 +151,14 @@ class TCellulesImage {
   // a leaf or a digit at or above y. True with i that cell and dernier the
   // digit of the last sibling passed (unchanged when none); false when the
   // running sum reaches lim (a path too deep) or the cells end first.
-  bool PasserFreres(int& i, unsigned char y, int lim, char& dernier) const;
+  bool PasserFreres(int& i, unsigned char y, int lim, char& dernier) const {
+    return plat_ ? PasserFreresPlat(i, y, lim, dernier) : PasserFreresPages(i, y, lim, dernier);
+  }
 
   // Every cell, 1..Taille(), into a flat array of that size.
   void CopierVers(TNoeuds& N) const;
+  // Cells 1..n (at most Taille()) into a flat array of n cells.
+  void CopierDebutVers(TNoeuds& N, int n) const;
   // The cells of a flat array (the zeros at its end left out of the pages).
   void CopierDepuis(const TNoeuds& N);
 
@@ -184,6 +228,8 @@ class TCellulesImage {
     return p < static_cast<int>(pages_.size()) ? *pages_[static_cast<size_t>(p)] : PageVide;
   }
   const TNoeud& Lire(int i) const;
+  // Fixer for a cell in pages or above those held.
+  void FixerAilleurs(int i, const TNoeud& n);
   // The page of cell i (1..stockees_) and the index of its first cell.
   int Localiser(int i, int& debut) const;
   // The same, from the reading cache when i lies in its page or the next.
@@ -213,7 +259,44 @@ class TCellulesImage {
   void Supprimer(int pos, int k);
   // Cells a..b, read out (before a change that moves them).
   std::vector<TNoeud> Extraire(int a, int b) const;
+  // From flat cells to pages, and back.
+  void Paginer();
+  void Aplatir();
 
+  // The flat layout's walks: a subtree cell by cell; siblings one by one,
+  // the top-level ones with the starts known.
+  bool PasserPlat(int& i, int lim) const;
+  bool PasserFreresPlat(int& i, unsigned char y, int lim, char& dernier) const;
+  bool PasserFreresPages(int& i, unsigned char y, int lim, char& dernier) const;
+
+  // Top-level starts of flat cells (see the head of this file). Surs are
+  // starts of the cells as they are, found by walks passing subtrees with
+  // paths of fewer than Lim digits. Doutes were starts before the changes
+  // since: cell j in (Haut, Fin] is the one that was at j - Decalage.
+  struct TDebuts {
+    static constexpr int Max = 64;
+    int32_t Surs[Max] = {};
+    int32_t Doutes[Max] = {};
+    int NbSurs = 0, NbDoutes = 0;
+    int Lim = 0;
+    int64_t Haut = 0, Decalage = 0, Fin = 0;
+  };
+  // The changes of flat cells, for the starts: cell i's kind changed;
+  // cells Premier..Dernier moved by Decalage.
+  void ChangementCellule(int i);
+  void ChangementDeplacement(int Premier, int Dernier, int Decalage);
+  // The starts above borne become doubtful (before a change from borne on).
+  void Douter(int borne);
+  // A walk found the start after the last sure one.
+  void NoterDebut(int debut) const;
+  // The starts after a change found again: the changed subtrees passed one
+  // by one, up to a doubtful start moved, or the doubts dropped.
+  void Reparer() const;
+
+  bool plat_ = true;
+  int plafondPlat_ = PlafondPlatDefaut;
+  std::vector<TNoeud> cellules_;  // flat: cells 1..stockees_
+  mutable TDebuts debuts_;
   std::vector<std::unique_ptr<TPage>> pages_;
   // The summaries are made when a search needs them: arbre_'s counts (Nb)
   // are always those of the pages, its other fields those of the pages

@@ -140,8 +140,8 @@ bool Passer(const TNoeuds& Noeuds, int& i, int lim) {
 // on their parent's level, paths limited to lim digits below it: true with
 // i the cell where the walk goes on and dernier the digit of the last
 // sibling passed. Over a flat array, the one at i only (the walk comes
-// back for the next); over an image's pages, all of them with their
-// summaries.
+// back for the next); over an image, all of them in one search (its
+// top-level starts or its page summaries, engine/image.h).
 bool PasserFreres(const TNoeuds& Noeuds, int& i, unsigned char, int lim, char& dernier) {
   dernier = Noeuds[i].Digit;
   ++i;
@@ -162,7 +162,7 @@ bool PasserFreres(const TCellulesImage& Noeuds, int& i, unsigned char y, int lim
 //    is below the key, so the subtree is passed by counting its depth
 //    alone, down to the leaf that pops c; that leaf's bound, the key's
 //    first d characters, c and '|', is the one passed last. Over an
-//    image's pages every next sibling below the key's character is passed
+//    image every next sibling below the key's character is passed
 //    in the same search, and the last one's leaf is the one passed last;
 //  - c equal to it: one more character matched;
 //  - c above it, or the key used up: the first leaf below is the one

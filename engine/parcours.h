@@ -53,7 +53,7 @@ std::string Chemin(const TPile& P);
 // stack's two fatal stops, which each caller makes or reports its own way.
 //
 // The cells are a server trie's flat array (TParcoursPreordre) or a client
-// image's pages (TParcoursPreordreDe<TCellulesImage>).
+// image's cells (TParcoursPreordreDe<TCellulesImage>).
 //
 //   TParcoursPreordre w(A.Noeuds, A.NbNoeuds);
 //   while (w.Suivant())
@@ -136,9 +136,10 @@ void ParcoursArbrePasAPas(const TNoeuds& Noeuds, std::string_view Cle, int& IndD
                           std::string& CheminSup, std::string& CheminInf);
 
 // The walk of a client image: the results of ParcoursArbre, the subtrees
-// below the key passed with the image's page summaries (engine/image.h), so
-// that keys landing at the far end of a large image do not cross it cell
-// by cell. ParcoursImagePasAPas is its plain path, one cell at a time.
+// below the key passed with the image's top-level starts (a small image)
+// or its page summaries (a large one; engine/image.h), so that keys landing
+// at the far end of an image do not cross it cell by cell.
+// ParcoursImagePasAPas is its plain path, one cell at a time.
 void ParcoursImage(const TImage& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,
                    std::string& CheminInf);
 void ParcoursImagePasAPas(const TImage& A, std::string_view Cle, int& IndD, int& IndM, std::string& CheminSup,

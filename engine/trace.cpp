@@ -32,11 +32,23 @@ void Ecrire(TFichierEcriture& f, const TCellules& Noeuds, int N) {
   envoyer();
   f.FinLigne();
 }
+
+// The cells of an image held flat, read from its array.
+struct TCellulesPlates {
+  const TNoeud* Cellules;
+  const TNoeud& operator[](int i) const { return Cellules[i - 1]; }
+};
 }  // namespace
 
 void EcrireArbre(TFichierEcriture& f, const TNoeuds& Noeuds, int N) { Ecrire(f, Noeuds, N); }
-void EcrireArbre(TFichierEcriture& f, const TCellulesImage& Noeuds, int N) { Ecrire(f, Noeuds, N); }
-void EcrireArbre(const TCellulesImage& Noeuds, int N) { Ecrire(Etat.FichierTrace, Noeuds, N); }
+void EcrireArbre(TFichierEcriture& f, const TCellulesImage& Noeuds, int N) {
+  if (Noeuds.CellulesPlates() != nullptr && N <= Noeuds.Stockees()) {
+    Ecrire(f, TCellulesPlates{Noeuds.CellulesPlates()}, N);
+  } else {
+    Ecrire(f, Noeuds, N);
+  }
+}
+void EcrireArbre(const TCellulesImage& Noeuds, int N) { EcrireArbre(Etat.FichierTrace, Noeuds, N); }
 
 void EcrireServeur(TFichierEcriture& f, int Numero, const TBloc& B) {
   static const TTexteFixe nombreDeCles("Nombre de clés : ");

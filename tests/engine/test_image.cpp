@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A client image's paged cells behave as the flat node array: the same
-// cells after the same changes (leftovers of moved ranges included), and
-// the same end for every subtree passed.
+// A client image's cells, held flat or in pages, behave as the flat node
+// array: the same cells after the same changes (leftovers of moved ranges
+// included), and the same end for every subtree passed, the top-level
+// starts an image keeps included.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,15 +74,22 @@ TNoeud NoeudAuHasard(std::mt19937& g) {
 
 // Random changes of both kinds of cells, the sizes crossing many pages:
 // every cell equal after each change, and every pass ending at the same
-// cell (or failing alike) from cells spread over the image.
+// cell (or failing alike) from cells spread over the image and from its
+// first cell, where the top-level starts are kept across the changes.
+// Images held flat, in pages, and moved from one to the other on the way.
 TEST(CellulesImage, CommeLeTableauPlatSousDesChangementsAuHasard) {
   std::mt19937 g(20261225);
-  for (int serie = 0; serie < 6; ++serie) {
+  enum { Plate, EnPages, Changeante };
+  for (int serie = 0; serie < 9; ++serie) {
     const int taille0 = serie % 2 == 0 ? MaxNoeuds : 40;
+    const int disposition = serie % 3;
     TNoeuds plat(taille0);
     TCellulesImage image(taille0);
+    if (disposition == Plate) image.FixerPlafondPlat(1 << 20);
+    if (disposition == EnPages) image.FixerPlafondPlat(0);
     int nb = 0;  // the node count the changes follow, as the algorithms do
     for (int pas = 0; pas < 700; ++pas) {
+      if (disposition == Changeante && g() % 50 == 0) image.FixerPlafondPlat(static_cast<int>(g() % 1500));
       const unsigned genre = g() % 10;
       if (genre < 4 && nb > 0) {
         // Room opened after a cell, as Algorithm A and B open it.
@@ -144,6 +152,28 @@ TEST(CellulesImage, CommeLeTableauPlatSousDesChangementsAuHasard) {
           ASSERT_EQ(da, db) << "série " << serie << ", pas " << pas;
         }
       }
+      // From the first cell, as a walk starts: mostly with one limit (the
+      // one the starts are kept for), at times a lower or a higher one.
+      for (int k = 0; k < 6; ++k) {
+        const unsigned choix = g() % 8;
+        const int lim = choix == 0 ? 3 : choix == 1 ? 40 : 11;
+        const auto y = static_cast<unsigned char>(k == 0 ? 0xFF : 'a' + g() % 27);
+        int a = 1, b = 1;
+        char da = '?', db = '?';
+        const bool f = PasserFreresPlat(plat, a, y, lim, da), h = image.PasserFreres(b, y, lim, db);
+        ASSERT_EQ(f, h) << "série " << serie << ", pas " << pas << ", frères depuis 1, limite " << lim;
+        if (f) {
+          ASSERT_EQ(a, b) << "série " << serie << ", pas " << pas << ", limite " << lim;
+          ASSERT_EQ(da, db) << "série " << serie << ", pas " << pas << ", limite " << lim;
+          // From the sibling it stopped at, as a test of a start found.
+          int a2 = a, b2 = b;
+          const bool f2 = PasserFreresPlat(plat, a2, 'z', lim, da), h2 = image.PasserFreres(b2, 'z', lim, db);
+          ASSERT_EQ(f2, h2) << "série " << serie << ", pas " << pas << ", frères depuis " << b;
+          if (f2) {
+            ASSERT_EQ(a2, b2) << "série " << serie << ", pas " << pas;
+          }
+        }
+      }
     }
     // A copy, a flat copy and back: the same cells.
     const TCellulesImage copie = image;
@@ -154,6 +184,124 @@ TEST(CellulesImage, CommeLeTableauPlatSousDesChangementsAuHasard) {
     TCellulesImage depuis;
     depuis.CopierDepuis(retour);
     EXPECT_TRUE(MemesCellules(plat, depuis, ou)) << ou;
+    // The first cells alone, as the checks read them: fewer or more than
+    // those held.
+    for (const int n : {0, image.Stockees() / 2, std::min(image.Stockees() + 7, image.Taille()), image.Taille()}) {
+      TNoeuds debut(3);
+      image.CopierDebutVers(debut, n);
+      ASSERT_EQ(debut.Taille(), n);
+      for (int i = 1; i <= n; ++i)
+        ASSERT_TRUE(debut[i].Feuille == plat[i].Feuille && debut[i].Digit == plat[i].Digit &&
+                    debut[i].Adresse == plat[i].Adresse)
+            << "série " << serie << ", cellule " << i << " / " << n;
+    }
+  }
+}
+
+// A well-formed trie changed as the algorithms change one: room opened
+// or closed with Deplacer, a digit and its leaf written in the room, cells
+// changing kind in place, a few changes between two walks. The walk's pass of the top-level
+// siblings from the first cell, which keeps the starts it found across
+// the changes, ends where the flat array's pass ends, for every
+// character. Flat images only: pages keep no starts.
+TEST(CellulesImage, LesDebutsDuHautSuiventLesChangements) {
+  std::mt19937 g(20261226);
+  constexpr int Lim = 11;
+  for (int serie = 0; serie < 40; ++serie) {
+    // Top-level subtrees 'a'..: each a digit, a few digit-leaf pairs, its leaf.
+    TNoeuds plat(64);
+    int nb = 0;
+    auto ajouter = [&](const TNoeud& n) {
+      plat.Assurer(nb + 1);
+      plat[++nb] = n;
+    };
+    for (char c = 'a'; c <= 'x'; c = static_cast<char>(c + 1 + g() % 3)) {
+      ajouter(NoeudDigit(c));
+      for (int k = static_cast<int>(g() % 4); k > 0; --k) {
+        ajouter(NoeudDigit(static_cast<char>('a' + g() % 26)));
+        ajouter(NoeudFeuille(static_cast<int32_t>(g() % 30)));
+      }
+      ajouter(NoeudFeuille(static_cast<int32_t>(g() % 30)));
+    }
+    ajouter(NoeudDigit(Barre));
+    ajouter(NoeudFeuille(0));
+    TImage image;
+    image.Noeuds.FixerPlafondPlat(1 << 20);
+    TArbre arbre;
+    arbre.Noeuds = plat;
+    arbre.NbNoeuds = nb;
+    image = arbre;
+    for (int pas = 0; pas < 300; ++pas) {
+      for (int change = 1 + static_cast<int>(g() % 3); change > 0; --change) {
+        const unsigned genre = g() % 5;
+        if (genre < 2) {
+          // k digit-leaf pairs put before cell p: the trie stays well formed.
+          const int k = 1 + static_cast<int>(g() % 3);
+          const int p = 1 + static_cast<int>(g() % static_cast<unsigned>(nb));
+          plat.Assurer(nb + 2 * k);
+          image.Noeuds.Assurer(nb + 2 * k);
+          DeplacerPlat(plat, p, nb, 2 * k);
+          image.Noeuds.Deplacer(p, nb, 2 * k);
+          for (int q = p; q < p + 2 * k; q += 2) {
+            const TNoeud digit = NoeudDigit(static_cast<char>('a' + g() % 26)), feuille = NoeudFeuille(7);
+            plat[q] = digit;
+            plat[q + 1] = feuille;
+            image.Noeuds.Fixer(q, digit);
+            image.Noeuds.Fixer(q + 1, feuille);
+          }
+          nb += 2 * k;
+        } else if (genre < 4) {
+          // A digit followed by its leaf taken out, when there is one.
+          int p = 1 + static_cast<int>(g() % static_cast<unsigned>(nb - 1));
+          while (p < nb && !(plat[p].Feuille == 0 && plat[p + 1].Feuille != 0 && plat[p].Digit != Barre)) ++p;
+          if (p >= nb) continue;
+          DeplacerPlat(plat, p + 2, nb, -2);
+          image.Noeuds.Deplacer(p + 2, nb, -2);
+          nb -= 2;
+        } else if (genre < 5 && g() % 2 == 0) {
+          // Two cells change kind in place: two sibling pairs x 0 y 0
+          // become x y 0 0 (y under x), or back.
+          int p = 1 + static_cast<int>(g() % static_cast<unsigned>(nb));
+          auto forme = [&](int q, const char* f) {
+            for (int k = 0; k < 4; ++k)
+              if (q + k > nb || (plat[q + k].Feuille != 0) != (f[k] == 'f') ||
+                  (f[k] == 'd' && plat[q + k].Digit == Barre))
+                return false;
+            return true;
+          };
+          while (p + 3 <= nb && !forme(p, "dfdf") && !forme(p, "ddff")) ++p;
+          if (p + 3 > nb) continue;
+          const TNoeud a = plat[p + 1], b = plat[p + 2];
+          const TNoeud na = a.Feuille != 0 ? NoeudDigit(b.Digit) : NoeudFeuille(a.Adresse);
+          const TNoeud nb2 = b.Feuille != 0 ? NoeudDigit(a.Digit) : NoeudFeuille(b.Adresse);
+          plat[p + 1] = na;
+          plat[p + 2] = nb2;
+          image.Noeuds.Fixer(p + 1, na);
+          image.Noeuds.Fixer(p + 2, nb2);
+        } else {
+          // A cell's field changed, its kind kept.
+          const int p = 1 + static_cast<int>(g() % static_cast<unsigned>(nb));
+          TNoeud n = plat[p];
+          if (n.Feuille != 0) {
+            n.Adresse = 12;
+          } else if (n.Digit != Barre) {
+            n.Digit = static_cast<char>('a' + g() % 26);
+          }
+          plat[p] = n;
+          image.Noeuds.Fixer(p, n);
+        }
+      }
+      for (int k = 0; k < 4; ++k) {
+        const auto y = static_cast<unsigned char>('a' + g() % 26);
+        int a = 1, b = 1;
+        char da = '?', db = '?';
+        const bool f = PasserFreresPlat(plat, a, y, Lim, da), h = image.Noeuds.PasserFreres(b, y, Lim, db);
+        ASSERT_TRUE(f) << "série " << serie << ", pas " << pas;
+        ASSERT_EQ(f, h) << "série " << serie << ", pas " << pas;
+        ASSERT_EQ(a, b) << "série " << serie << ", pas " << pas << ", caractère " << y;
+        ASSERT_EQ(da, db) << "série " << serie << ", pas " << pas << ", caractère " << y;
+      }
+    }
   }
 }
 

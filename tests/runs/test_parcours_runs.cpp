@@ -50,8 +50,12 @@ int Differences(const TImage& A, const TArbre& plat, const std::string& cle) {
 
 }  // namespace
 
+// The images held as the run holds them (flat at this size), and in pages
+// from the first key on.
 TEST(ParcoursRapide, CommeLePasAPasSurLesArbresDesRuns) {
-  for (int ordre = 0; ordre <= 2; ++ordre) {
+  for (int essai = 0; essai < 6; ++essai) {
+    const int ordre = essai % 3;
+    const bool enPages = essai >= 3;
     Session s;
     int marches = 0, ecarts = 0;
     Etat.Signaler = [&](const std::string& ligne) {
@@ -59,6 +63,7 @@ TEST(ParcoursRapide, CommeLePasAPasSurLesArbresDesRuns) {
       if (b == std::string::npos || ecarts > 0) return;
       const std::string cle = ligne.substr(b + 2);
       for (int c = 1; c <= NbClientsExecution; ++c) {
+        if (enPages) Etat.Clients[c].Noeuds.FixerPlafondPlat(0);
         const TImage& A = Etat.Clients[c];
         const TArbre plat = A;
         const TCellulesImage& N = A.Noeuds;
@@ -88,7 +93,8 @@ TEST(ParcoursRapide, CommeLePasAPasSurLesArbresDesRuns) {
     };
     s.Executer({1500, ordre, false, false, 2026});
     Etat.Signaler = nullptr;
-    EXPECT_EQ(ecarts, 0) << "ordre " << ordre;
+    EXPECT_EQ(ecarts, 0) << "ordre " << ordre << (enPages ? ", en pages" : "");
     EXPECT_GT(marches, 20000) << "ordre " << ordre;
+    for (int c = 1; c <= NbClientsExecution; ++c) EXPECT_EQ(Etat.Clients[c].Noeuds.Plate(), !enPages);
   }
 }
