@@ -30,8 +30,11 @@
 #include "runs/execution.h"
 #include "modeles/croissance_modele.h"
 #include "ui/fenetre_principale.h"
+#include "bench/mediane.h"
 
 using namespace balsorine;
+
+using balsorine::bench::Mediane;
 
 namespace {
 
@@ -53,11 +56,6 @@ class TMuet : public TEcouteur {
 enum class TEcoute { Sans, Avec, Tous };
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
-
-double Mediane(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // One execution run in a fresh folder; the growth steps kept when asked.
 double Execution(bool lourde, TEcoute ecoute, std::vector<TEtapeCroissance>* etapes = nullptr,

@@ -45,8 +45,11 @@
 #include "runs/recherche.h"
 #include "ui/boite_texte.h"
 #include "ui/fenetre_principale.h"
+#include "bench/mediane.h"
 
 using namespace balsorine;
+
+using balsorine::bench::Mediane;
 
 namespace {
 
@@ -219,12 +222,6 @@ class FenetreMontree {
   std::unique_ptr<QTemporaryDir> dossier_ = Premier();
   TForm1 f_;
 };
-
-double Mediane(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The median of the series' medians, "(lowest to highest)".
 void Resumer(const char* quoi, const std::vector<double>& series, const char* unite) {

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/mediane.h"
+
 #ifndef BALSORINE_CLI
 #define BALSORINE_CLI "balsorine-cli"
 #endif
@@ -43,6 +45,10 @@
 namespace fs = std::filesystem;
 
 extern char** environ;
+
+using balsorine::bench::Mediane;
+using balsorine::bench::Resume;
+using balsorine::bench::Resumer;
 
 namespace {
 
@@ -83,21 +89,6 @@ Temps Grille(const std::string& cli, int jobs, const fs::path& csv) {
   if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0) Echec(cli + " a fini autrement qu'attendu");
   auto secondes = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return {std::chrono::duration<double>(t1 - t0).count(), secondes(r.ru_utime) + secondes(r.ru_stime)};
-}
-
-double Mediane(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-struct Resume {
-  double mediane, bas, haut;
-};
-
-Resume Resumer(const std::vector<double>& series) {
-  return {Mediane(series), *std::min_element(series.begin(), series.end()),
-          *std::max_element(series.begin(), series.end())};
 }
 
 // The measures of one build: per series, the median time of each count

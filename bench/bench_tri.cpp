@@ -26,20 +26,18 @@
 #include "engine/fichier_texte.h"
 #include "engine/noms_fichiers.h"
 #include "tri/tri.h"
+#include "bench/mediane.h"
 
 namespace fs = std::filesystem;
 using namespace balsorine;
+
+using balsorine::bench::Mediane;
 
 namespace {
 
 using Horloge = std::chrono::steady_clock;
 
 double Microsecondes(Horloge::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-double Mediane(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Lines as the key generator makes them: 3 to 7 letters, client 1 to 4.
 std::string Donnees(int n) {

@@ -37,6 +37,7 @@
 
 #include "engine/fichier_texte.h"
 #include "engine/noms_fichiers.h"
+#include "bench/mediane.h"
 
 #ifndef BALSORINE_CLI
 #define BALSORINE_CLI "balsorine-cli"
@@ -45,6 +46,10 @@
 namespace fs = std::filesystem;
 
 extern char** environ;
+
+using balsorine::bench::Mediane;
+using balsorine::bench::Resume;
+using balsorine::bench::Resumer;
 
 namespace {
 
@@ -171,23 +176,6 @@ double Plancher(const Run& r, const fs::path& dossier, const std::vector<Fichier
   Ecrire(dossier / balsorine::NomNotes, taille("d_notes.pas"), Morceau, octets);
   Ecrire(dossier / balsorine::NomFichierBlocs, taille("fichier.pas"), Morceau, octets);
   return Secondes(Horloge::now() - t0);
-}
-
-double Mediane(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// A figure over the series: the median of the series' medians, and the
-// lowest and highest of them.
-struct Resume {
-  double mediane, bas, haut;
-};
-
-Resume Resumer(const std::vector<double>& series) {
-  return {Mediane(series), *std::min_element(series.begin(), series.end()),
-          *std::max_element(series.begin(), series.end())};
 }
 
 void Afficher(const char* quoi, const std::vector<double>& temps, const std::vector<double>& rapports) {
