@@ -574,38 +574,6 @@ void TCellulesImage::Aplatir() {
   plat_ = true;
 }
 
-namespace {
-
-// The pass of a subtree over flat cells, from the cell after its digit (p)
-// to the cell after the leaf that closes it; nullptr when a path would pass
-// l digits below the digit's parent or the cells (up to fin) end first.
-inline const TNoeud* FinSousArbrePlat(const TNoeud* p, const TNoeud* const fin, unsigned l) {
-  // r is the depth below the digit's parent, 1..l inside the subtree: 0
-  // when the leaf closing the digit is passed, l + 1 when a path would
-  // exceed the limit; one unsigned comparison tells both apart from inside.
-  unsigned r = 1;
-  auto dedans = [&](const TNoeud& nd) {
-    r += nd.Feuille != 0 ? ~0u : 1u;
-    return r - 1 < l;
-  };
-  // Four cells at a time while four are left, then one at a time.
-  for (;;) {
-    if (fin - p >= 4) {
-      if (!dedans(p[0])) { p += 1; break; }
-      if (!dedans(p[1])) { p += 2; break; }
-      if (!dedans(p[2])) { p += 3; break; }
-      if (!dedans(p[3])) { p += 4; break; }
-      p += 4;
-      continue;
-    }
-    if (p == fin) return nullptr;
-    if (!dedans(*p++)) break;
-  }
-  return r == 0 ? p : nullptr;
-}
-
-}  // namespace
-
 bool TCellulesImage::PasserPlat(int& i, int lim) const {
   // The cells above those held are digits ('\0'): they close nothing.
   if (i > stockees_) return false;

@@ -104,35 +104,13 @@ void PasAPas(const TCellules& Noeuds, std::string_view Cle, int& IndD, int& IndM
 // pass lim more digits or the cells end first. Over a flat array, cell by
 // cell; over an image's pages, with their summaries.
 bool Passer(const TNoeuds& Noeuds, int& i, int lim) {
-  // r is the depth below the digit's parent, 1..lim inside the subtree: 0
-  // when the leaf closing the digit is passed, lim + 1 when a path would
-  // exceed the limit; one unsigned comparison tells both apart from inside.
   const TNoeud* const debut = Noeuds.Donnees();
-  const TNoeud* p = debut + (i - 1);
+  const TNoeud* const p = debut + (i - 1);
   const TNoeud* const fin = debut + Noeuds.Taille();
   if (p > fin) return false;
-  const unsigned l = static_cast<unsigned>(lim);
-  unsigned r = 1;
-  // One node: false when it ends the pass (closes the digit or saturates).
-  auto dedans = [&](const TNoeud& nd) {
-    r += nd.Feuille != 0 ? ~0u : 1u;
-    return r - 1 < l;
-  };
-  // Four nodes at a time while four are left, then one at a time.
-  for (;;) {
-    if (fin - p >= 4) {
-      if (!dedans(p[0])) { p += 1; break; }
-      if (!dedans(p[1])) { p += 2; break; }
-      if (!dedans(p[2])) { p += 3; break; }
-      if (!dedans(p[3])) { p += 4; break; }
-      p += 4;
-      continue;
-    }
-    if (p == fin) return false;
-    if (!dedans(*p++)) break;
-  }
-  if (r != 0) return false;
-  i = static_cast<int>(p - debut) + 1;
+  const TNoeud* const apres = FinSousArbrePlat(p, fin, static_cast<unsigned>(lim));
+  if (!apres) return false;
+  i = static_cast<int>(apres - debut) + 1;
   return true;
 }
 
